@@ -1,0 +1,56 @@
+# Front door: `make run` builds relam and evaluates a bundled example; `make test` builds and runs
+# every test. Build trees live in build/ (tests), build-release/ (run, bench) and build-asan/.
+
+JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
+EXAMPLE   ?= examples/union.txt
+PREFIX    ?= /usr/local
+CTEST_ARGS ?= --output-on-failure
+
+# Debian packages the build needs; `make deps` installs whichever are missing.
+DEPS := cmake g++ make libgtest-dev
+
+.PHONY: all run test test-asan build build-release deps install clean format
+
+all: build
+
+deps:
+	@missing=""; for p in $(DEPS); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+		echo "installing:$$missing"; \
+		apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	fi
+
+build/CMakeCache.txt: | deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug
+
+build: build/CMakeCache.txt
+	cmake --build build -j $(JOBS)
+
+build-release/CMakeCache.txt: | deps
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DRELAM_TESTS=OFF
+
+build-release: build-release/CMakeCache.txt
+	cmake --build build-release -j $(JOBS) --target relam
+
+build-asan/CMakeCache.txt: | deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRELAM_SANITIZE=ON
+
+run: build-release
+	./build-release/relam $(EXAMPLE) ""
+
+test: build
+	cd build && ctest $(CTEST_ARGS) -j $(JOBS)
+
+test-asan: build-asan/CMakeCache.txt
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest $(CTEST_ARGS) -j $(JOBS)
+
+install: build-release
+	cmake --install build-release --prefix $(PREFIX)
+
+format:
+	clang-format -i $$(git ls-files '*.h' '*.cpp')
+
+clean:
+	rm -rf build build-release build-asan

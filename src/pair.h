@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <utility>
+
+// A record of two values. As a schema entry, `first` is the attribute's type and `second` its
+// name.
+template <typename F, typename S>
+class Pair {
+  public:
+    Pair(F f, S s) : first(std::move(f)), second(std::move(s)) {}
+
+    F getFirst() const { return first; }
+    S getSecond() const { return second; }
+
+    bool operator==(const Pair& p) const { return first == p.first && second == p.second; }
+    bool operator!=(const Pair& p) const { return !(*this == p); }
+
+    // Hash consistent with operator==.
+    std::size_t hash() const {
+        std::size_t h = std::hash<F>()(first);
+        return h ^ (std::hash<S>()(second) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+    }
+
+  private:
+    F first;
+    S second;
+};

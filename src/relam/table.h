@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "relam/attributes.h"
+#include "relam/row.h"
+#include "relam/rowstore.h"
+
+namespace relam {
+
+// A named relation: a name, a schema and a set of rows, kept in the order they were accepted.
+//
+// Copies are observably deep but cost nothing until written: copies share their rows, and the
+// first change to a table's rows gives it rows of its own. Positions count from 0.
+class Table {
+  public:
+    Table(std::string n, const Attributes& a);
+
+    void setName(std::string n) { name = std::move(n); }
+    std::string getName() const { return name; }
+    Attributes getAttributes() const { return attributes; }
+    // The schema without a copy.
+    const Attributes& schema() const { return attributes; }
+    int getColumnNumber() const { return attributes.getSize(); }
+    int getRowNumber() const { return rows->size(); }
+
+    // Adds r after the stored rows unless an equal row is stored (then nothing changes);
+    // raises "This row cant be part of this table!" when r's width is not the table's.
+    void setRow(const Row& r);
+    // A copy of row i; raises "No such row in this table!" for a position outside the table.
+    Row getRow(int i) const;
+    // The value of row r under the first attribute named c; raises "No such Row in this
+    // table: '<c>'!" when no attribute has that name, and the column's position error for a
+    // bad r.
+    Data getElementAt(int r, std::string c) const;
+    // Removes the stored row equal to r, if any; the other rows keep their order.
+    void removeRow(const Row& r);
+
+    // Fast paths for code that walks many rows. `values` points at getColumnNumber() values
+    // laid out in schema order, not inside this table.
+    bool addRow(const Data* values);
+    bool addRowMoving(Data* values);
+    bool containsRow(const Data* values) const { return rows->contains(values); }
+    // The values of row i, in schema order; requires 0 <= i < getRowNumber(). Valid until the
+    // table's rows change.
+    const Data* rowValues(int i) const;
+    void reserveRows(int count);
+
+    // Heading line, one line per row, and an empty line.
+    friend std::ostream& operator<<(std::ostream& o, const Table& t);
+
+  private:
+    // Gives this table rows of its own before a change.
+    RowStore& ownRows();
+
+    std::string name;
+    Attributes attributes;
+    std::shared_ptr<RowStore> rows;
+};
+
+}  // namespace relam
