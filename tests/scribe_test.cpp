@@ -452,6 +452,21 @@ TEST_F(ScribeFileTest, SaveRefusesAReadOnlyFileAndAReadOnlyFolder) {
     EXPECT_EQ(listing(), (std::vector<std::string>{"in.txt", "locked.txt", "shut"}));
 }
 
+TEST_F(ScribeFileTest, WritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace) {
+    if (ignoresPermissions())
+        GTEST_SKIP() << "this user may write whatever the permission bits say";
+    writeFile(path("in.txt"), kInput);
+    scribe.load(path("in.txt"));
+    fs::create_directories(folder / "shut");
+    writeFile(path("shut/out.txt"), "old\n");
+    fs::permissions(folder / "shut", fs::perms::owner_read | fs::perms::owner_exec,
+                    fs::perm_options::replace);
+    scribe.save(path("shut/out.txt"));
+    fs::permissions(folder / "shut", fs::perms::owner_all, fs::perm_options::replace);
+    EXPECT_EQ(show(readFile(path("shut/out.txt"))), show(kWritten));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "shut"), fs::directory_iterator()), 1);
+}
+
 TEST_F(ScribeFileTest, FullDeviceIsACantWriteError) {
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full here";

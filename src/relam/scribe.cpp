@@ -285,12 +285,20 @@ void Scribe::save(std::string filename) {
     std::error_code error;
     fs::file_status target = fs::status(filename, error);
     if (fs::is_regular_file(target)) {
+        // A file that cannot be opened for writing is refused, as an ordinary open would refuse
+        // it, even though the folder may let us replace it.
+        if (!std::ofstream(filename, std::ios::app).is_open())
+            throw openError("void save(std::string)", filename);
         // Replace the file a symbolic link names, not the link.
         fs::path real = fs::canonical(filename, error);
-        replaceRegularFile(filename, error ? filename : real.string(), true);
+        // A folder that lets us write the file but not create or rename files beside it gets
+        // the file written in place.
+        if (!replaceFile(error ? filename : real.string(), true, filename))
+            writeDirectly(filename);
     } else if (target.type() == fs::file_type::not_found &&
                !fs::is_symlink(fs::symlink_status(filename, error))) {
-        replaceRegularFile(filename, filename, false);
+        if (!replaceFile(filename, false, filename))
+            throw openError("void save(std::string)", filename);
     } else {
         // A device, a pipe, a link to a missing file: written in place, as an ordinary open
         // would. A folder fails to open and is reported as such.
@@ -307,26 +315,15 @@ void Scribe::writeDirectly(const std::string& filename) {
         throw writeError(filename);
 }
 
-// The result goes to a temporary file beside `target`, which replaces the target only once it
-// is complete; whatever fails before that, the temporary file is removed and the target is left
-// as it was.
-void Scribe::replaceRegularFile(const std::string& filename, const std::string& target,
-                                bool existed) {
-    if (existed) {
-        // A file that cannot be opened for writing is refused, as an ordinary open would refuse
-        // it, even though the folder would let us replace it.
-        std::ofstream probe(target, std::ios::app);
-        if (!probe.is_open())
-            throw openError("void save(std::string)", filename);
-    }
+bool Scribe::replaceFile(const std::string& target, bool existed, const std::string& filename) {
     fs::path created = createTemporaryBeside(target);
     if (created.empty())
-        throw openError("void save(std::string)", filename);
+        return false;
     TemporaryFile temporary(created);
 
     BufferedOutput out;
     if (!out.open(temporary.get()))
-        throw openError("void save(std::string)", filename);
+        return false;
     write(out.stream());
     if (!out.finish())
         throw writeError(filename);
@@ -339,8 +336,7 @@ void Scribe::replaceRegularFile(const std::string& filename, const std::string& 
         if (!error)
             fs::permissions(temporary.get(), old, fs::perm_options::replace, error);
     }
-    if (!temporary.renameTo(target))
-        throw writeError(filename);
+    return temporary.renameTo(target);
 }
 
 void Scribe::write(std::ostream& output) {

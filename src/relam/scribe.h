@@ -45,7 +45,8 @@ class Scribe {
     // Writes the result to the named file, or to standard output for an empty name. A regular
     // file is written to a temporary file beside it and renamed over it only when complete, so a
     // failed save leaves an earlier file as it was; other targets (devices, pipes) are written
-    // directly. Raises "Can't open file: '<name>'!" when the target cannot be opened or created,
+    // directly, and so is a file whose folder does not let us create the temporary file beside
+    // it. Raises "Can't open file: '<name>'!" when the target cannot be opened or created,
     // "Can't write file: '<name>'!" when writing fails, and the database's lookup error when
     // there is no table named "result".
     void save(std::string filename);
@@ -64,7 +65,11 @@ class Scribe {
     // The copy of the input (for a named input file) followed by the table named "result".
     void write(std::ostream& output);
     void writeDirectly(const std::string& filename);
-    void replaceRegularFile(const std::string& filename, const std::string& target, bool existed);
+    // Writes the result to a temporary file beside `target` and renames it over the target once
+    // it is complete. Returns false, leaving no file behind, when the folder lets us create no
+    // file there or not rename it; raises, leaving no file behind either, when writing fails.
+    // `filename` is the name the reports give.
+    bool replaceFile(const std::string& target, bool existed, const std::string& filename);
 
     std::string inputfile;  // empty until load() runs, and for standard input
     std::string expression;
