@@ -15,7 +15,7 @@ BENCH_ARGS      ?=
 # Debian packages the build needs; `make deps` installs whichever are missing.
 DEPS := cmake g++ make libgtest-dev
 
-.PHONY: all run test test-asan build build-release deps bench bench-deps install clean format
+.PHONY: all run test test-asan build build-release deps bench bench-deps microbench install clean format
 
 all: build
 
@@ -62,6 +62,16 @@ bench-deps:
 bench: build-release bench-deps
 	python3 bench/run.py --relam build-release/relam --work build-release/bench \
 		--n $(BENCH_N) --workloads "$(BENCH_WORKLOADS)" --runs $(BENCH_RUNS) $(BENCH_ARGS)
+
+# Google Benchmark micro-benchmarks of the building blocks (Debian package libbenchmark-dev).
+microbench: build-release/CMakeCache.txt
+	@dpkg -s libbenchmark-dev >/dev/null 2>&1 || { \
+		echo "installing: libbenchmark-dev"; \
+		apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libbenchmark-dev; \
+	}
+	cmake -S . -B build-release
+	cmake --build build-release -j $(JOBS) --target relam_microbench
+	./build-release/bench/micro/relam_microbench $(MICROBENCH_ARGS)
 
 install: build-release
 	cmake --install build-release --prefix $(PREFIX)
