@@ -23,8 +23,7 @@ std::vector<relam::Data> makeRows(int count, std::uint64_t seed) {
     for (int i = 0; i < count; ++i) {
         cells.emplace_back(std::to_string(next() % 100000000));
         std::string word(1 + next() % 8, 'a');
-        for (char& c : word)
-            c = static_cast<char>('a' + next() % 26);
+        for (char& c : word) c = static_cast<char>('a' + next() % 26);
         cells.emplace_back(std::move(word));
         cells.emplace_back(std::to_string(seed * 100000000 + static_cast<std::uint64_t>(i)));
     }
@@ -43,8 +42,7 @@ void BM_InsertDistinctRows(benchmark::State& state) {
     const std::vector<relam::Data> cells = makeRows(count, 1);
     for (auto _ : state) {
         relam::Table t("R", setSchema());
-        for (int i = 0; i < count; ++i)
-            t.addRow(cells.data() + static_cast<std::size_t>(i) * 3);
+        for (int i = 0; i < count; ++i) t.addRow(cells.data() + static_cast<std::size_t>(i) * 3);
         benchmark::DoNotOptimize(t.getRowNumber());
     }
     state.SetItemsProcessed(state.iterations() * count);
@@ -75,8 +73,7 @@ void BM_ContainsRow(benchmark::State& state) {
     const std::vector<relam::Data> stored = makeRows(count, 3);
     const std::vector<relam::Data> absent = makeRows(count, 4);
     relam::Table t("R", setSchema());
-    for (int i = 0; i < count; ++i)
-        t.addRow(stored.data() + static_cast<std::size_t>(i) * 3);
+    for (int i = 0; i < count; ++i) t.addRow(stored.data() + static_cast<std::size_t>(i) * 3);
     for (auto _ : state) {
         int found = 0;
         for (int i = 0; i < count; ++i) {
@@ -95,8 +92,7 @@ void BM_CopyThenChange(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const std::vector<relam::Data> cells = makeRows(count + 1, 5);
     relam::Table t("R", setSchema());
-    for (int i = 0; i < count; ++i)
-        t.addRow(cells.data() + static_cast<std::size_t>(i) * 3);
+    for (int i = 0; i < count; ++i) t.addRow(cells.data() + static_cast<std::size_t>(i) * 3);
     for (auto _ : state) {
         relam::Table copy = t;
         copy.addRow(cells.data() + static_cast<std::size_t>(count) * 3);
