@@ -132,14 +132,12 @@ TEST_F(ConditionTest, DeepNestingNeedsNoDeepStack) {
     EXPECT_TRUE(meets(parens));
 
     std::string nots;
-    for (int i = 0; i < depth + 1; ++i)
-        nots += "not ";
+    for (int i = 0; i < depth + 1; ++i) nots += "not ";
     EXPECT_FALSE(meets(nots + "a = 5"));
 
     // Right-nested: a = 5 and (a = 5 and (...)).
     std::string nested;
-    for (int i = 0; i < depth; ++i)
-        nested += "a = 5 and (";
+    for (int i = 0; i < depth; ++i) nested += "a = 5 and (";
     nested += "n = 10" + std::string(depth, ')');
     EXPECT_TRUE(meets(nested));
 

@@ -28,8 +28,7 @@ Table randomTable(std::mt19937& rng, const std::string& name,
     std::uniform_int_distribution<int> value(0, 2);
     for (int i = 0; i < count; ++i) {
         std::vector<std::string> row;
-        for (std::size_t c = 0; c < entries.size(); ++c)
-            row.push_back(std::to_string(value(rng)));
+        for (std::size_t c = 0; c < entries.size(); ++c) row.push_back(std::to_string(value(rng)));
         rows.push_back(row);
     }
     return test::makeTable(name, entries, rows);
@@ -55,25 +54,20 @@ Table plainJoin(const Table& t1, const Table& t2) {
             }
         }
     }
-    if (common.empty())
-        return product(t1, t2, false);
+    if (common.empty()) return product(t1, t2, false);
     Table result("", s1 + s2);
     for (int i = 0; i < t1.getRowNumber(); ++i) {
         for (int j = 0; j < t2.getRowNumber(); ++j) {
             Row r1 = t1.getRow(i);
             Row r2 = t2.getRow(j);
             bool match = true;
-            for (auto [p, q] : common)
-                match = match && r1.getElementAt(p) == r2.getElementAt(q);
-            if (!match)
-                continue;
+            for (auto [p, q] : common) match = match && r1.getElementAt(p) == r2.getElementAt(q);
+            if (!match) continue;
             Row row = r1;
             for (int q = 0; q < s2.getSize(); ++q) {
                 bool in_t1 = false;
-                for (int p = 0; p < s1.getSize(); ++p)
-                    in_t1 = in_t1 || s1.at(p) == s2.at(q);
-                if (!in_t1)
-                    row.pushBack(r2.getElementAt(q));
+                for (int p = 0; p < s1.getSize(); ++p) in_t1 = in_t1 || s1.at(p) == s2.at(q);
+                if (!in_t1) row.pushBack(r2.getElementAt(q));
             }
             result.setRow(row);
         }
@@ -89,8 +83,7 @@ std::string outcome(F f) {
         std::ostringstream o;
         o << t.schema() << '\n';
         for (const auto& row : rowsOf(t)) {
-            for (const std::string& v : row)
-                o << v << ';';
+            for (const std::string& v : row) o << v << ';';
             o << '\n';
         }
         return o.str();
@@ -142,8 +135,7 @@ TEST(HashedOperators, DivideAgreesWithTheDefinition) {
             bool in_t2 = false;
             for (int q = 0; q < t2.getColumnNumber(); ++q)
                 in_t2 = in_t2 || s1.at(p) == t2.schema().at(q);
-            if (!in_t2)
-                own.push_back(p);
+            if (!in_t2) own.push_back(p);
         }
         for (int q = 0; q < t2.getColumnNumber(); ++q) {
             for (int p = 0; p < s1.getSize(); ++p) {
@@ -157,8 +149,7 @@ TEST(HashedOperators, DivideAgreesWithTheDefinition) {
         Rows expected;
         for (int i = 0; i < t1.getRowNumber(); ++i) {
             std::vector<std::string> combination;
-            for (int p : own)
-                combination.push_back(t1.getRow(i).getElementAt(p).textValue());
+            for (int p : own) combination.push_back(t1.getRow(i).getElementAt(p).textValue());
             if (std::find(expected.begin(), expected.end(), combination) != expected.end())
                 continue;
             bool with_every_row = true;
@@ -176,8 +167,7 @@ TEST(HashedOperators, DivideAgreesWithTheDefinition) {
                 }
                 with_every_row = found;
             }
-            if (with_every_row)
-                expected.push_back(combination);
+            if (with_every_row) expected.push_back(combination);
         }
         ASSERT_EQ(rowsOf(divide(t1, t2, true)), expected) << tables.str();
     }

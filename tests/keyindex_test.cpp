@@ -16,8 +16,7 @@ const Table kT = test::makeTable(
 
 std::vector<int> chain(const KeyIndex& index, int key) {
     std::vector<int> rows;
-    for (int r = index.firstRow(key); r >= 0; r = index.nextRow(r))
-        rows.push_back(r);
+    for (int r = index.firstRow(key); r >= 0; r = index.nextRow(r)) rows.push_back(r);
     return rows;
 }
 
@@ -28,8 +27,7 @@ TEST(KeyIndex, NumbersKeysByFirstRowAndChainsRowsInOrder) {
     EXPECT_EQ(chain(index, 1), (std::vector<int>{1}));
     EXPECT_EQ(chain(index, 2), (std::vector<int>{3}));
     const int expected_keys[] = {0, 1, 0, 2, 0};
-    for (int r = 0; r < 5; ++r)
-        EXPECT_EQ(index.keyOfRow(r), expected_keys[r]) << "row " << r;
+    for (int r = 0; r < 5; ++r) EXPECT_EQ(index.keyOfRow(r), expected_keys[r]) << "row " << r;
 }
 
 TEST(KeyIndex, FindsKeysOfRowsLaidOutOtherwise) {

@@ -26,8 +26,7 @@ inline Table makeTable(const std::string& name, const std::vector<std::string>& 
     Table t(name, schema);
     for (const auto& values : rows) {
         std::vector<Data> data;
-        for (const std::string& v : values)
-            data.emplace_back(v);
+        for (const std::string& v : values) data.emplace_back(v);
         t.setRow(Row(data));
     }
     return t;

@@ -40,10 +40,8 @@ class Lexer {
     explicit Lexer(std::string_view text) : text(text) {}
 
     Token next() {
-        while (pos < text.size() && isBlank(text[pos]))
-            ++pos;
-        if (pos == text.size())
-            return {TokenKind::End, {}};
+        while (pos < text.size() && isBlank(text[pos])) ++pos;
+        if (pos == text.size()) return {TokenKind::End, {}};
         std::size_t start = pos;
         char c = text[pos];
         if (c == '(' || c == ')') {
@@ -60,19 +58,14 @@ class Lexer {
             return {TokenKind::Quoted, text.substr(start + 1, close - start - 1)};
         }
         if (isRelationChar(c)) {
-            while (pos < text.size() && isRelationChar(text[pos]))
-                ++pos;
+            while (pos < text.size() && isRelationChar(text[pos])) ++pos;
             return {TokenKind::Relation, text.substr(start, pos - start)};
         }
-        while (pos < text.size() && !endsWord(text[pos]))
-            ++pos;
+        while (pos < text.size() && !endsWord(text[pos])) ++pos;
         std::string_view word = text.substr(start, pos - start);
-        if (word == "and")
-            return {TokenKind::And, word};
-        if (word == "or")
-            return {TokenKind::Or, word};
-        if (word == "not")
-            return {TokenKind::Not, word};
+        if (word == "and") return {TokenKind::And, word};
+        if (word == "or") return {TokenKind::Or, word};
+        if (word == "not") return {TokenKind::Not, word};
         return {TokenKind::Word, word};
     }
 
@@ -92,8 +85,7 @@ Exception unknownAttribute(const std::string& name) {
 }  // namespace
 
 Condition::Condition(const std::string& text, const Attributes& schema) {
-    if (text.empty())
-        return;
+    if (text.empty()) return;
     // Only a well-formed text has its names looked up.
     parse(text);
     resolveNames(schema);
@@ -131,8 +123,7 @@ void Condition::parse(const std::string& text) {
                            -1});
     };
     auto emitNots = [&] {
-        while (!pending.empty() && pending.back() == Pending::Not)
-            emitTop();
+        while (!pending.empty() && pending.back() == Pending::Not) emitTop();
     };
     auto operandOf = [](const Token& t) {
         Operand o;
@@ -171,8 +162,7 @@ void Condition::parse(const std::string& text) {
         }
         switch (t.kind) {
             case TokenKind::And:
-                while (!pending.empty() && pending.back() == Pending::And)
-                    emitTop();
+                while (!pending.empty() && pending.back() == Pending::And) emitTop();
                 pending.push_back(Pending::And);
                 expect_operand = true;
                 break;
@@ -184,17 +174,14 @@ void Condition::parse(const std::string& text) {
                 expect_operand = true;
                 break;
             case TokenKind::Close:
-                while (!pending.empty() && pending.back() != Pending::Open)
-                    emitTop();
-                if (pending.empty())
-                    throw invalidCondition(text);
+                while (!pending.empty() && pending.back() != Pending::Open) emitTop();
+                if (pending.empty()) throw invalidCondition(text);
                 pending.pop_back();
                 emitNots();
                 break;
             case TokenKind::End:
                 while (!pending.empty()) {
-                    if (pending.back() == Pending::Open)
-                        throw invalidCondition(text);
+                    if (pending.back() == Pending::Open) throw invalidCondition(text);
                     emitTop();
                 }
                 done = true;
@@ -209,17 +196,14 @@ void Condition::resolveNames(const Attributes& schema) {
     std::optional<NameIndex> names;
     for (Comparison& c : comparisons) {
         for (Operand* o : {&c.left, &c.right}) {
-            if (o->position != kUnresolved)
-                continue;
+            if (o->position != kUnresolved) continue;
             if (readDecimal(o->text)) {
                 o->position = -1;
                 continue;
             }
-            if (!names)
-                names.emplace(schema);
+            if (!names) names.emplace(schema);
             o->position = names->indexOf(o->text);
-            if (o->position < 0)
-                throw unknownAttribute(o->text);
+            if (o->position < 0) throw unknownAttribute(o->text);
         }
     }
 }
@@ -229,10 +213,8 @@ bool Condition::holds(const Comparison& c, const Data* row) const {
                                               : std::string_view(c.left.text);
     std::string_view b = c.right.position >= 0 ? std::string_view(row[c.right.position].textValue())
                                                : std::string_view(c.right.text);
-    if (c.relation == Relation::Equal)
-        return a == b;
-    if (c.relation == Relation::NotEqual)
-        return a != b;
+    if (c.relation == Relation::Equal) return a == b;
+    if (c.relation == Relation::NotEqual) return a != b;
     int order;
     std::optional<Decimal> x = readDecimal(a);
     std::optional<Decimal> y = x ? readDecimal(b) : std::nullopt;
@@ -255,8 +237,7 @@ bool Condition::holds(const Comparison& c, const Data* row) const {
 }
 
 bool Condition::matches(const Data* row) const {
-    if (program.empty())
-        return true;
+    if (program.empty()) return true;
     stack.clear();
     for (const Step& step : program) {
         switch (step.kind) {

@@ -19,8 +19,7 @@ Table divide(const Table& t1, const Table& t2, bool l) {
 
     // A: the positions of t1's own attributes; the rest are lined up with t2's.
     std::unordered_map<Attribute, std::vector<int>, AttributeHash> divisor_positions;
-    for (int q = 0; q < divisor.getSize(); ++q)
-        divisor_positions[divisor.at(q)].push_back(q);
+    for (int q = 0; q < divisor.getSize(); ++q) divisor_positions[divisor.at(q)].push_back(q);
     std::vector<int> own;
     std::vector<int> shared;         // t1 positions whose entry t2 has, in t1's order
     std::vector<int> divisor_order;  // the t2 position lined up with each of them
@@ -38,17 +37,13 @@ Table divide(const Table& t1, const Table& t2, bool l) {
 
     // The projection onto A is refused first, then the difference's schema check: the product's
     // schema (A, then t2's) must be t1's in another order.
-    if (own.empty())
-        throw projectionRefused();
+    if (own.empty()) throw projectionRefused();
     bool lined_up = shared.size() == static_cast<std::size_t>(divisor.getSize());
-    for (int q : divisor_order)
-        lined_up = lined_up && q >= 0;
-    if (!lined_up)
-        throw schemaMismatch(kMinusSignature);
+    for (int q : divisor_order) lined_up = lined_up && q >= 0;
+    if (!lined_up) throw schemaMismatch(kMinusSignature);
 
     std::vector<Attribute> quotient_schema;
-    for (int p : own)
-        quotient_schema.push_back(dividend.at(p));
+    for (int p : own) quotient_schema.push_back(dividend.at(p));
     Table result(l ? resultName("divide", t1, t2) : t1.getName(),
                  Attributes(std::move(quotient_schema)));
 
@@ -63,11 +58,9 @@ Table divide(const Table& t1, const Table& t2, bool l) {
     }
     std::vector<Data> row(own.size());
     for (int key = 0; key < combinations.keyCount(); ++key) {
-        if (met[static_cast<std::size_t>(key)] != t2.getRowNumber())
-            continue;
+        if (met[static_cast<std::size_t>(key)] != t2.getRowNumber()) continue;
         const Data* values = t1.rowValues(combinations.firstRow(key));
-        for (std::size_t c = 0; c < own.size(); ++c)
-            row[c] = values[own[c]];
+        for (std::size_t c = 0; c < own.size(); ++c) row[c] = values[own[c]];
         result.addRowMoving(row.data());
     }
     return result;

@@ -25,8 +25,7 @@ struct JoinPlan {
 JoinPlan planJoin(const Attributes& left, const Attributes& right) {
     JoinPlan plan;
     std::unordered_map<Attribute, int, AttributeHash> first_in_right;
-    for (int q = 0; q < right.getSize(); ++q)
-        first_in_right.emplace(right.at(q), q);
+    for (int q = 0; q < right.getSize(); ++q) first_in_right.emplace(right.at(q), q);
     for (int p = 0; p < left.getSize(); ++p) {
         auto found = first_in_right.find(left.at(p));
         if (found != first_in_right.end()) {
@@ -54,8 +53,7 @@ Table join(const Table& t1, const Table& t2, bool l) {
     JoinPlan plan = planJoin(t1.schema(), t2.schema());
     if (plan.left_common.empty()) {
         Table result = product(t1, t2, false);
-        if (l)
-            result.setName(resultName("join", t1, t2));
+        if (l) result.setName(resultName("join", t1, t2));
         return result;
     }
 
@@ -68,8 +66,7 @@ Table join(const Table& t1, const Table& t2, bool l) {
     for (int i = 0; i < t1.getRowNumber(); ++i) {
         const Data* left = t1.rowValues(i);
         int key = right.find(left, plan.left_common);
-        if (key < 0)
-            continue;
+        if (key < 0) continue;
         for (int j = right.firstRow(key); j >= 0; j = right.nextRow(j)) {
             const Data* values = t2.rowValues(j);
             std::copy(left, left + w1, row.begin());
@@ -89,8 +86,7 @@ Table halfJoin(const Table& t1, const Table& t2, bool) {
     bool joined_as_product = plan.left_common.empty();
     Attributes joined_schema = joined_as_product ? productSchema(t1, t2) : plan.schema;
     std::list<std::string> names;
-    for (int p = 0; p < t1.getColumnNumber(); ++p)
-        names.push_back(joined_schema.at(p).getSecond());
+    for (int p = 0; p < t1.getColumnNumber(); ++p) names.push_back(joined_schema.at(p).getSecond());
 
     std::vector<Attribute> kept;
     std::vector<int> positions = projectedPositions(joined_schema, names, kept);
@@ -107,14 +103,12 @@ Table halfJoin(const Table& t1, const Table& t2, bool) {
     std::vector<int> matched;
     if (joined_as_product) {
         if (t2.getRowNumber() > 0) {
-            for (int i = 0; i < t1.getRowNumber(); ++i)
-                matched.push_back(i);
+            for (int i = 0; i < t1.getRowNumber(); ++i) matched.push_back(i);
         }
     } else {
         KeyIndex right(t2, plan.right_common);
         for (int i = 0; i < t1.getRowNumber(); ++i) {
-            if (right.find(t1.rowValues(i), plan.left_common) >= 0)
-                matched.push_back(i);
+            if (right.find(t1.rowValues(i), plan.left_common) >= 0) matched.push_back(i);
         }
     }
     if (!joined_as_product && static_cast<int>(matched.size()) == t1.getRowNumber()) {
@@ -125,8 +119,7 @@ Table halfJoin(const Table& t1, const Table& t2, bool) {
     }
     Table result(std::move(name), Attributes(std::move(kept)));
     result.reserveRows(static_cast<int>(matched.size()));
-    for (int i : matched)
-        result.addRow(t1.rowValues(i));
+    for (int i : matched) result.addRow(t1.rowValues(i));
     return result;
 }
 
@@ -140,8 +133,7 @@ Table tetaJoin(const Table& t1, const Table& t2, std::string param, bool) {
                     [&condition](const Data* row) { return condition.matches(row); });
 
     std::list<std::string> names;
-    for (const Attribute& a : schema.entries())
-        names.push_back(a.getSecond());
+    for (const Attribute& a : schema.entries()) names.push_back(a.getSecond());
     return pro(selected, names, true);
 }
 

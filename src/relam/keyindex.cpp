@@ -25,8 +25,7 @@ KeyIndex::KeyIndex(const Table& table, std::vector<int> positions)
     rowNext.assign(rows, -1);
     std::size_t capacity = 16;
     // Keep the load under one half even if every row has its own key.
-    while (capacity < rows * 2)
-        capacity *= 2;
+    while (capacity < rows * 2) capacity *= 2;
     slots.assign(capacity, 0);
     mask = capacity - 1;
 
@@ -62,8 +61,7 @@ std::uint64_t KeyIndex::hashAt(const Data* values, const std::vector<int>& at) {
 bool KeyIndex::keyEquals(int key, const Data* values, const std::vector<int>& at) const {
     const Data* mine = table.rowValues(keyFirst[static_cast<std::size_t>(key)]);
     for (std::size_t c = 0; c < positions.size(); ++c) {
-        if (mine[positions[c]] != values[at[c]])
-            return false;
+        if (mine[positions[c]] != values[at[c]]) return false;
     }
     return true;
 }
@@ -72,11 +70,9 @@ std::size_t KeyIndex::slotFor(const Data* values, const std::vector<int>& at,
                               std::uint64_t hash) const {
     for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
         std::uint32_t entry = slots[i];
-        if (entry == 0)
-            return i;
+        if (entry == 0) return i;
         int key = static_cast<int>(entry - 1);
-        if (keyHash[entry - 1] == hash && keyEquals(key, values, at))
-            return i;
+        if (keyHash[entry - 1] == hash && keyEquals(key, values, at)) return i;
     }
 }
 

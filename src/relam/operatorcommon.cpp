@@ -23,8 +23,7 @@ std::string joinNames(const std::list<std::string>& names) {
     std::string text;
     bool first = true;
     for (const std::string& name : names) {
-        if (!first)
-            text += ',';
+        if (!first) text += ',';
         text += name;
         first = false;
     }
@@ -45,12 +44,10 @@ std::vector<int> projectedPositions(const Attributes& schema, const std::list<st
     positions.reserve(wanted.size());
     if (wanted.size() <= schema.entries().size()) {
         for (int p = 0; p < schema.getSize() && positions.size() < wanted.size(); ++p) {
-            if (schema.at(p) == wanted[positions.size()])
-                positions.push_back(p);
+            if (schema.at(p) == wanted[positions.size()]) positions.push_back(p);
         }
     }
-    if (wanted.empty() || positions.size() < wanted.size())
-        throw projectionRefused();
+    if (wanted.empty() || positions.size() < wanted.size()) throw projectionRefused();
     return positions;
 }
 

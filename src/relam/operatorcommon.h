@@ -55,8 +55,7 @@ void addCombinations(const Table& t1, const Table& t2, Table& out, Keep keep) {
             // Both parts are refilled for each pair since adding moves the values out.
             std::copy(left, left + w1, row.begin());
             std::copy(right, right + w2, row.begin() + static_cast<std::ptrdiff_t>(w1));
-            if (keep(row.data()))
-                out.addRowMoving(row.data());
+            if (keep(row.data())) out.addRowMoving(row.data());
         }
     }
 }

@@ -17,8 +17,7 @@ std::list<std::string> namesOf(const std::string& text) {
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t comma = text.find(',', start);
-        if (comma == std::string::npos)
-            comma = text.size();
+        if (comma == std::string::npos) comma = text.size();
         names.push_back(text.substr(start, comma - start));
         start = comma + 1;
     }
@@ -46,8 +45,7 @@ Table pro(const Table& t, std::list<std::string>& names, bool l) {
     std::vector<Data> row(positions.size());
     for (int i = 0; i < t.getRowNumber(); ++i) {
         const Data* values = t.rowValues(i);
-        for (std::size_t c = 0; c < positions.size(); ++c)
-            row[c] = values[positions[c]];
+        for (std::size_t c = 0; c < positions.size(); ++c) row[c] = values[positions[c]];
         result.addRowMoving(row.data());
     }
     return result;
@@ -56,8 +54,7 @@ Table pro(const Table& t, std::list<std::string>& names, bool l) {
 Table projection(const Table& t, std::string parameter, bool l) {
     std::list<std::string> names = namesOf(parameter);
     Table result = pro(t, names, false);
-    if (l)
-        result.setName("projection(" + t.getName() + ", " + parameter + ")");
+    if (l) result.setName("projection(" + t.getName() + ", " + parameter + ")");
     return result;
 }
 

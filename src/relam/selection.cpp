@@ -13,8 +13,7 @@ Table select(const Table& t, std::string parameter, bool l) {
     std::vector<int> kept;
     if (!condition.keepsEveryRow()) {
         for (int i = 0; i < t.getRowNumber(); ++i) {
-            if (condition.matches(t.rowValues(i)))
-                kept.push_back(i);
+            if (condition.matches(t.rowValues(i))) kept.push_back(i);
         }
     }
     if (condition.keepsEveryRow() || static_cast<int>(kept.size()) == t.getRowNumber()) {
@@ -25,8 +24,7 @@ Table select(const Table& t, std::string parameter, bool l) {
 
     Table result(std::move(name), t.schema());
     result.reserveRows(static_cast<int>(kept.size()));
-    for (int i : kept)
-        result.addRow(t.rowValues(i));
+    for (int i : kept) result.addRow(t.rowValues(i));
     return result;
 }
 

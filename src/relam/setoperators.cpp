@@ -14,8 +14,7 @@ namespace {
 Table filterByMembership(const Table& t1, const Table& t2, bool wanted, std::string name) {
     std::vector<int> kept;
     for (int i = 0; i < t1.getRowNumber(); ++i) {
-        if (t2.containsRow(t1.rowValues(i)) == wanted)
-            kept.push_back(i);
+        if (t2.containsRow(t1.rowValues(i)) == wanted) kept.push_back(i);
     }
     if (static_cast<int>(kept.size()) == t1.getRowNumber()) {
         Table result = t1;
@@ -24,8 +23,7 @@ Table filterByMembership(const Table& t1, const Table& t2, bool wanted, std::str
     }
     Table result(std::move(name), t1.schema());
     result.reserveRows(static_cast<int>(kept.size()));
-    for (int i : kept)
-        result.addRow(t1.rowValues(i));
+    for (int i : kept) result.addRow(t1.rowValues(i));
     return result;
 }
 
@@ -35,25 +33,21 @@ Table uni(const Table& t1, const Table& t2, bool l) {
     if (t1.schema() != t2.schema())
         throw schemaMismatch("Table uni(const Table&, const Table&, bool = true)");
     Table result = t1;
-    if (l)
-        result.setName(resultName("union", t1, t2));
+    if (l) result.setName(resultName("union", t1, t2));
     std::vector<int> missing;
     for (int j = 0; j < t2.getRowNumber(); ++j) {
-        if (!t1.containsRow(t2.rowValues(j)))
-            missing.push_back(j);
+        if (!t1.containsRow(t2.rowValues(j))) missing.push_back(j);
     }
     // Only new rows make the result copy t1's rows; the reservation makes that copy once.
     if (!missing.empty()) {
         result.reserveRows(t1.getRowNumber() + static_cast<int>(missing.size()));
-        for (int j : missing)
-            result.addRow(t2.rowValues(j));
+        for (int j : missing) result.addRow(t2.rowValues(j));
     }
     return result;
 }
 
 Table minus(const Table& t1, const Table& t2, bool l) {
-    if (t1.schema() != t2.schema())
-        throw schemaMismatch(kMinusSignature);
+    if (t1.schema() != t2.schema()) throw schemaMismatch(kMinusSignature);
     return filterByMembership(t1, t2, false, l ? resultName("minus", t1, t2) : t1.getName());
 }
 
