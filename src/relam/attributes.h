@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <list>
 #include <ostream>
 #include <string>
@@ -19,6 +20,7 @@ class Attributes {
     Attributes() = default;
     explicit Attributes(const std::list<Attribute>& l);
     explicit Attributes(std::vector<Attribute> entries) : attributes(std::move(entries)) {}
+    Attributes(std::initializer_list<Attribute> entries) : attributes(entries) {}
 
     // Appends copies of the entries of l after the existing ones.
     void setAttributes(const std::list<Attribute>& l);

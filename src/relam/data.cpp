@@ -7,23 +7,23 @@
 namespace relam {
 
 Data::Data()
-    : s_type(false),
+    : i_val(0),
+      f_val(0.0f),
+      s_type(false),
       b_type(false),
       i_type(false),
       f_type(false),
-      b_val(false),
-      i_val(0),
-      f_val(0.0f) {}
+      b_val(false) {}
 
 Data::Data(std::string s)
-    : s_type(true),
+    : s_val(std::move(s)),
+      i_val(0),
+      f_val(0.0f),
+      s_type(true),
       b_type(false),
       i_type(false),
       f_type(false),
-      s_val(std::move(s)),
-      b_val(false),
-      i_val(0),
-      f_val(0.0f) {}
+      b_val(false) {}
 
 bool Data::operator==(const Data& d) const {
     return s_type == d.s_type && b_type == d.b_type && i_type == d.i_type && f_type == d.f_type &&

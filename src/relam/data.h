@@ -30,14 +30,15 @@ class Data {
     friend std::ostream& operator<<(std::ostream& o, const Data& d);
 
   private:
+    // Ordered for size rather than by kind: tables hold millions of these.
+    std::string s_val;
+    std::int32_t i_val;
+    float f_val;
     bool s_type;
     bool b_type;
     bool i_type;
     bool f_type;
-    std::string s_val;
     bool b_val;
-    std::int32_t i_val;
-    float f_val;
 };
 
 }  // namespace relam

@@ -1,13 +1,18 @@
 #include "relam/rowstore.h"
 
+#include <algorithm>
 #include <cassert>
+#include <iterator>
 #include <utility>
 
 namespace relam {
 
 namespace {
 
-constexpr std::size_t kInitialSlots = 16;
+constexpr std::size_t kInitialSlots = 8;
+// About 800 KB of values per chunk: large enough that chunks are few, small enough that a
+// full chunk is cheap to fill.
+constexpr std::size_t kCellsPerChunk = 16384;
 
 std::uint64_t mix(std::uint64_t h) {
     h ^= h >> 33;
@@ -18,10 +23,21 @@ std::uint64_t mix(std::uint64_t h) {
     return h;
 }
 
+unsigned rowsPerChunkShift(int width) {
+    std::size_t rows = width > 0 ? kCellsPerChunk / static_cast<std::size_t>(width) : 1;
+    unsigned shift = 0;
+    while ((std::size_t{2} << shift) <= rows)
+        ++shift;
+    return shift;
+}
+
 }  // namespace
 
-RowStore::RowStore(int width) : columns(width) {
-    rebuildIndex(kInitialSlots);
+RowStore::RowStore(int width)
+    : columns(width),
+      chunkShift(rowsPerChunkShift(width)),
+      chunkMask((std::size_t{1} << chunkShift) - 1) {
+    resizeIndex(kInitialSlots);
 }
 
 std::uint64_t RowStore::hashValues(const Data* values, int count) {
@@ -42,70 +58,81 @@ bool RowStore::equalRow(std::uint32_t stored_row, const Data* values) const {
     return true;
 }
 
-long RowStore::findSlot(const Data* values, std::uint64_t hash) const {
-    for (std::size_t i = home(hash);; i = (i + 1) & mask) {
-        std::uint32_t entry = slots[i];
-        if (entry == 0)
-            return -1;
-        if (hashes[entry - 1] == hash && equalRow(entry - 1, values))
-            return static_cast<long>(i);
+std::size_t RowStore::probe(const Data* values, std::uint32_t hash) const {
+    std::size_t i = home(hash);
+    while (slots[i].row != 0 && !(slots[i].hash == hash && equalRow(slots[i].row - 1, values))) {
+        i = (i + 1) & mask;
     }
+    return i;
 }
 
-template <typename Copy>
-bool RowStore::add(const Data* values, Copy copy) {
-    std::uint64_t hash = hashRow(values);
-    std::size_t i = home(hash);
-    for (;; i = (i + 1) & mask) {
-        std::uint32_t entry = slots[i];
-        if (entry == 0)
-            break;
-        if (hashes[entry - 1] == hash && equalRow(entry - 1, values))
-            return false;
+bool RowStore::contains(const Data* values) const {
+    std::uint32_t hash = static_cast<std::uint32_t>(hashValues(values, columns));
+    return slots[probe(values, hash)].row != 0;
+}
+
+std::vector<Data>& RowStore::chunkForNextRow() {
+    std::size_t r = static_cast<std::size_t>(stored);
+    if ((r >> chunkShift) == chunks.size()) {
+        chunks.emplace_back();
+        // The first chunk grows as needed, so that small tables stay small; later chunks are
+        // filled to the brim and get their whole size at once.
+        if (chunks.size() > 1)
+            chunks.back().reserve((chunkMask + 1) * columns);
     }
-    copy();
-    hashes.push_back(hash);
+    return chunks.back();
+}
+
+template <typename Append>
+bool RowStore::add(const Data* values, Append append) {
+    std::uint32_t hash = static_cast<std::uint32_t>(hashValues(values, columns));
+    std::size_t i = probe(values, hash);
+    if (slots[i].row != 0)
+        return false;
+    if (columns > 0)
+        append(chunkForNextRow());
     if (!dead.empty())
         dead.push_back(false);
-    slots[i] = static_cast<std::uint32_t>(++stored);
+    slots[i] = Slot{static_cast<std::uint32_t>(++stored), hash};
     // Keep the load under one half so that probes stay short.
     if (static_cast<std::size_t>(size()) * 2 > mask + 1)
-        rebuildIndex((mask + 1) * 2);
+        resizeIndex((mask + 1) * 2);
     return true;
 }
 
 bool RowStore::insert(const Data* values) {
-    return add(values, [&] { cells.insert(cells.end(), values, values + columns); });
+    return add(values, [&](std::vector<Data>& chunk) {
+        chunk.insert(chunk.end(), values, values + columns);
+    });
 }
 
 bool RowStore::insertMoving(Data* values) {
-    return add(values, [&] {
-        cells.insert(cells.end(), std::make_move_iterator(values),
+    return add(values, [&](std::vector<Data>& chunk) {
+        chunk.insert(chunk.end(), std::make_move_iterator(values),
                      std::make_move_iterator(values + columns));
     });
 }
 
 bool RowStore::erase(const Data* values) {
-    long found = findSlot(values, hashRow(values));
-    if (found < 0)
+    std::uint32_t hash = static_cast<std::uint32_t>(hashValues(values, columns));
+    std::size_t hole = probe(values, hash);
+    if (slots[hole].row == 0)
         return false;
-    std::size_t hole = static_cast<std::size_t>(found);
-    std::uint32_t gone = slots[hole] - 1;
     if (dead.empty())
         dead.assign(static_cast<std::size_t>(stored), false);
-    dead[gone] = true;
+    dead[slots[hole].row - 1] = true;
     ++removed;
-    // Backward-shift deletion: pull later entries of the probe run into the hole, so that no
-    // tombstone is needed in the index.
-    for (std::size_t j = (hole + 1) & mask; slots[j] != 0; j = (j + 1) & mask) {
-        std::size_t want = home(hashes[slots[j] - 1]);
+    // Backward-shift deletion: pull later entries of the probe run into the hole, so that the
+    // index needs no tombstones.
+    for (std::size_t j = (hole + 1) & mask; slots[j].row != 0; j = (j + 1) & mask) {
+        std::size_t want = home(slots[j].hash);
         bool movable = hole <= j ? (want <= hole || want > j) : (want <= hole && want > j);
         if (movable) {
             slots[hole] = slots[j];
             hole = j;
         }
     }
-    slots[hole] = 0;
+    slots[hole] = Slot{0, 0};
     return true;
 }
 
@@ -113,50 +140,63 @@ void RowStore::compact() {
     if (removed == 0)
         return;
     std::size_t width = static_cast<std::size_t>(columns);
+    std::vector<std::uint32_t> renumbered(static_cast<std::size_t>(stored), 0);
     std::size_t out = 0;
     for (std::size_t r = 0; r < static_cast<std::size_t>(stored); ++r) {
         if (dead[r])
             continue;
-        if (out != r) {
-            for (std::size_t c = 0; c < width; ++c) {
-                cells[out * width + c] = std::move(cells[r * width + c]);
-            }
-            hashes[out] = hashes[r];
+        if (out != r && width > 0) {
+            Data* to = const_cast<Data*>(row(static_cast<int>(out)));
+            Data* from = const_cast<Data*>(row(static_cast<int>(r)));
+            for (std::size_t c = 0; c < width; ++c)
+                to[c] = std::move(from[c]);
         }
-        ++out;
+        renumbered[r] = static_cast<std::uint32_t>(++out);
     }
-    cells.resize(out * width);
-    hashes.resize(out);
+    if (width > 0) {
+        std::size_t full = out >> chunkShift;
+        std::size_t rest = out & chunkMask;
+        chunks.resize(full + (rest > 0 ? 1 : 0));
+        if (rest > 0)
+            chunks.back().resize(rest * width);
+    }
+    // Rows keep their hashes, so the index keeps its shape: only the row numbers change.
+    for (Slot& slot : slots) {
+        if (slot.row != 0)
+            slot.row = renumbered[slot.row - 1];
+    }
     dead.clear();
     stored = static_cast<int>(out);
     removed = 0;
-    rebuildIndex(mask + 1);
 }
 
 void RowStore::reserve(int rows) {
     if (rows <= 0)
         return;
     std::size_t n = static_cast<std::size_t>(rows);
-    cells.reserve(n * static_cast<std::size_t>(columns));
-    hashes.reserve(n);
+    if (chunks.empty() && columns > 0) {
+        chunks.emplace_back();
+        chunks.back().reserve(std::min(n, chunkMask + 1) * static_cast<std::size_t>(columns));
+    }
     std::size_t capacity = mask + 1;
     while (capacity < n * 2)
         capacity *= 2;
     if (capacity != mask + 1)
-        rebuildIndex(capacity);
+        resizeIndex(capacity);
 }
 
-void RowStore::rebuildIndex(std::size_t capacity) {
+void RowStore::resizeIndex(std::size_t capacity) {
     assert((capacity & (capacity - 1)) == 0);
-    slots.assign(capacity, 0);
+    std::vector<Slot> old(capacity, Slot{0, 0});
+    old.swap(slots);
     mask = capacity - 1;
-    for (std::size_t r = 0; r < static_cast<std::size_t>(stored); ++r) {
-        if (!dead.empty() && dead[r])
+    for (const Slot& slot : old) {
+        if (slot.row == 0)
             continue;
-        std::size_t i = home(hashes[r]);
-        while (slots[i] != 0)
+        std::size_t i = home(slot.hash);
+        while (slots[i].row != 0)
             i = (i + 1) & mask;
-        slots[i] = static_cast<std::uint32_t>(r + 1);
+        slots[i] = slot;
     }
 }
 

@@ -8,15 +8,16 @@
 
 namespace relam {
 
-// The rows of one table as a set: every row's values side by side in one contiguous array, in
-// the order rows were stored, with an open-addressing hash index over them, so that adding,
-// finding and removing a row costs about its width, and reading row i costs nothing more for a
-// large i.
+// The rows of one table as a set: rows laid out value by value in large contiguous chunks, in
+// the order they were stored, with an open-addressing hash index over them, so that adding,
+// finding and removing a row costs about its width, and reading row i costs the same for any i.
+// Chunks spare the copying of a single growing array and never move a stored row.
 //
-// Invariants: no two live rows are equal; every live row has exactly one slot in the index;
-// removed rows stay in place, marked dead, until the next compact(), which closes the gaps
-// without changing the order of the live rows. Reading rows by position requires a compact
-// store. A store of width 0 holds at most one row, the empty row.
+// Invariants: no two live rows are equal; every live row has exactly one slot in the index, and
+// the slot carries the low half of the row's hash; removed rows stay in place, marked dead,
+// until the next compact(), which closes the gaps without changing the order of the live rows.
+// Reading rows by position requires a compact store. A store of width 0 holds at most one row,
+// the empty row.
 class RowStore {
   public:
     explicit RowStore(int width);
@@ -26,18 +27,22 @@ class RowStore {
     int size() const { return stored - removed; }
     bool hasGaps() const { return removed > 0; }
 
-    // The values of row i; requires a compact store and 0 <= i < size().
+    // The values of stored row i (row i of the table when the store is compact); null for a
+    // store of width 0.
     const Data* row(int i) const {
-        return cells.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(columns);
+        if (columns == 0)
+            return nullptr;
+        std::size_t r = static_cast<std::size_t>(i);
+        return chunks[r >> chunkShift].data() + (r & chunkMask) * static_cast<std::size_t>(columns);
     }
 
     // Stores a copy of the width() values at `values` unless an equal row is stored; returns
-    // whether it was stored.
+    // whether it was stored. `values` must not point into this store.
     bool insert(const Data* values);
     // The same, moving the values out of `values` when they are stored.
     bool insertMoving(Data* values);
     // Whether a row equal to the width() values at `values` is stored.
-    bool contains(const Data* values) const { return findSlot(values, hashRow(values)) >= 0; }
+    bool contains(const Data* values) const;
     // Removes the stored row equal to the values, if any; returns whether there was one.
     bool erase(const Data* values);
     // Closes the gaps that removals left.
@@ -47,22 +52,28 @@ class RowStore {
     static std::uint64_t hashValues(const Data* values, int count);
 
   private:
-    std::uint64_t hashRow(const Data* values) const { return hashValues(values, columns); }
+    struct Slot {
+        std::uint32_t row;   // stored row + 1, or 0 for a free slot
+        std::uint32_t hash;  // low half of the row's hash
+    };
+
+    std::size_t home(std::uint32_t hash) const { return hash & mask; }
     bool equalRow(std::uint32_t stored_row, const Data* values) const;
-    // The slot holding a row equal to `values`, or -1.
-    long findSlot(const Data* values, std::uint64_t hash) const;
-    std::size_t home(std::uint64_t hash) const { return static_cast<std::size_t>(hash) & mask; }
-    template <typename Copy>
-    bool add(const Data* values, Copy copy);
-    void rebuildIndex(std::size_t capacity);
+    // The slot holding a row equal to `values`, or the free slot where it would go.
+    std::size_t probe(const Data* values, std::uint32_t hash) const;
+    template <typename Append>
+    bool add(const Data* values, Append append);
+    std::vector<Data>& chunkForNextRow();
+    void resizeIndex(std::size_t capacity);
 
     int columns;
-    int stored = 0;   // rows in `cells`, dead ones included
-    int removed = 0;  // dead rows in `cells`
-    std::vector<Data> cells;
-    std::vector<std::uint64_t> hashes;  // per stored row
-    std::vector<bool> dead;             // per stored row; empty until the first removal
-    std::vector<std::uint32_t> slots;   // stored row + 1, or 0 for a free slot
+    int stored = 0;   // rows in the chunks, dead ones included
+    int removed = 0;  // dead rows in the chunks
+    unsigned chunkShift;
+    std::size_t chunkMask;
+    std::vector<std::vector<Data>> chunks;
+    std::vector<bool> dead;  // per stored row; empty until the first removal
+    std::vector<Slot> slots;
     std::size_t mask = 0;
 };
 

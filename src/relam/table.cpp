@@ -22,14 +22,15 @@ void Table::setRow(const Row& r) {
 }
 
 bool Table::addRow(const Data* values) {
-    // A row already here changes nothing, so only a new row is worth a private copy.
-    if (rows->contains(values))
+    // A row already here changes nothing, so only a new row is worth a private copy of shared
+    // rows.
+    if (rows.use_count() > 1 && rows->contains(values))
         return false;
     return ownRows().insert(values);
 }
 
 bool Table::addRowMoving(Data* values) {
-    if (rows->contains(values))
+    if (rows.use_count() > 1 && rows->contains(values))
         return false;
     return ownRows().insertMoving(values);
 }

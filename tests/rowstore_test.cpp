@@ -1,0 +1,93 @@
+#include "relam/rowstore.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+using relam::Data;
+using relam::RowStore;
+
+namespace {
+
+using PlainRow = std::vector<std::string>;
+
+std::vector<Data> toData(const PlainRow& row) {
+    std::vector<Data> out;
+    for (const std::string& v : row)
+        out.emplace_back(v);
+    return out;
+}
+
+// Compares the store, read by position, with the plain list of rows.
+void expectSameRows(RowStore& store, const std::vector<PlainRow>& expected, unsigned seed) {
+    store.compact();
+    ASSERT_EQ(store.size(), static_cast<int>(expected.size())) << "seed " << seed;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const Data* values = store.row(static_cast<int>(i));
+        for (int c = 0; c < store.width(); ++c) {
+            ASSERT_EQ(values[c], Data(expected[i][static_cast<std::size_t>(c)]))
+                << "seed " << seed << " row " << i << " column " << c;
+        }
+    }
+}
+
+}  // namespace
+
+// The store against a plain vector searched linearly: random inserts and removals over a
+// small alphabet (so that duplicates and removals of absent rows are common), across index
+// growth, chunk boundaries and compactions.
+TEST(RowStoreTest, BehavesLikeAnOrderedListWithoutDuplicates) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        std::mt19937 random(seed);
+        const int width = 8;  // 2048 rows to a chunk
+        RowStore store(width);
+        std::vector<PlainRow> plain;
+        std::uniform_int_distribution<int> value(0, 3);
+        for (int step = 0; step < 20000; ++step) {
+            PlainRow row;
+            for (int c = 0; c < width; ++c)
+                row.push_back(std::to_string(value(random)));
+            std::vector<Data> data = toData(row);
+            auto found = std::find(plain.begin(), plain.end(), row);
+            bool present = found != plain.end();
+            ASSERT_EQ(store.contains(data.data()), present) << "seed " << seed << " step " << step;
+            if (random() % 4 == 0) {
+                ASSERT_EQ(store.erase(data.data()), present) << "seed " << seed;
+                if (present)
+                    plain.erase(found);
+            } else {
+                ASSERT_EQ(store.insert(data.data()), !present) << "seed " << seed;
+                if (!present)
+                    plain.push_back(row);
+            }
+            if (step % 5000 == 4999)
+                expectSameRows(store, plain, seed);
+        }
+        expectSameRows(store, plain, seed);
+    }
+}
+
+TEST(RowStoreTest, MovingInsertTakesTheValuesOnlyWhenStored) {
+    RowStore store(2);
+    std::vector<Data> row = toData({"a long value that does not fit inline", "b"});
+    EXPECT_TRUE(store.insertMoving(row.data()));
+    std::vector<Data> again = toData({"a long value that does not fit inline", "b"});
+    EXPECT_FALSE(store.insertMoving(again.data()));
+    EXPECT_EQ(again[0], Data("a long value that does not fit inline"));
+    EXPECT_EQ(store.row(0)[0], Data("a long value that does not fit inline"));
+}
+
+TEST(RowStoreTest, ZeroWidthHoldsOneEmptyRow) {
+    RowStore store(0);
+    EXPECT_TRUE(store.insert(nullptr));
+    EXPECT_FALSE(store.insert(nullptr));
+    EXPECT_EQ(store.size(), 1);
+    EXPECT_TRUE(store.erase(nullptr));
+    EXPECT_EQ(store.size(), 0);
+    EXPECT_TRUE(store.insert(nullptr));
+    store.compact();
+    EXPECT_EQ(store.size(), 1);
+}
