@@ -6,10 +6,16 @@ EXAMPLE   ?= examples/union.txt
 PREFIX    ?= /usr/local
 CTEST_ARGS ?= --output-on-failure
 
+# `make bench`: relam against sqlite3 at size BENCH_N on BENCH_WORKLOADS, BENCH_RUNS runs each.
+BENCH_N         ?= 200000
+BENCH_WORKLOADS ?= union minus cut product join halfjoin divide
+BENCH_RUNS      ?= 5
+BENCH_ARGS      ?=
+
 # Debian packages the build needs; `make deps` installs whichever are missing.
 DEPS := cmake g++ make libgtest-dev
 
-.PHONY: all run test test-asan build build-release deps install clean format
+.PHONY: all run test test-asan build build-release deps bench bench-deps microbench install clean format
 
 all: build
 
@@ -45,6 +51,27 @@ test-asan: build-asan/CMakeCache.txt
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest $(CTEST_ARGS) -j $(JOBS)
+
+# The runner is a Python 3 script; it installs GNU time and sqlite3 itself when they are missing.
+bench-deps:
+	@command -v python3 >/dev/null 2>&1 || { \
+		echo "installing: python3"; \
+		apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq python3; \
+	}
+
+bench: build-release bench-deps
+	python3 bench/run.py --relam build-release/relam --work build-release/bench \
+		--n $(BENCH_N) --workloads "$(BENCH_WORKLOADS)" --runs $(BENCH_RUNS) $(BENCH_ARGS)
+
+# Google Benchmark micro-benchmarks of the building blocks (Debian package libbenchmark-dev).
+microbench: build-release/CMakeCache.txt
+	@dpkg -s libbenchmark-dev >/dev/null 2>&1 || { \
+		echo "installing: libbenchmark-dev"; \
+		apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libbenchmark-dev; \
+	}
+	cmake -S . -B build-release
+	cmake --build build-release -j $(JOBS) --target relam_microbench
+	./build-release/bench/micro/relam_microbench $(MICROBENCH_ARGS)
 
 install: build-release
 	cmake --install build-release --prefix $(PREFIX)

@@ -20,8 +20,7 @@ class SafePointer {
     void usePointer() { ++count; }
 
     void freePointer() {
-        if (count <= 0)
-            return;
+        if (count <= 0) return;
         if (--count == 0) {
             delete data;
             data = nullptr;

@@ -12,8 +12,7 @@ namespace {
 // Builds a schema from "name type" entries, written as a header writes them.
 Attributes schema(std::initializer_list<std::pair<const char*, const char*>> entries) {
     std::list<Attribute> l;
-    for (const auto& e : entries)
-        l.emplace_back(e.second, e.first);
+    for (const auto& e : entries) l.emplace_back(e.second, e.first);
     return Attributes(l);
 }
 
@@ -109,17 +108,14 @@ TEST(AttributesTest, DifferenceAndUnion) {
          schema({{"a", "int"}, {"a", "int"}})},
         {"empty plus repeats", Attributes() + schema({{"a", "int"}, {"a", "int"}}), aInt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.result, c.expected) << c.what << ": " << show(c.result);
+    for (const Case& c : cases) EXPECT_EQ(c.result, c.expected) << c.what << ": " << show(c.result);
 }
 
 TEST(AttributesTest, WideSchemasUseTheSameAlgebra) {
     // Wide schemas switch membership to hashing; the answers must not change.
     std::list<Attribute> left, right;
-    for (int i = 0; i < 100; ++i)
-        left.emplace_back("int", "a" + std::to_string(i));
-    for (int i = 50; i < 150; ++i)
-        right.emplace_back("int", "a" + std::to_string(i));
+    for (int i = 0; i < 100; ++i) left.emplace_back("int", "a" + std::to_string(i));
+    for (int i = 50; i < 150; ++i) right.emplace_back("int", "a" + std::to_string(i));
     Attributes l(left), r(right);
     Attributes diff = l - r;
     ASSERT_EQ(diff.getSize(), 50);

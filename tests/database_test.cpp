@@ -64,8 +64,7 @@ TEST(DatabaseTest, StoresCopiesAndHandsOutReferences) {
     r.pushBack(Data("b"));
     stored.setRow(r);
     // References stay valid while more tables arrive.
-    for (int i = 0; i < 100; ++i)
-        db.addTable(oneRowTable("T" + std::to_string(i), "x"));
+    for (int i = 0; i < 100; ++i) db.addTable(oneRowTable("T" + std::to_string(i), "x"));
     EXPECT_EQ(&db.getTableNamed("A"), &stored);
     EXPECT_EQ(db.getTableNamed("A").getRowNumber(), 2);
 }

@@ -15,8 +15,7 @@ namespace {
 
 Row makeRow(std::initializer_list<const char*> values) {
     Row r;
-    for (const char* v : values)
-        r.pushBack(Data(v));
+    for (const char* v : values) r.pushBack(Data(v));
     return r;
 }
 
@@ -53,8 +52,7 @@ TEST(RowTest, EqualityComparesEveryPositionInOrder) {
         {"prefix", makeRow({"a"}), makeRow({"a", "b"}), false},
         {"empty rows", Row(), Row(), true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.a == c.b, c.equal) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(c.a == c.b, c.equal) << c.what;
 }
 
 TEST(RowTest, ConcatenationLeavesOperandsUnchanged) {

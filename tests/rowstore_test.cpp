@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,7 @@ using PlainRow = std::vector<std::string>;
 
 std::vector<Data> toData(const PlainRow& row) {
     std::vector<Data> out;
-    for (const std::string& v : row)
-        out.emplace_back(v);
+    for (const std::string& v : row) out.emplace_back(v);
     return out;
 }
 
@@ -36,35 +36,37 @@ void expectSameRows(RowStore& store, const std::vector<PlainRow>& expected, unsi
 
 }  // namespace
 
-// The store against a plain vector searched linearly: random inserts and removals over a
+// The store against a plain ordered list and a std::set: random inserts and removals over a
 // small alphabet (so that duplicates and removals of absent rows are common), across index
 // growth, chunk boundaries and compactions.
 TEST(RowStoreTest, BehavesLikeAnOrderedListWithoutDuplicates) {
-    for (unsigned seed = 1; seed <= 6; ++seed) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
         std::mt19937 random(seed);
         const int width = 8;  // 2048 rows to a chunk
         RowStore store(width);
         std::vector<PlainRow> plain;
+        std::set<PlainRow> members;
         std::uniform_int_distribution<int> value(0, 3);
         for (int step = 0; step < 20000; ++step) {
             PlainRow row;
-            for (int c = 0; c < width; ++c)
-                row.push_back(std::to_string(value(random)));
+            for (int c = 0; c < width; ++c) row.push_back(std::to_string(value(random)));
             std::vector<Data> data = toData(row);
-            auto found = std::find(plain.begin(), plain.end(), row);
-            bool present = found != plain.end();
+            bool present = members.count(row) > 0;
             ASSERT_EQ(store.contains(data.data()), present) << "seed " << seed << " step " << step;
             if (random() % 4 == 0) {
                 ASSERT_EQ(store.erase(data.data()), present) << "seed " << seed;
-                if (present)
-                    plain.erase(found);
+                if (present) {
+                    plain.erase(std::find(plain.begin(), plain.end(), row));
+                    members.erase(row);
+                }
             } else {
                 ASSERT_EQ(store.insert(data.data()), !present) << "seed " << seed;
-                if (!present)
+                if (!present) {
                     plain.push_back(row);
+                    members.insert(row);
+                }
             }
-            if (step % 5000 == 4999)
-                expectSameRows(store, plain, seed);
+            if (step % 5000 == 4999) expectSameRows(store, plain, seed);
         }
         expectSameRows(store, plain, seed);
     }

@@ -16,8 +16,7 @@ namespace {
 
 Row makeRow(std::initializer_list<const char*> values) {
     Row r;
-    for (const char* v : values)
-        r.pushBack(Data(v));
+    for (const char* v : values) r.pushBack(Data(v));
     return r;
 }
 
@@ -103,8 +102,7 @@ TEST(TableTest, ReadsRowsAndValuesByPositionAndName) {
 
 TEST(TableTest, RemoveRowTakesOutOnlyTheEqualRow) {
     Table t("R", abSchema());
-    for (const char* v : {"1", "2", "3", "4"})
-        t.setRow(makeRow({v, "x"}));
+    for (const char* v : {"1", "2", "3", "4"}) t.setRow(makeRow({v, "x"}));
     t.removeRow(makeRow({"2", "x"}));
     t.removeRow(makeRow({"9", "x"}));  // absent: nothing happens
     t.removeRow(makeRow({"1"}));       // other width: nothing happens
@@ -120,10 +118,8 @@ TEST(TableTest, RemoveRowTakesOutOnlyTheEqualRow) {
 TEST(TableTest, ManyRemovalsKeepTheSurvivorsInOrder) {
     Table t("R", abSchema());
     const int n = 5000;
-    for (int i = 0; i < n; ++i)
-        t.setRow(makeRow({std::to_string(i).c_str(), "v"}));
-    for (int i = 0; i < n; i += 2)
-        t.removeRow(makeRow({std::to_string(i).c_str(), "v"}));
+    for (int i = 0; i < n; ++i) t.setRow(makeRow({std::to_string(i).c_str(), "v"}));
+    for (int i = 0; i < n; i += 2) t.removeRow(makeRow({std::to_string(i).c_str(), "v"}));
     ASSERT_EQ(t.getRowNumber(), n / 2);
     for (int i = 0; i < n / 2; ++i) {
         ASSERT_EQ(t.getElementAt(i, "a"), Data(std::to_string(2 * i + 1))) << "row " << i;

@@ -16,12 +16,10 @@ struct AttributeHash {
 class EntrySet {
   public:
     explicit EntrySet(const std::vector<Attribute>& entries) : list(&entries) {
-        if (entries.size() > kScanLimit)
-            set.insert(entries.begin(), entries.end());
+        if (entries.size() > kScanLimit) set.insert(entries.begin(), entries.end());
     }
     bool contains(const Attribute& a) const {
-        if (list->size() > kScanLimit)
-            return set.count(a) > 0;
+        if (list->size() > kScanLimit) return set.count(a) > 0;
         return std::find(list->begin(), list->end(), a) != list->end();
     }
 
@@ -45,8 +43,7 @@ std::list<Attribute> Attributes::getAttributes() const {
 
 int Attributes::indexOf(const std::string& s) const {
     for (std::size_t i = 0; i < attributes.size(); ++i) {
-        if (attributes[i].getSecond() == s)
-            return static_cast<int>(i);
+        if (attributes[i].getSecond() == s) return static_cast<int>(i);
     }
     return -1;
 }
@@ -59,8 +56,7 @@ std::string Attributes::getAttributeType(std::string s) const {
 std::string Attributes::getAttributesAsString() const {
     std::string text;
     for (std::size_t i = 0; i < attributes.size(); ++i) {
-        if (i > 0)
-            text += ", ";
+        if (i > 0) text += ", ";
         text += attributes[i].getSecond();
         text += ' ';
         text += attributes[i].getFirst();
@@ -69,14 +65,11 @@ std::string Attributes::getAttributesAsString() const {
 }
 
 bool Attributes::operator<=(const Attributes& a) const {
-    if (attributes.size() > a.attributes.size())
-        return false;
+    if (attributes.size() > a.attributes.size()) return false;
     std::size_t cursor = 0;
     for (const Attribute& entry : a.attributes) {
-        if (cursor == attributes.size())
-            break;
-        if (entry == attributes[cursor])
-            ++cursor;
+        if (cursor == attributes.size()) break;
+        if (entry == attributes[cursor]) ++cursor;
     }
     return cursor == attributes.size();
 }
@@ -85,8 +78,7 @@ Attributes Attributes::operator-(const Attributes& a) const {
     EntrySet drop(a.attributes);
     std::vector<Attribute> kept;
     for (const Attribute& entry : attributes) {
-        if (!drop.contains(entry))
-            kept.push_back(entry);
+        if (!drop.contains(entry)) kept.push_back(entry);
     }
     return Attributes(std::move(kept));
 }
@@ -95,8 +87,7 @@ Attributes Attributes::operator+(const Attributes& a) const {
     std::vector<Attribute> merged = attributes;
     std::unordered_set<Attribute, AttributeHash> present(attributes.begin(), attributes.end());
     for (const Attribute& entry : a.attributes) {
-        if (present.insert(entry).second)
-            merged.push_back(entry);
+        if (present.insert(entry).second) merged.push_back(entry);
     }
     return Attributes(std::move(merged));
 }
@@ -116,8 +107,7 @@ void Attributes::append(std::string n1, std::string n2, const Attributes& a) {
 std::ostream& operator<<(std::ostream& o, const Attributes& a) {
     o << '(';
     for (std::size_t i = 0; i < a.attributes.size(); ++i) {
-        if (i > 0)
-            o << ", ";
+        if (i > 0) o << ", ";
         o << a.attributes[i].getSecond() << ' ' << a.attributes[i].getFirst();
     }
     return o << ')';

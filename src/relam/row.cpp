@@ -22,8 +22,7 @@ Row Row::operator+(const Row& r) const {
 
 std::ostream& operator<<(std::ostream& o, const Row& r) {
     for (std::size_t i = 0; i < r.fields.size(); ++i) {
-        if (i > 0)
-            o << ", ";
+        if (i > 0) o << ", ";
         o << r.fields[i];
     }
     return o;

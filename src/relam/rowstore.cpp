@@ -26,8 +26,7 @@ std::uint64_t mix(std::uint64_t h) {
 unsigned rowsPerChunkShift(int width) {
     std::size_t rows = width > 0 ? kCellsPerChunk / static_cast<std::size_t>(width) : 1;
     unsigned shift = 0;
-    while ((std::size_t{2} << shift) <= rows)
-        ++shift;
+    while ((std::size_t{2} << shift) <= rows) ++shift;
     return shift;
 }
 
@@ -52,8 +51,7 @@ std::uint64_t RowStore::hashValues(const Data* values, int count) {
 bool RowStore::equalRow(std::uint32_t stored_row, const Data* values) const {
     const Data* mine = row(static_cast<int>(stored_row));
     for (int i = 0; i < columns; ++i) {
-        if (mine[i] != values[i])
-            return false;
+        if (mine[i] != values[i]) return false;
     }
     return true;
 }
@@ -77,8 +75,7 @@ std::vector<Data>& RowStore::chunkForNextRow() {
         chunks.emplace_back();
         // The first chunk grows as needed, so that small tables stay small; later chunks are
         // filled to the brim and get their whole size at once.
-        if (chunks.size() > 1)
-            chunks.back().reserve((chunkMask + 1) * columns);
+        if (chunks.size() > 1) chunks.back().reserve((chunkMask + 1) * columns);
     }
     return chunks.back();
 }
@@ -87,16 +84,12 @@ template <typename Append>
 bool RowStore::add(const Data* values, Append append) {
     std::uint32_t hash = static_cast<std::uint32_t>(hashValues(values, columns));
     std::size_t i = probe(values, hash);
-    if (slots[i].row != 0)
-        return false;
-    if (columns > 0)
-        append(chunkForNextRow());
-    if (!dead.empty())
-        dead.push_back(false);
+    if (slots[i].row != 0) return false;
+    if (columns > 0) append(chunkForNextRow());
+    if (!dead.empty()) dead.push_back(false);
     slots[i] = Slot{static_cast<std::uint32_t>(++stored), hash};
     // Keep the load under one half so that probes stay short.
-    if (static_cast<std::size_t>(size()) * 2 > mask + 1)
-        resizeIndex((mask + 1) * 2);
+    if (static_cast<std::size_t>(size()) * 2 > mask + 1) resizeIndex((mask + 1) * 2);
     return true;
 }
 
@@ -116,10 +109,8 @@ bool RowStore::insertMoving(Data* values) {
 bool RowStore::erase(const Data* values) {
     std::uint32_t hash = static_cast<std::uint32_t>(hashValues(values, columns));
     std::size_t hole = probe(values, hash);
-    if (slots[hole].row == 0)
-        return false;
-    if (dead.empty())
-        dead.assign(static_cast<std::size_t>(stored), false);
+    if (slots[hole].row == 0) return false;
+    if (dead.empty()) dead.assign(static_cast<std::size_t>(stored), false);
     dead[slots[hole].row - 1] = true;
     ++removed;
     // Backward-shift deletion: pull later entries of the probe run into the hole, so that the
@@ -137,19 +128,16 @@ bool RowStore::erase(const Data* values) {
 }
 
 void RowStore::compact() {
-    if (removed == 0)
-        return;
+    if (removed == 0) return;
     std::size_t width = static_cast<std::size_t>(columns);
     std::vector<std::uint32_t> renumbered(static_cast<std::size_t>(stored), 0);
     std::size_t out = 0;
     for (std::size_t r = 0; r < static_cast<std::size_t>(stored); ++r) {
-        if (dead[r])
-            continue;
+        if (dead[r]) continue;
         if (out != r && width > 0) {
             Data* to = const_cast<Data*>(row(static_cast<int>(out)));
             Data* from = const_cast<Data*>(row(static_cast<int>(r)));
-            for (std::size_t c = 0; c < width; ++c)
-                to[c] = std::move(from[c]);
+            for (std::size_t c = 0; c < width; ++c) to[c] = std::move(from[c]);
         }
         renumbered[r] = static_cast<std::uint32_t>(++out);
     }
@@ -157,13 +145,11 @@ void RowStore::compact() {
         std::size_t full = out >> chunkShift;
         std::size_t rest = out & chunkMask;
         chunks.resize(full + (rest > 0 ? 1 : 0));
-        if (rest > 0)
-            chunks.back().resize(rest * width);
+        if (rest > 0) chunks.back().resize(rest * width);
     }
     // Rows keep their hashes, so the index keeps its shape: only the row numbers change.
     for (Slot& slot : slots) {
-        if (slot.row != 0)
-            slot.row = renumbered[slot.row - 1];
+        if (slot.row != 0) slot.row = renumbered[slot.row - 1];
     }
     dead.clear();
     stored = static_cast<int>(out);
@@ -171,18 +157,15 @@ void RowStore::compact() {
 }
 
 void RowStore::reserve(int rows) {
-    if (rows <= 0)
-        return;
+    if (rows <= 0) return;
     std::size_t n = static_cast<std::size_t>(rows);
     if (chunks.empty() && columns > 0) {
         chunks.emplace_back();
         chunks.back().reserve(std::min(n, chunkMask + 1) * static_cast<std::size_t>(columns));
     }
     std::size_t capacity = mask + 1;
-    while (capacity < n * 2)
-        capacity *= 2;
-    if (capacity != mask + 1)
-        resizeIndex(capacity);
+    while (capacity < n * 2) capacity *= 2;
+    if (capacity != mask + 1) resizeIndex(capacity);
 }
 
 void RowStore::resizeIndex(std::size_t capacity) {
@@ -191,11 +174,9 @@ void RowStore::resizeIndex(std::size_t capacity) {
     old.swap(slots);
     mask = capacity - 1;
     for (const Slot& slot : old) {
-        if (slot.row == 0)
-            continue;
+        if (slot.row == 0) continue;
         std::size_t i = home(slot.hash);
-        while (slots[i].row != 0)
-            i = (i + 1) & mask;
+        while (slots[i].row != 0) i = (i + 1) & mask;
         slots[i] = slot;
     }
 }

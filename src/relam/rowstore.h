@@ -30,8 +30,7 @@ class RowStore {
     // The values of stored row i (row i of the table when the store is compact); null for a
     // store of width 0.
     const Data* row(int i) const {
-        if (columns == 0)
-            return nullptr;
+        if (columns == 0) return nullptr;
         std::size_t r = static_cast<std::size_t>(i);
         return chunks[r >> chunkShift].data() + (r & chunkMask) * static_cast<std::size_t>(columns);
     }

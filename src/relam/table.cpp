@@ -9,8 +9,7 @@ Table::Table(std::string n, const Attributes& a)
     : name(std::move(n)), attributes(a), rows(std::make_shared<RowStore>(a.getSize())) {}
 
 RowStore& Table::ownRows() {
-    if (rows.use_count() > 1)
-        rows = std::make_shared<RowStore>(*rows);
+    if (rows.use_count() > 1) rows = std::make_shared<RowStore>(*rows);
     return *rows;
 }
 
@@ -24,21 +23,18 @@ void Table::setRow(const Row& r) {
 bool Table::addRow(const Data* values) {
     // A row already here changes nothing, so only a new row is worth a private copy of shared
     // rows.
-    if (rows.use_count() > 1 && rows->contains(values))
-        return false;
+    if (rows.use_count() > 1 && rows->contains(values)) return false;
     return ownRows().insert(values);
 }
 
 bool Table::addRowMoving(Data* values) {
-    if (rows.use_count() > 1 && rows->contains(values))
-        return false;
+    if (rows.use_count() > 1 && rows->contains(values)) return false;
     return ownRows().insertMoving(values);
 }
 
 const Data* Table::rowValues(int i) const {
     // Compacting keeps the rows and their order, so copies sharing the store may see it.
-    if (rows->hasGaps())
-        rows->compact();
+    if (rows->hasGaps()) rows->compact();
     return rows->row(i);
 }
 
@@ -56,14 +52,12 @@ Data Table::getElementAt(int r, std::string c) const {
         throw Exception("Table", "Data getElementAt(int, std::string) const",
                         "No such Row in this table: '" + c + "'!");
     }
-    if (r < 0 || r >= getRowNumber())
-        throw Column::positionError();
+    if (r < 0 || r >= getRowNumber()) throw Column::positionError();
     return rowValues(r)[column];
 }
 
 void Table::removeRow(const Row& r) {
-    if (r.getSize() != getColumnNumber() || !rows->contains(r.values().data()))
-        return;
+    if (r.getSize() != getColumnNumber() || !rows->contains(r.values().data())) return;
     ownRows().erase(r.values().data());
 }
 
@@ -77,8 +71,7 @@ std::ostream& operator<<(std::ostream& o, const Table& t) {
     for (int i = 0; i < t.getRowNumber(); ++i) {
         const Data* values = t.rowValues(i);
         for (int c = 0; c < width; ++c) {
-            if (c > 0)
-                o << ", ";
+            if (c > 0) o << ", ";
             o << values[c];
         }
         o << '\n';

@@ -1,0 +1,509 @@
+#!/usr/bin/env python3
+"""Times relam against sqlite3 on the benchmark workloads and prints one table.
+
+    run.py [--relam PATH] [--n N] [--workloads "union minus ..."] [--runs R] [--work DIR]
+
+For each workload it generates the input at size n (and 4n for the scaling figure), then runs,
+after one warm-up of each, R rounds of: relam on n, the sqlite3 job on n, relam on 4n. Each run
+is one process tree started under GNU time; the wall time is taken around it here, the CPU time
+(user + system, children included) and the peak resident memory come from GNU time.
+
+relam's job is `relam input output`: read, evaluate, write the copy of the input and the result.
+sqlite3's job is the same work done the way a user of a SQL engine would: split the input into CSV
+files (awk), start sqlite3 on an in-memory database, .import the files, build the index the query's
+lookups need, run one query with set semantics and write its rows to a file.
+
+The answers are checked against each other after the last round (row counts and the rows
+themselves, order aside). The exit status is 1 when a job fails or the answers differ; missed
+speed or memory targets are reported, not failed.
+"""
+
+import argparse
+import hashlib
+import os
+import platform
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True  # no __pycache__ beside the sources
+import generate  # noqa: E402
+
+GNU_TIME = "/usr/bin/time"
+
+# What a SQL user writes for each keyword, over tables R and S as the generator names them.
+# Inputs never repeat a row, so the join, product and semi-join answers are sets as they stand;
+# the set operators and the division remove duplicates themselves.
+QUERIES = {
+    "union": ([], "SELECT * FROM R UNION SELECT * FROM S"),
+    "minus": ([], "SELECT * FROM R EXCEPT SELECT * FROM S"),
+    "cut": ([], "SELECT * FROM R INTERSECT SELECT * FROM S"),
+    "product": ([], "SELECT * FROM R CROSS JOIN S"),
+    "join": (["CREATE INDEX S_b ON S(b)"], "SELECT * FROM R NATURAL JOIN S"),
+    "halfjoin": (
+        ["CREATE INDEX S_b ON S(b)"],
+        "SELECT * FROM R WHERE EXISTS (SELECT 1 FROM S WHERE S.b = R.b)",
+    ),
+    "divide": (
+        ["CREATE INDEX R_sc ON R(s, c)"],
+        "SELECT s FROM (SELECT DISTINCT s FROM R) AS x WHERE NOT EXISTS "
+        "(SELECT 1 FROM S WHERE NOT EXISTS "
+        "(SELECT 1 FROM R AS y WHERE y.s = x.s AND y.c = S.c))",
+    ),
+}
+
+# Targets at n = 200000: relam's wall time as a share of sqlite3's, t(4n)/t(n), peak memory.
+RATIO_TARGET = {"product": 0.5}
+RATIO_TARGET_DEFAULT = 0.25
+SCALE_TARGET = 4.5
+MEMORY_TARGET_MIB = 120
+
+
+class JobFailed(Exception):
+    pass
+
+
+class Run:
+    def __init__(self, wall, cpu, rss_kib):
+        self.wall = wall
+        self.cpu = cpu
+        self.rss_kib = rss_kib
+
+
+def ensure_tools():
+    """Installs GNU time, sqlite3 and awk with apt-get when the machine lacks them."""
+    missing = []
+    if not os.access(GNU_TIME, os.X_OK):
+        missing.append("time")
+    if shutil.which("sqlite3") is None:
+        missing.append("sqlite3")
+    if shutil.which("awk") is None:
+        missing.append("mawk")
+    if not missing:
+        return
+    print(f"installing: {' '.join(missing)}", file=sys.stderr)
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    subprocess.run(["apt-get", "update", "-qq"], check=True, env=env)
+    subprocess.run(["apt-get", "install", "-y", "-qq", *missing], check=True, env=env)
+
+
+def generator_stamp():
+    """Part of every cached input's name, so that a changed generator makes new files."""
+    with open(os.path.join(HERE, "generate.py"), "rb") as f:
+        return hashlib.sha1(f.read()).hexdigest()[:10]
+
+
+class Inputs:
+    """Input files by workload and size, written once and kept in the work folder."""
+
+    def __init__(self, folder, seed):
+        self.folder = folder
+        self.seed = seed
+        self.stamp = generator_stamp()
+        os.makedirs(folder, exist_ok=True)
+
+    def name(self, workload, n):
+        return os.path.join(self.folder, f"{workload}-n{n}-seed{self.seed}-{self.stamp}.txt")
+
+    def path(self, workload, n):
+        path = self.name(workload, n)
+        if os.path.exists(path):
+            return path
+        partial = path + ".part"
+        # Workloads of one family share their tables and differ in the expression line alone.
+        family = [w for w in generate.WORKLOADS if generate.TABLES[w] is generate.TABLES[workload]]
+        sibling = next((self.name(w, n) for w in family if os.path.exists(self.name(w, n))), None)
+        if sibling:
+            with open(sibling, "rb") as source, open(partial, "wb") as target:
+                expression = source.readline()
+                target.write(workload.encode() + expression[expression.index(b"(") :])
+                shutil.copyfileobj(source, target)
+        else:
+            with open(partial, "w", newline="\n") as f:
+                f.write(generate.render(workload, generate.tables(workload, n, self.seed)))
+        os.replace(partial, path)
+        return path
+
+
+def timed(command, log_base, timeout):
+    """Runs a command under GNU time; returns its Run. Raises JobFailed on a non-zero exit or
+    a time-out, with what it printed."""
+    stats = log_base + ".time"
+    with open(log_base + ".out", "wb") as out, open(log_base + ".err", "wb") as err:
+        start = time.perf_counter()
+        process = subprocess.Popen(
+            [GNU_TIME, "-f", "%U %S %M", "-o", stats, *command],
+            stdout=out,
+            stderr=err,
+            stdin=subprocess.DEVNULL,
+            start_new_session=True,
+        )
+        try:
+            status = process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+            raise JobFailed(f"{' '.join(command)}: no answer after {timeout} s")
+        wall = time.perf_counter() - start
+    if status != 0:
+        raise JobFailed(
+            f"{' '.join(command)}: exit status {status}\n"
+            + tail(log_base + ".out")
+            + tail(log_base + ".err")
+        )
+    with open(stats) as f:
+        # GNU time writes "Command exited with non-zero status" first on failure; the last line
+        # holds the figures.
+        user, system, rss = f.read().split("\n")[-2].split()
+    return Run(wall, float(user) + float(system), int(rss))
+
+
+def tail(path, limit=2000):
+    with open(path, "rb") as f:
+        text = f.read().decode(errors="replace")
+    return text[-limit:]
+
+
+def remove(path):
+    try:
+        os.remove(path)
+    except FileNotFoundError:
+        pass
+
+
+class RelamJob:
+    def __init__(self, relam, input_path, folder):
+        self.input_path = input_path
+        self.output = os.path.join(folder, "result.txt")
+        self.command = [relam, input_path, self.output]
+        self.log = os.path.join(folder, "relam")
+
+    def run(self, timeout):
+        remove(self.output)
+        return timed(self.command, self.log, timeout)
+
+    def rows(self):
+        """The row lines of the result table in relam's result file."""
+        with open(self.input_path, "rb") as f:
+            copy = f.read()
+        try:
+            with open(self.output, "rb") as f:
+                text = f.read()
+        except FileNotFoundError:
+            raise JobFailed(f"relam wrote no result file {self.output}")
+        # The file starts with the input copied and one more line end; the result table follows.
+        if text.startswith(copy) and text[len(copy) : len(copy) + 1] == b"\n":
+            table = text[len(copy) + 1 :]
+        else:
+            at = text.rfind(b"\nresult(")
+            if at < 0:
+                raise JobFailed(f"{self.output}: no table named result")
+            table = text[at + 1 :]
+        lines = table.decode().split("\n")
+        if not lines[0].startswith("result("):
+            raise JobFailed(f"{self.output}: the result table does not follow the copied input")
+        rows = []
+        for line in lines[1:]:
+            if line == "":
+                break
+            rows.append(line)
+        return rows
+
+
+class SqliteJob:
+    def __init__(self, workload, input_path, folder):
+        self.folder = folder
+        self.output = os.path.join(folder, "result.txt")
+        self.log = os.path.join(folder, "sqlite3")
+        indexes, query = QUERIES[workload]
+        script = os.path.join(folder, "job.sql")
+        with open(script, "w") as f:
+            f.write(
+                "\n".join(
+                    [
+                        ".bail on",
+                        # sqlite3 keeps its sorting and de-duplication trees in temporary files
+                        # unless told otherwise; in memory it is twice as fast here.
+                        "PRAGMA temp_store = MEMORY;",
+                        ".mode ascii",
+                        '.separator "," "\\n"',
+                        f".read {os.path.join(folder, 'load.sql')}",
+                        *[i + ";" for i in indexes],
+                        ".mode list",
+                        '.separator ", " "\\n"',
+                        f".output {self.output}",
+                        query + ";",
+                        "",
+                    ]
+                )
+            )
+        self.command = [
+            "sh",
+            "-c",
+            'awk -v dir="$1" -f "$2" "$3" && exec sqlite3 -batch -bail < "$4"',
+            "sh",
+            folder,
+            os.path.join(HERE, "split.awk"),
+            input_path,
+            script,
+        ]
+
+    def run(self, timeout):
+        for name in os.listdir(self.folder):
+            if name.endswith(".csv") or name in ("load.sql", "result.txt"):
+                remove(os.path.join(self.folder, name))
+        return timed(self.command, self.log, timeout)
+
+    def rows(self):
+        try:
+            with open(self.output) as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            raise JobFailed(f"sqlite3 wrote no result file {self.output}")
+
+
+class Outcome:
+    def __init__(self, workload):
+        self.workload = workload
+        self.relam = []
+        self.sqlite = []
+        self.relam_4n = []
+        self.relam_rows = None
+        self.sqlite_rows = None
+        self.same_rows = None
+        self.error = None
+
+    def ratio(self):
+        if not self.relam or not self.sqlite:
+            return None
+        return statistics.median(r.wall / s.wall for r, s in zip(self.relam, self.sqlite))
+
+    def scale(self):
+        if not self.relam or not self.relam_4n:
+            return None
+        return statistics.median(b.wall / a.wall for a, b in zip(self.relam, self.relam_4n))
+
+
+def bench_workload(workload, args, inputs):
+    outcome = Outcome(workload)
+    folder = os.path.join(args.work, "runs", workload)
+    for sub in ("relam", "sqlite3", "relam-4n"):
+        os.makedirs(os.path.join(folder, sub), exist_ok=True)
+    try:
+        progress(f"{workload}: generating inputs")
+        relam = RelamJob(args.relam, inputs.path(workload, args.n), os.path.join(folder, "relam"))
+        sqlite = SqliteJob(workload, inputs.path(workload, args.n), os.path.join(folder, "sqlite3"))
+        jobs = [(relam, outcome.relam)]
+        if not args.no_sqlite:
+            jobs.append((sqlite, outcome.sqlite))
+        if not args.no_scale:
+            big = RelamJob(
+                args.relam, inputs.path(workload, 4 * args.n), os.path.join(folder, "relam-4n")
+            )
+            jobs.append((big, outcome.relam_4n))
+        for round_number in range(args.runs + 1):
+            stage = f"run {round_number}/{args.runs}" if round_number > 0 else "warm-up"
+            progress(f"{workload}: {stage}")
+            for job, runs in jobs:
+                run = job.run(args.timeout)
+                if round_number > 0:
+                    runs.append(run)
+        outcome.relam_rows = relam.rows()
+        if not args.no_sqlite:
+            outcome.sqlite_rows = sqlite.rows()
+            outcome.same_rows = sorted(outcome.relam_rows) == sorted(outcome.sqlite_rows)
+    except JobFailed as e:
+        outcome.error = str(e)
+    return outcome
+
+
+def progress(text):
+    print(f"  {text}", file=sys.stderr, flush=True)
+
+
+def ms(seconds):
+    return f"{seconds * 1000:.0f}"
+
+
+def mib(runs):
+    """The highest peak of the runs: memory is a limit, not a typical value."""
+    return f"{max(r.rss_kib for r in runs) / 1024:.1f}"
+
+
+def median_of(runs, field):
+    return statistics.median(getattr(r, field) for r in runs) if runs else None
+
+
+def machine():
+    model = platform.processor() or "unknown processor"
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    memory = ""
+    try:
+        with open("/proc/meminfo") as f:
+            kib = int(f.readline().split()[1])
+            memory = f", {kib / 1024 / 1024:.0f} GiB memory"
+    except (OSError, ValueError, IndexError):
+        pass
+    return f"{model}, {os.cpu_count()} cores{memory}, {platform.system()} {platform.release()}"
+
+
+def tool_version(command):
+    try:
+        return subprocess.run(command, capture_output=True, text=True).stdout.split("\n")[0].strip()
+    except OSError:
+        return "unknown"
+
+
+def report(outcomes, args):
+    print()
+    print(f"machine: {machine()}")
+    commit = tool_version(["git", "-C", HERE, "describe", "--always", "--dirty"])
+    print(f"relam:   {args.relam} ({commit})")
+    print(f"sqlite3: {tool_version(['sqlite3', '-version']).split(' ')[0]}")
+    print(
+        f"n = {args.n}, seed {args.seed}, {args.runs} runs after a warm-up; "
+        "wall and CPU in ms (medians), peak memory in MiB (highest)"
+    )
+    print()
+    header = [
+        "workload",
+        "result rows",
+        "relam wall",
+        "relam CPU",
+        "relam MiB",
+        "sqlite3 wall",
+        "sqlite3 CPU",
+        "sqlite3 MiB",
+        "relam/sqlite3",
+        "t(4n)/t(n)",
+    ]
+    table = []
+    for o in outcomes:
+        if o.error:
+            table.append([o.workload, "failed"] + [""] * (len(header) - 2))
+            continue
+        ratio, scale = o.ratio(), o.scale()
+        table.append(
+            [
+                o.workload,
+                str(len(o.relam_rows)),
+                ms(median_of(o.relam, "wall")),
+                ms(median_of(o.relam, "cpu")),
+                mib(o.relam),
+                ms(median_of(o.sqlite, "wall")) if o.sqlite else "-",
+                ms(median_of(o.sqlite, "cpu")) if o.sqlite else "-",
+                mib(o.sqlite) if o.sqlite else "-",
+                f"{ratio:.3f}" if ratio is not None else "-",
+                f"{scale:.2f}" if scale is not None else "-",
+            ]
+        )
+    widths = [max(len(row[i]) for row in [header] + table) for i in range(len(header))]
+
+    def line(cells):
+        padded = [
+            c.ljust(w) if i == 0 else c.rjust(w) for i, (c, w) in enumerate(zip(cells, widths))
+        ]
+        return "| " + " | ".join(padded) + " |"
+
+    print(line(header))
+    # Markdown's alignment row: the workload column left, the figures right.
+    rules = ["-" * (w + 2) if i == 0 else "-" * (w + 1) + ":" for i, w in enumerate(widths)]
+    print("|" + "|".join(rules) + "|")
+    for row in table:
+        print(line(row))
+    print()
+
+    failed = False
+    print("answers:")
+    for o in outcomes:
+        if o.error:
+            failed = True
+            print(f"  {o.workload}: FAILED: {o.error.rstrip()}")
+        elif o.same_rows is None:
+            print(f"  {o.workload}: relam {len(o.relam_rows)} rows (sqlite3 not run)")
+        else:
+            verdict = "same rows" if o.same_rows else "ROWS DIFFER"
+            failed = failed or not o.same_rows
+            counts = f"relam {len(o.relam_rows)} rows, sqlite3 {len(o.sqlite_rows)} rows"
+            print(f"  {o.workload}: {counts}, {verdict}")
+    print()
+
+    misses = []
+    errors = any(o.error for o in outcomes)
+    for o in outcomes:
+        if o.error:
+            continue
+        ratio, scale = o.ratio(), o.scale()
+        limit = RATIO_TARGET.get(o.workload, RATIO_TARGET_DEFAULT)
+        if ratio is not None and ratio > limit:
+            misses.append(f"{o.workload}: relam/sqlite3 {ratio:.3f} > {limit}")
+        if scale is not None and scale > SCALE_TARGET:
+            misses.append(f"{o.workload}: t(4n)/t(n) {scale:.2f} > {SCALE_TARGET}")
+        peak = max(r.rss_kib for r in o.relam) / 1024
+        if peak >= MEMORY_TARGET_MIB:
+            misses.append(f"{o.workload}: relam peak memory {peak:.1f} MiB >= {MEMORY_TARGET_MIB}")
+    print(
+        f"targets (relam/sqlite3 <= {RATIO_TARGET_DEFAULT}, product <= {RATIO_TARGET['product']}; "
+        f"t(4n)/t(n) <= {SCALE_TARGET}; peak < {MEMORY_TARGET_MIB} MiB; meant for n = 200000): "
+        + ("missed" if misses else "not judged for failed workloads" if errors else "all met")
+    )
+    for m in misses:
+        print(f"  {m}")
+    return 1 if failed else 0
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(
+        description="Time relam against sqlite3 on the benchmark workloads."
+    )
+    parser.add_argument("--relam", default="build-release/relam", help="the relam program to time")
+    parser.add_argument("--n", type=int, default=200000, help="size of the workloads")
+    parser.add_argument(
+        "--workloads",
+        default=" ".join(generate.WORKLOADS),
+        help="workloads to run, separated by blanks or commas",
+    )
+    parser.add_argument("--runs", type=int, default=5, help="timed runs per job after the warm-up")
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument(
+        "--work", default="build-release/bench", help="folder for inputs and outputs"
+    )
+    parser.add_argument("--timeout", type=float, default=600, help="seconds allowed to one run")
+    parser.add_argument("--no-scale", action="store_true", help="skip relam's runs at 4n")
+    parser.add_argument("--no-sqlite", action="store_true", help="skip the sqlite3 job")
+    args = parser.parse_args(argv)
+
+    workloads = args.workloads.replace(",", " ").split()
+    unknown = [w for w in workloads if w not in generate.WORKLOADS]
+    if unknown or not workloads:
+        known = " ".join(generate.WORKLOADS)
+        parser.error(f"unknown workload(s) {' '.join(unknown)}; known: {known}")
+    if args.n < 1 or args.runs < 1:
+        parser.error("--n and --runs must be at least 1")
+    args.relam = os.path.abspath(args.relam)
+    args.work = os.path.abspath(args.work)
+    if not os.access(args.relam, os.X_OK):
+        parser.error(f"{args.relam} is not a program; build it first (make build-release)")
+
+    ensure_tools()
+    inputs = Inputs(os.path.join(args.work, "inputs"), args.seed)
+    outcomes = []
+    for workload in workloads:
+        outcomes.append(bench_workload(workload, args, inputs))
+    return report(outcomes, args)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
