@@ -158,8 +158,7 @@ class BinaryTree {
     // subtree, then the node itself. Both child links of a node are read before the action
     // sees it, so the action may free the node. Nothing happens for a null n.
     void postorder(Node<Type>* n, Action<Type>* a) {
-        if (n == nullptr)
-            return;
+        if (n == nullptr) return;
         struct Pending {
             Node<Type>* node;
             bool childrenQueued;
@@ -177,10 +176,8 @@ class BinaryTree {
             Node<Type>* left = top.node->getLeftChild();
             Node<Type>* right = top.node->getRightChild();
             // The left child goes on top so that its subtree is finished before the right one.
-            if (right != nullptr)
-                pending.push_back({right, false});
-            if (left != nullptr)
-                pending.push_back({left, false});
+            if (right != nullptr) pending.push_back({right, false});
+            if (left != nullptr) pending.push_back({left, false});
         }
     }
 

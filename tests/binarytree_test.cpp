@@ -22,8 +22,7 @@ struct Tracked {
     Tracked(const Tracked&) = default;
     Tracked& operator=(const Tracked&) = default;
     ~Tracked() {
-        if (log != nullptr)
-            log->push_back(id);
+        if (log != nullptr) log->push_back(id);
     }
 
     int id = -1;

@@ -23,8 +23,7 @@ using relam::Table;
 
 Table makeTable(const std::string& name, std::vector<std::vector<std::string>> rows) {
     Table t(name, Attributes(std::vector<Attribute>{{"int", "x"}, {"string", "y"}}));
-    for (const auto& values : rows)
-        t.setRow(Row({Data(values[0]), Data(values[1])}));
+    for (const auto& values : rows) t.setRow(Row({Data(values[0]), Data(values[1])}));
     return t;
 }
 

@@ -37,8 +37,7 @@ NodeType::NodeType(NodeType&& nt) noexcept
 }
 
 NodeType& NodeType::operator=(const NodeType& nt) {
-    if (this == &nt)
-        return *this;
+    if (this == &nt) return *this;
     // Built before anything changes, so a failed copy leaves this payload as it was.
     Table* copy = new Table(nt.getTable());
     t_type = nt.t_type;
@@ -51,8 +50,7 @@ NodeType& NodeType::operator=(const NodeType& nt) {
 }
 
 NodeType& NodeType::operator=(NodeType&& nt) noexcept {
-    if (this == &nt)
-        return *this;
+    if (this == &nt) return *this;
     delete table;
     t_type = std::exchange(nt.t_type, false);
     s_type = std::exchange(nt.s_type, false);
@@ -77,16 +75,13 @@ std::string NodeType::getParameter() const {
 }
 
 Table NodeType::getTable() const {
-    if (t_type)
-        return *table;
+    if (t_type) return *table;
     return emptyTable();
 }
 
 std::ostream& operator<<(std::ostream& o, const NodeType& nt) {
-    if (nt.t_type)
-        return o << nt.table->getName();
-    if (nt.s_type)
-        return o << nt.command;
+    if (nt.t_type) return o << nt.table->getName();
+    if (nt.s_type) return o << nt.command;
     return o << "NULL";
 }
 

@@ -16,8 +16,7 @@ namespace {
 std::vector<std::string> tokenize(const std::string& e) {
     std::vector<std::string> tokens;
     std::size_t open = e.find('(');
-    if (open == std::string::npos)
-        return tokens;
+    if (open == std::string::npos) return tokens;
     tokens.push_back(e.substr(0, open));
     std::size_t pos = open + 1;
     // Once the commas run out they stay out, so each character is searched about once.
@@ -26,13 +25,11 @@ std::vector<std::string> tokenize(const std::string& e) {
         std::size_t end = comma;
         if (end == std::string::npos) {
             end = e.find(')', pos);
-            if (end == std::string::npos)
-                break;
+            if (end == std::string::npos) break;
         }
         tokens.push_back(e.substr(pos, end - pos));
         pos = end + 1;
-        if (comma != std::string::npos)
-            comma = e.find(',', pos);
+        if (comma != std::string::npos) comma = e.find(',', pos);
     }
     return tokens;
 }
@@ -82,8 +79,7 @@ const Command commands[] = {
 
 const Command* findCommand(const std::string& keyword) {
     for (const Command& command : commands) {
-        if (keyword == command.keyword)
-            return &command;
+        if (keyword == command.keyword) return &command;
     }
     return nullptr;
 }
@@ -97,21 +93,18 @@ Table popTable(std::vector<Table>& tables) {
 }  // namespace
 
 Solution::Solution(SafePointer<Database>* d, std::string e) : database(d) {
-    if (database != nullptr)
-        database->usePointer();
+    if (database != nullptr) database->usePointer();
     try {
         interpret(std::move(e));
     } catch (...) {
         // The tree's nodes are freed with the member as the exception leaves.
-        if (database != nullptr)
-            database->freePointer();
+        if (database != nullptr) database->freePointer();
         throw;
     }
 }
 
 Solution::~Solution() {
-    if (database != nullptr)
-        database->freePointer();
+    if (database != nullptr) database->freePointer();
 }
 
 void Solution::interpret(std::string e) {
@@ -119,8 +112,7 @@ void Solution::interpret(std::string e) {
 }
 
 void Solution::interpretOperatorCall(const std::vector<std::string>& tokens) {
-    if (tokens.empty())
-        return;
+    if (tokens.empty()) return;
     arbo::Node<NodeType>* smallroot = btree.setRoot(NodeType(tokens[0]));
     const std::size_t n = tokens.size() - 1;  // operands
     for (std::size_t k = 1; k <= n; ++k) {
@@ -143,8 +135,7 @@ void Solution::interpretOperatorCall(const std::vector<std::string>& tokens) {
 void Solution::execute() {
     if (btree.getRoot() == nullptr)
         throw Exception("Solution", "void execute()", "Cant execute Binary tree!");
-    if (database == nullptr)
-        throw Exception("Solution", "void execute()", "No database set!");
+    if (database == nullptr) throw Exception("Solution", "void execute()", "No database set!");
     Table result = relam::rename(execute(btree.getRoot()), "result", true);
     database->getData().addTable(result);
 }
@@ -196,8 +187,7 @@ Table Solution::execute(arbo::Node<NodeType>* futo) {
         }
         tasks.push_back({node, command, node->getValue().getParameter()});
         tasks.push_back({left, nullptr, std::string()});
-        if (command->binary)
-            tasks.push_back({right, nullptr, std::string()});
+        if (command->binary) tasks.push_back({right, nullptr, std::string()});
     }
     assert(tables.size() == 1);
     return popTable(tables);
