@@ -1,0 +1,60 @@
+#include "relam/operatorcommon.h"
+
+#include "relam/nameindex.h"
+
+namespace relam {
+
+const char* const kMinusSignature = "Table minus(const Table&, const Table&, bool = true)";
+
+Exception projectionRefused() {
+    return Exception("TableAction", "Table pro(const Table&, std::list<std::string>&, bool = true)",
+                     "The new schema isn't part of the table's schema.");
+}
+
+Exception schemaMismatch(const char* signature) {
+    return Exception("TableAction", signature, "The schema of the two tables are missmatch.");
+}
+
+std::string resultName(const char* op, const Table& t1, const Table& t2) {
+    return std::string(op) + "(" + t1.getName() + ", " + t2.getName() + ")";
+}
+
+std::string joinNames(const std::list<std::string>& names) {
+    std::string text;
+    bool first = true;
+    for (const std::string& name : names) {
+        if (!first) text += ',';
+        text += name;
+        first = false;
+    }
+    return text;
+}
+
+std::vector<int> projectedPositions(const Attributes& schema, const std::list<std::string>& names,
+                                    std::vector<Attribute>& wanted) {
+    NameIndex first(schema);
+    wanted.clear();
+    wanted.reserve(names.size());
+    for (const std::string& name : names) {
+        int at = first.indexOf(name);
+        wanted.emplace_back(at < 0 ? std::string() : schema.at(at).getFirst(), name);
+    }
+    // The inclusion walk of Attributes::operator<=, remembering where each entry matched.
+    std::vector<int> positions;
+    positions.reserve(wanted.size());
+    if (wanted.size() <= schema.entries().size()) {
+        for (int p = 0; p < schema.getSize() && positions.size() < wanted.size(); ++p) {
+            if (schema.at(p) == wanted[positions.size()]) positions.push_back(p);
+        }
+    }
+    if (wanted.empty() || positions.size() < wanted.size()) throw projectionRefused();
+    return positions;
+}
+
+Attributes productSchema(const Table& t1, const Table& t2) {
+    Attributes schema = t1.getAttributes();
+    schema.append(t1.getName(), t2.getName(), t2.schema());
+    return schema;
+}
+
+}  // namespace relam

@@ -1,0 +1,60 @@
+#include "relam/tableaction.h"
+
+#include <vector>
+
+#include "relam/operatorcommon.h"
+
+namespace relam {
+
+namespace {
+
+// The rows of t1, in t1's order, that t2 has (`wanted` true) or lacks (false), named `name`.
+// Each row costs one hash lookup in t2; when every row of t1 qualifies, the result shares t1's
+// rows instead of copying them.
+Table filterByMembership(const Table& t1, const Table& t2, bool wanted, std::string name) {
+    std::vector<int> kept;
+    for (int i = 0; i < t1.getRowNumber(); ++i) {
+        if (t2.containsRow(t1.rowValues(i)) == wanted) kept.push_back(i);
+    }
+    if (static_cast<int>(kept.size()) == t1.getRowNumber()) {
+        Table result = t1;
+        result.setName(std::move(name));
+        return result;
+    }
+    Table result(std::move(name), t1.schema());
+    result.reserveRows(static_cast<int>(kept.size()));
+    for (int i : kept) result.addRow(t1.rowValues(i));
+    return result;
+}
+
+}  // namespace
+
+Table uni(const Table& t1, const Table& t2, bool l) {
+    if (t1.schema() != t2.schema())
+        throw schemaMismatch("Table uni(const Table&, const Table&, bool = true)");
+    Table result = t1;
+    if (l) result.setName(resultName("union", t1, t2));
+    std::vector<int> missing;
+    for (int j = 0; j < t2.getRowNumber(); ++j) {
+        if (!t1.containsRow(t2.rowValues(j))) missing.push_back(j);
+    }
+    // Only new rows make the result copy t1's rows; the reservation makes that copy once.
+    if (!missing.empty()) {
+        result.reserveRows(t1.getRowNumber() + static_cast<int>(missing.size()));
+        for (int j : missing) result.addRow(t2.rowValues(j));
+    }
+    return result;
+}
+
+Table minus(const Table& t1, const Table& t2, bool l) {
+    if (t1.schema() != t2.schema()) throw schemaMismatch(kMinusSignature);
+    return filterByMembership(t1, t2, false, l ? resultName("minus", t1, t2) : t1.getName());
+}
+
+Table cut(const Table& t1, const Table& t2, bool l) {
+    if (t1.schema() != t2.schema())
+        throw schemaMismatch("Table cut(const Table&, const Table&, bool = true)");
+    return filterByMembership(t1, t2, true, l ? resultName("cut", t1, t2) : t1.getName());
+}
+
+}  // namespace relam

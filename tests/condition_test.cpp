@@ -1,0 +1,163 @@
+#include "relam/condition.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tablemaker.h"
+
+namespace relam {
+namespace {
+
+const char* const kSelect = "Table select(const Table&, std::string, bool = true)";
+
+// A row whose schema repeats the name a: conditions must read the first one.
+class ConditionTest : public ::testing::Test {
+  protected:
+    Table table =
+        test::makeTable("R", {"a int", "b string", "n int", "a text"}, {{"5", "x", "10", "other"}});
+
+    bool meets(const std::string& condition) {
+        return Condition(condition, table.schema()).matches(table.rowValues(0));
+    }
+};
+
+TEST_F(ConditionTest, EvaluatesTheLanguage) {
+    static const struct {
+        const char* condition;
+        bool met;
+    } kCases[] = {
+        {"a = 5", true},
+        {"a = '5'", true},
+        {"5 = a", true},
+        {"'x' = b", true},
+        {"b='x'", true},
+        {"a = 05", false},  // equality compares texts
+        {"a <= 05", true},  // ordering compares numbers
+        {"a < 05", false},
+        {"n > 9", true},    // 10 > 9 as numbers, though "10" < "9" as bytes
+        {"n > '9'", true},  // a quoted number is still a number
+        {"n < 9.5", false},
+        {"-1 < a", true},
+        {"b > 'w'", true},
+        {"b < 'xa'", true},
+        {"b >= 'x'", true},
+        {"b <= 'x'", true},
+        {"b < 10", false},  // "x" is no number: byte order
+        {"a != 5", false},
+        {"a <> 6", true},
+        {"a != 6", true},
+        {"a = 'other'", false},  // the first attribute named a
+        {"b = 'x y'", false},
+        {"a = 5 and b = 'x'", true},
+        {"a = 5 and b = 'y'", false},
+        {"a = 6 or b = 'x'", true},
+        {"a = 6 or b = 'y'", false},
+        {"not a = 5", false},
+        {"not not a = 5", true},
+        {"not(a = 6)", true},
+        {"(a = 5)", true},
+        {"((a = 5))", true},
+        {"\ta = 5\t", true},
+        // "and" binds tighter than "or", "not" tighter than both, both binary ones to the left.
+        {"a = 6 and b = 'y' or n = 10", true},
+        {"a = 6 and (b = 'y' or n = 10)", false},
+        {"a = 5 or n = 1 and b = 'y'", true},
+        {"not a = 6 and b = 'y'", false},
+        {"not (a = 6 and b = 'y')", true},
+        {"not (a = 6 or a = 5)", false},
+        {"a = 5 and b = 'x' and n = 10 and n > 2", true},
+        {"a = 1 or a = 2 or a = 3 or a = 5", true},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(meets(c.condition), c.met) << c.condition;
+    }
+}
+
+TEST_F(ConditionTest, RefusesTextsOutsideTheLanguage) {
+    static const char* const kInvalid[] = {
+        " ",
+        "a",
+        "a =",
+        "= 5",
+        "a == 5",
+        "a =< 5",
+        "a ! 5",
+        "a =! 5",
+        "(a = 5",
+        "a = 5)",
+        "a = 5 and",
+        "and a = 5",
+        "not",
+        "()",
+        "a = 'x",
+        "a = 5 b = 6",
+        "(a) = 5",
+        "a = 5 or or a = 6",
+        "a = 5 AND b = 'x'",  // keywords are lower case
+        "a=5and b='x'",       // "5and" is one word
+        "a = 'it''s'",        // no escapes in quotes
+        "not not",
+        "a = 5 not b = 6",
+        "(a = 5) (b = 'x')",
+        "y = 1 and (z = 2",  // syntax before names
+    };
+    for (const char* condition : kInvalid) {
+        Exception e = test::raised([&] { Condition(condition, table.schema()); });
+        test::expectError(e, "TableAction", kSelect,
+                          std::string("Invalid condition: '") + condition + "'!", condition);
+    }
+}
+
+TEST_F(ConditionTest, NamesTheFirstUnknownAttribute) {
+    static const struct {
+        const char* condition;
+        const char* name;
+    } kCases[] = {
+        {"z = 1", "z"},           {"A = 5", "A"},  // names are case-sensitive
+        {"a = 1 and z = y", "z"}, {"'q' < y or z = 1", "y"},
+        {"not_a = 1", "not_a"},   {"1.2.3 = a", "1.2.3"},  // not a number, so a name
+    };
+    for (const auto& c : kCases) {
+        Exception e = test::raised([&] { Condition(c.condition, table.schema()); });
+        test::expectError(e, "TableAction", kSelect,
+                          std::string("Unknown attribute: '") + c.name + "'!", c.condition);
+    }
+}
+
+TEST_F(ConditionTest, DeepNestingNeedsNoDeepStack) {
+    const int depth = 10000;
+    std::string parens = std::string(depth, '(') + "a = 5" + std::string(depth, ')');
+    EXPECT_TRUE(meets(parens));
+
+    std::string nots;
+    for (int i = 0; i < depth + 1; ++i) nots += "not ";
+    EXPECT_FALSE(meets(nots + "a = 5"));
+
+    // Right-nested: a = 5 and (a = 5 and (...)).
+    std::string nested;
+    for (int i = 0; i < depth; ++i) nested += "a = 5 and (";
+    nested += "n = 10" + std::string(depth, ')');
+    EXPECT_TRUE(meets(nested));
+
+    std::string unclosed = std::string(depth, '(') + "a = 5";
+    Exception e = test::raised([&] { Condition(unclosed, table.schema()); });
+    EXPECT_EQ(e.getMessage(), "Invalid condition: '" + unclosed + "'!");
+}
+
+TEST(Condition, EmptyTextKeepsEveryRow) {
+    Table t = test::makeTable("R", {"a int"}, {{"1"}});
+    Condition c("", t.schema());
+    EXPECT_TRUE(c.keepsEveryRow());
+    EXPECT_TRUE(c.matches(t.rowValues(0)));
+}
+
+TEST(Condition, ComparesBytesAsUnsigned) {
+    // A byte above 0x7f sorts after every ASCII letter.
+    Table t = test::makeTable("R", {"s string"}, {{"\xc3\xa9"}});
+    EXPECT_TRUE(Condition("s > 'z'", t.schema()).matches(t.rowValues(0)));
+}
+
+}  // namespace
+}  // namespace relam

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exception.h"
+#include "relam/table.h"
+
+// Small helpers for building tables in tests and reading them back as plain values.
+namespace relam::test {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// A table named `name` whose schema entries are written as the files show them, name then
+// type ("a int"), holding the rows given (equal rows are dropped as by any table).
+inline Table makeTable(const std::string& name, const std::vector<std::string>& entries,
+                       const Rows& rows = {}) {
+    Attributes schema;
+    for (const std::string& entry : entries) {
+        std::size_t blank = entry.rfind(' ');
+        schema.push(Attribute(entry.substr(blank + 1), entry.substr(0, blank)));
+    }
+    Table t(name, schema);
+    for (const auto& values : rows) {
+        std::vector<Data> data;
+        for (const std::string& v : values) data.emplace_back(v);
+        t.setRow(Row(data));
+    }
+    return t;
+}
+
+// The schema as the files show it: "(a int, b string)".
+inline std::string schemaOf(const Table& t) {
+    std::ostringstream o;
+    o << t.schema();
+    return o.str();
+}
+
+inline Rows rowsOf(const Table& t) {
+    Rows rows;
+    for (int i = 0; i < t.getRowNumber(); ++i) {
+        std::vector<std::string> values;
+        for (int c = 0; c < t.getColumnNumber(); ++c)
+            values.push_back(t.rowValues(i)[c].textValue());
+        rows.push_back(values);
+    }
+    return rows;
+}
+
+// The error that `f` raises; fails the test when it raises none.
+template <typename F>
+Exception raised(F f) {
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e;
+    }
+    ADD_FAILURE() << "expected an Exception, none was raised";
+    return Exception("", "", "");
+}
+
+inline void expectError(const Exception& e, const std::string& source, const std::string& function,
+                        const std::string& message, const std::string& label = "") {
+    EXPECT_EQ(e.getSource(), source) << label;
+    EXPECT_EQ(e.getFunction(), function) << label;
+    EXPECT_EQ(e.getMessage(), message) << label;
+}
+
+}  // namespace relam::test
