@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exception.h"
+#include "smallstack.h"
 
 namespace {
 
@@ -198,8 +199,9 @@ TEST(BinaryTreeTest, NodeDestructorLeavesItsChildren) {
 TEST(BinaryTreeTest, DeepTreeIsBuiltWalkedAndDestroyed) {
     const int depth = 100000;
     std::vector<int> log;
+    std::vector<int> visited;
     std::size_t before = 0;
-    {
+    runOnSmallStack([&] {
         BinaryTree<Tracked> tree;
         Node<Tracked>* n = tree.setRoot(Tracked(0, &log));
         for (int i = 1; i < depth; ++i) {
@@ -209,11 +211,12 @@ TEST(BinaryTreeTest, DeepTreeIsBuiltWalkedAndDestroyed) {
         }
         RecordAction record;
         tree.postorder(tree.getRoot(), &record);
-        ASSERT_EQ(record.visited.size(), static_cast<std::size_t>(depth));
-        for (int i = 0; i < depth; ++i)
-            ASSERT_EQ(record.visited[static_cast<std::size_t>(i)], depth - 1 - i) << "visit " << i;
+        visited = record.visited;
         before = log.size();
-    }
+    });
+    ASSERT_EQ(visited.size(), static_cast<std::size_t>(depth));
+    for (int i = 0; i < depth; ++i)
+        ASSERT_EQ(visited[static_cast<std::size_t>(i)], depth - 1 - i) << "visit " << i;
     ASSERT_EQ(log.size() - before, static_cast<std::size_t>(depth));
     for (int i = 0; i < depth; ++i)
         ASSERT_EQ(log[before + static_cast<std::size_t>(i)], depth - 1 - i) << "freed " << i;
