@@ -11,20 +11,18 @@
 #include "relam/attributes.h"
 #include "relam/data.h"
 #include "relam/row.h"
+#include "tablemaker.h"
 
 namespace {
 
-using relam::Attribute;
 using relam::Attributes;
 using relam::Data;
 using relam::NodeType;
 using relam::Row;
 using relam::Table;
 
-Table makeTable(const std::string& name, std::vector<std::vector<std::string>> rows) {
-    Table t(name, Attributes(std::vector<Attribute>{{"int", "x"}, {"string", "y"}}));
-    for (const auto& values : rows) t.setRow(Row({Data(values[0]), Data(values[1])}));
-    return t;
+Table makeTable(const std::string& name, const relam::test::Rows& rows) {
+    return relam::test::makeTable(name, {"x int", "y string"}, rows);
 }
 
 // Name, schema and rows in order, as the table's own rendering shows them.

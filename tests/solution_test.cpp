@@ -14,10 +14,10 @@
 #include "relam/tableaction.h"
 #include "safepointer.h"
 #include "smallstack.h"
+#include "tablemaker.h"
 
 namespace {
 
-using relam::Attribute;
 using relam::Attributes;
 using relam::Data;
 using relam::Database;
@@ -25,17 +25,7 @@ using relam::NodeType;
 using relam::Row;
 using relam::Solution;
 using relam::Table;
-
-Table makeTable(const std::string& name, std::vector<Attribute> schema,
-                const std::vector<std::vector<std::string>>& rows) {
-    Table t(name, Attributes(std::move(schema)));
-    for (const auto& values : rows) {
-        std::vector<Data> row;
-        for (const std::string& v : values) row.emplace_back(v);
-        t.setRow(Row(std::move(row)));
-    }
-    return t;
-}
+using relam::test::makeTable;
 
 std::string render(const Table& t) {
     std::ostringstream o;
@@ -76,16 +66,16 @@ std::string shape(arbo::Node<NodeType>* n) {
 class SolutionTest : public ::testing::Test {
   protected:
     SolutionTest() {
-        const std::vector<Attribute> xy{{"int", "x"}, {"string", "y"}};
-        add(makeTable("A", {{"int", "x"}}, {{"1"}, {"2"}}));
-        add(makeTable("B", {{"int", "x"}}, {{"2"}, {"3"}}));
-        add(makeTable("C", {{"int", "x"}}, {{"3"}, {"4"}}));
-        add(makeTable("D", {{"int", "x"}}, {{"4"}}));
-        add(makeTable("A(B", {{"int", "x"}}, {{"9"}}));
+        const std::vector<std::string> xy{"x int", "y string"};
+        add(makeTable("A", {"x int"}, {{"1"}, {"2"}}));
+        add(makeTable("B", {"x int"}, {{"2"}, {"3"}}));
+        add(makeTable("C", {"x int"}, {{"3"}, {"4"}}));
+        add(makeTable("D", {"x int"}, {{"4"}}));
+        add(makeTable("A(B", {"x int"}, {{"9"}}));
         add(makeTable("P", xy, {{"1", "a"}, {"1", "b"}, {"2", "a"}, {"3", "b"}}));
         add(makeTable("Q", xy, {{"2", "a"}, {"1", "a"}, {"4", "c"}}));
-        add(makeTable("S", {{"string", "y"}}, {{"a"}, {"b"}}));
-        add(makeTable("T", {{"string", "y"}, {"string", "z"}}, {{"a", "u"}, {"c", "v"}}));
+        add(makeTable("S", {"y string"}, {{"a"}, {"b"}}));
+        add(makeTable("T", {"y string", "z string"}, {{"a", "u"}, {"c", "v"}}));
     }
 
     void add(const Table& t) {
@@ -299,7 +289,7 @@ TEST_F(SolutionTest, OperatorWithoutOperandsYieldsTheEmptyTable) {
 }
 
 TEST_F(SolutionTest, ResultGoesAfterAnInputTableNamedResult) {
-    add(makeTable("result", {{"int", "x"}}, {{"42"}}));
+    add(makeTable("result", {"x int"}, {{"42"}}));
     const std::string input = render(table("result"));
     const int tables = db().getTableNumber();
     Solution solution(&handle, "join(A,B)");
@@ -364,7 +354,7 @@ TEST_F(SolutionTest, HoldsOneShareOfTheHandleWhileItLives) {
 TEST_F(SolutionTest, LongExpressionsParseAndEvaluate) {
     // A one-row, one-column table joined with itself stays the same table, so the value of a
     // long chain of joins is known without building it another way.
-    add(makeTable("E", {{"int", "x"}}, {{"1"}}));
+    add(makeTable("E", {"x int"}, {{"1"}}));
     Table want = table("E");
     want.setName("result");
 
