@@ -222,8 +222,7 @@ TEST_F(ScribeTest, RowOfTheWrongWidthStopsReadingAndKeepsEarlierBlocks) {
 TEST_F(ScribeTest, ReadsAnInputLargerThanOneReadChunk) {
     std::string input = "union(A,B)\n\nA(n int, pad string)\n";
     const int kRows = 30000;  // about 1 MB: many chunks of the whole-input read
-    for (int i = 0; i < kRows; ++i)
-        input += std::to_string(i) + ",padding-padding-padding\n";
+    for (int i = 0; i < kRows; ++i) input += std::to_string(i) + ",padding-padding-padding\n";
     input += "\nB(n int, pad string)\nlast,row";
     ScribePeer::read(scribe, input);
     const Table& a = db().getTableNamed("A");
@@ -468,8 +467,7 @@ TEST_F(ScribeFileTest, WritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace)
 }
 
 TEST_F(ScribeFileTest, FullDeviceIsACantWriteError) {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full here";
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     writeFile(path("in.txt"), kInput);
     scribe.load(path("in.txt"));
     expectError([&] { scribe.save("/dev/full"); }, "Scribe", "void save(std::string)",

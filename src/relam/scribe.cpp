@@ -34,8 +34,7 @@ class TextCursor {
 
     // Returns whether the read stopped at the delimiter.
     bool readUpTo(char delimiter, std::string_view& target) {
-        if (done)
-            return false;
+        if (done) return false;
         std::size_t end = text.find(delimiter, position);
         if (end == std::string_view::npos) {
             target = text.substr(position);
@@ -83,8 +82,7 @@ void appendAll(std::istream& input, std::string& text) {
         text.resize(used + chunk);
         input.read(&text[used], static_cast<std::streamsize>(chunk));
         text.resize(used + static_cast<std::size_t>(input.gcount()));
-        if (chunk < (std::size_t{1} << 24))
-            chunk *= 2;
+        if (chunk < (std::size_t{1} << 24)) chunk *= 2;
     }
 }
 
@@ -145,8 +143,7 @@ class TemporaryFile {
     bool renameTo(const fs::path& target) {
         std::error_code error;
         fs::rename(path, target, error);
-        if (error)
-            return false;
+        if (error) return false;
         path.clear();
         return true;
     }
@@ -175,8 +172,7 @@ fs::path createTemporaryBeside(const fs::path& target) {
             return candidate;
         }
         std::error_code error;
-        if (!fs::exists(candidate, error))
-            return fs::path();
+        if (!fs::exists(candidate, error)) return fs::path();
     }
     return fs::path();
 }
@@ -200,14 +196,11 @@ void Scribe::load(std::string filename) {
         return;
     }
     std::error_code error;
-    if (fs::is_directory(filename, error))
-        throw openError("void load(std::string)", filename);
+    if (fs::is_directory(filename, error)) throw openError("void load(std::string)", filename);
     std::ifstream file(filename);
-    if (!file.is_open())
-        throw openError("void load(std::string)", filename);
+    if (!file.is_open()) throw openError("void load(std::string)", filename);
     std::uintmax_t size = fs::file_size(filename, error);
-    if (!error)
-        inputtext.reserve(static_cast<std::size_t>(size));
+    if (!error) inputtext.reserve(static_cast<std::size_t>(size));
     read(file);
 }
 
@@ -226,15 +219,13 @@ void Scribe::read(std::istream& input) {
     std::string_view name;
     std::vector<Data> row;
     while (!in.exhausted()) {
-        if (!in.skipLineEnds())
-            break;
+        if (!in.skipLineEnds()) break;
         in.readUpTo('(', name);
         in.readLine(line);
         Table t(std::string(name), Attributes(readAtributes(line)));
         while (!in.exhausted()) {
             in.readLine(line);
-            if (line.empty())
-                break;
+            if (line.empty()) break;
             readLine(line, row);
             if (static_cast<int>(row.size()) != t.getColumnNumber())
                 t.setRow(Row(row));  // raises the table's width error
@@ -254,8 +245,7 @@ std::list<Pair<std::string, std::string>> Scribe::readAtributes(std::string_view
         in.readUpTo(' ', aname);
         in.readUpTo(' ', atype);
         // The character after every type: "," between entries, ")" after the last.
-        if (!atype.empty())
-            atype.remove_suffix(1);
+        if (!atype.empty()) atype.remove_suffix(1);
         entries.emplace_back(std::string(atype), std::string(aname));
     }
     return entries;
@@ -278,8 +268,7 @@ void Scribe::readLine(std::string_view line, std::vector<Data>& row) const {
 void Scribe::save(std::string filename) {
     if (filename.empty()) {
         write(std::cout);
-        if (!std::cout.flush())
-            throw writeError(filename);
+        if (!std::cout.flush()) throw writeError(filename);
         return;
     }
     std::error_code error;
@@ -293,8 +282,7 @@ void Scribe::save(std::string filename) {
         fs::path real = fs::canonical(filename, error);
         // A folder that lets us write the file but not create or rename files beside it gets
         // the file written in place.
-        if (!replaceFile(error ? filename : real.string(), true, filename))
-            writeDirectly(filename);
+        if (!replaceFile(error ? filename : real.string(), true, filename)) writeDirectly(filename);
     } else if (target.type() == fs::file_type::not_found &&
                !fs::is_symlink(fs::symlink_status(filename, error))) {
         if (!replaceFile(filename, false, filename))
@@ -308,33 +296,27 @@ void Scribe::save(std::string filename) {
 
 void Scribe::writeDirectly(const std::string& filename) {
     BufferedOutput out;
-    if (!out.open(filename))
-        throw openError("void save(std::string)", filename);
+    if (!out.open(filename)) throw openError("void save(std::string)", filename);
     write(out.stream());
-    if (!out.finish())
-        throw writeError(filename);
+    if (!out.finish()) throw writeError(filename);
 }
 
 bool Scribe::replaceFile(const std::string& target, bool existed, const std::string& filename) {
     fs::path created = createTemporaryBeside(target);
-    if (created.empty())
-        return false;
+    if (created.empty()) return false;
     TemporaryFile temporary(created);
 
     BufferedOutput out;
-    if (!out.open(temporary.get()))
-        return false;
+    if (!out.open(temporary.get())) return false;
     write(out.stream());
-    if (!out.finish())
-        throw writeError(filename);
+    if (!out.finish()) throw writeError(filename);
 
     if (existed) {
         // The new file was made with the permissions of a new file; give it the old one's.
         // Where the file system refuses, the result is still worth keeping.
         std::error_code error;
         fs::perms old = fs::status(target, error).permissions();
-        if (!error)
-            fs::permissions(temporary.get(), old, fs::perm_options::replace, error);
+        if (!error) fs::permissions(temporary.get(), old, fs::perm_options::replace, error);
     }
     return temporary.renameTo(target);
 }
