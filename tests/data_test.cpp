@@ -61,3 +61,16 @@ TEST(DataTest, TextValueIsTheStoredText) {
     EXPECT_FALSE(Data().isText());
     EXPECT_EQ(Data().textValue(), "");
 }
+
+TEST(DataTest, TextsOutliveTheirSourceAndAreReleasedWithTheLastValue) {
+    std::string source = "a text longer than any inline buffer would hold";
+    {
+        Data first = Data::fromText(source);
+        source.assign(source.size(), 'x');
+        Data copy = first;
+        EXPECT_EQ(copy.textValue(), "a text longer than any inline buffer would hold");
+        EXPECT_GT(relam::TextArena::bytesHeld(), 0u);
+    }
+    // No value is left in this test, so nothing may keep the texts' memory.
+    EXPECT_EQ(relam::TextArena::bytesHeld(), 0u);
+}

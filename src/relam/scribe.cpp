@@ -257,10 +257,10 @@ void Scribe::readLine(std::string_view line, std::vector<Data>& row) const {
     for (;;) {
         std::size_t comma = line.find(',', start);
         if (comma == std::string_view::npos) {
-            row.emplace_back(std::string(line.substr(start)));
+            row.push_back(Data::fromText(line.substr(start)));
             return;
         }
-        row.emplace_back(std::string(line.substr(start, comma - start)));
+        row.push_back(Data::fromText(line.substr(start, comma - start)));
         start = comma + 1;
     }
 }
