@@ -21,8 +21,9 @@ class TextArena {
     static void valueDestroyed() {
         if (--liveValues == 0) release();
     }
-    // Bytes held, for tests.
+    // Bytes held and values alive, for tests.
     static std::size_t bytesHeld();
+    static std::size_t valueCount() { return liveValues; }
 
   private:
     static void release();
