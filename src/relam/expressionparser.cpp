@@ -100,12 +100,12 @@ std::string quoted(std::string_view name) {
 
 }  // namespace
 
-bool ExpressionParser::appliesTo(const std::string& line) {
+bool ExpressionParser::appliesTo(std::string_view line) {
     const std::size_t open = line.find('(');
-    return open != std::string::npos && line.find('[') < open;
+    return open != std::string_view::npos && line.find('[') < open;
 }
 
-ExpressionParser::ExpressionParser(const std::string& text) {
+ExpressionParser::ExpressionParser(std::string_view line) {
     // A keyword whose operand list is being read.
     struct OpenCall {
         std::size_t term;
@@ -114,7 +114,6 @@ ExpressionParser::ExpressionParser(const std::string& text) {
         std::size_t parenthesisAt;
     };
     std::vector<OpenCall> calls;
-    const std::string_view line = text;
     std::size_t pos = 0;
     while (true) {
         // Read one operand: a keyword with its parameter and "(", or a whole table name.

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "binarytree.h"
@@ -38,12 +39,12 @@ class ExpressionParser {
   public:
     // Whether a line is written in the full language: its text before the first "(" holds a
     // "[". Other lines, and lines without "(", belong to the one-operator language.
-    static bool appliesTo(const std::string& line);
+    static bool appliesTo(std::string_view line);
 
     // Reads the whole line. Raises the first syntax error met reading left to right, with the
     // class "Solution", the signature "void interpret(std::string)" and a reason "Syntax error
     // at column N: ...", columns counting bytes from 1.
-    explicit ExpressionParser(const std::string& line);
+    explicit ExpressionParser(std::string_view line);
 
     // Builds the expression's tree in the empty `tree`, looking each table up in `database` in
     // text order. The first name that no table has raises the database's lookup error; the
