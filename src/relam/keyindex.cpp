@@ -3,20 +3,9 @@
 #include <cassert>
 #include <utility>
 
+#include "relam/hashmix.h"
+
 namespace relam {
-
-namespace {
-
-std::uint64_t mix(std::uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ULL;
-    h ^= h >> 33;
-    return h;
-}
-
-}  // namespace
 
 KeyIndex::KeyIndex(const Table& table, std::vector<int> positions)
     : table(table), positions(std::move(positions)) {
@@ -55,7 +44,7 @@ std::uint64_t KeyIndex::hashAt(const Data* values, const std::vector<int>& at) {
         h = (h ^ values[p].hash()) * 0x100000001b3ULL;
         h = (h << 29) | (h >> 35);
     }
-    return mix(h);
+    return mixHash(h);
 }
 
 bool KeyIndex::keyEquals(int key, const Data* values, const std::vector<int>& at) const {

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <utility>
 
+#include "relam/hashmix.h"
+
 namespace relam {
 
 namespace {
@@ -13,15 +15,6 @@ constexpr std::size_t kInitialSlots = 8;
 // About 800 KB of values per chunk: large enough that chunks are few, small enough that a
 // full chunk is cheap to fill.
 constexpr std::size_t kCellsPerChunk = 16384;
-
-std::uint64_t mix(std::uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ULL;
-    h ^= h >> 33;
-    return h;
-}
 
 unsigned rowsPerChunkShift(int width) {
     std::size_t rows = width > 0 ? kCellsPerChunk / static_cast<std::size_t>(width) : 1;
@@ -45,7 +38,7 @@ std::uint64_t RowStore::hashValues(const Data* values, int count) {
         h = (h ^ values[i].hash()) * 0x100000001b3ULL;
         h = (h << 29) | (h >> 35);
     }
-    return mix(h);
+    return mixHash(h);
 }
 
 bool RowStore::equalRow(std::uint32_t stored_row, const Data* values) const {
