@@ -1,0 +1,390 @@
+#include "relam/solution.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exception.h"
+#include "relam/attributes.h"
+#include "relam/data.h"
+#include "relam/row.h"
+#include "relam/tableaction.h"
+#include "safepointer.h"
+#include "smallstack.h"
+#include "tablemaker.h"
+
+namespace {
+
+using relam::Attributes;
+using relam::Data;
+using relam::Database;
+using relam::NodeType;
+using relam::Row;
+using relam::Solution;
+using relam::Table;
+using relam::test::makeTable;
+
+std::string render(const Table& t) {
+    std::ostringstream o;
+    o << t;
+    return o.str();
+}
+
+// What a computation gives: its table as rendered, or the three texts of the error it raised.
+std::string outcome(const std::function<Table()>& compute) {
+    try {
+        return "table " + render(compute());
+    } catch (const Exception& e) {
+        return "error " + e.getSource() + " | " + e.getFunction() + " | " + e.getMessage();
+    }
+}
+
+// The tree below n: a table leaf as its name (with "~" when it is not sterile), an operator as
+// its keyword with "[parameter]" when the parameter is not empty, and its children in
+// parentheses, "_" standing for a missing one.
+std::string shape(arbo::Node<NodeType>* n) {
+    if (n == nullptr) return "_";
+    std::ostringstream o;
+    const NodeType& value = n->getValue();
+    o << value;
+    if (value.isTable()) {
+        if (!n->isSterile()) o << "~";
+        if (!n->isLeaf())
+            o << "(" << shape(n->getLeftChild()) << "," << shape(n->getRightChild()) << ")";
+        return o.str();
+    }
+    if (!value.getParameter().empty()) o << "[" << value.getParameter() << "]";
+    o << "(" << shape(n->getLeftChild()) << "," << shape(n->getRightChild()) << ")";
+    return o.str();
+}
+
+// A database behind its handle, holding the handle's creator share, with tables whose pairs
+// give different results under every two-table operator when swapped.
+class SolutionTest : public ::testing::Test {
+  protected:
+    SolutionTest() {
+        const std::vector<std::string> xy{"x int", "y string"};
+        add(makeTable("A", {"x int"}, {{"1"}, {"2"}}));
+        add(makeTable("B", {"x int"}, {{"2"}, {"3"}}));
+        add(makeTable("C", {"x int"}, {{"3"}, {"4"}}));
+        add(makeTable("D", {"x int"}, {{"4"}}));
+        add(makeTable("A(B", {"x int"}, {{"9"}}));
+        add(makeTable("P", xy, {{"1", "a"}, {"1", "b"}, {"2", "a"}, {"3", "b"}}));
+        add(makeTable("Q", xy, {{"2", "a"}, {"1", "a"}, {"4", "c"}}));
+        add(makeTable("S", {"y string"}, {{"a"}, {"b"}}));
+        add(makeTable("T", {"y string", "z string"}, {{"a", "u"}, {"c", "v"}}));
+    }
+
+    void add(const Table& t) {
+        db().addTable(t);
+        inputs.push_back(t);
+    }
+    Database& db() { return handle.getData(); }
+    const Table& table(const std::string& name) { return db().getTableNamed(name); }
+
+    // Parses and evaluates e over a fresh database holding the fixture's tables, and returns
+    // the outcome of looking the result up, or the error that parsing or evaluation raised.
+    // Checks that exactly one table was added on success and none on an error.
+    std::string evaluate(const std::string& e) {
+        SafePointer<Database> fresh;
+        for (const Table& t : inputs) fresh.getData().addTable(t);
+        bool evaluated = false;
+        std::string result = outcome([&] {
+            Solution solution(&fresh, e);
+            solution.execute();
+            evaluated = true;
+            return fresh.getData().getTableNamed("result");
+        });
+        EXPECT_EQ(fresh.getData().getTableNumber(),
+                  static_cast<int>(inputs.size()) + (evaluated ? 1 : 0))
+            << e;
+        EXPECT_EQ(fresh.getCount(), 1) << e;
+        return result;
+    }
+
+    // The outcome that the evaluator must reproduce for an expression whose value is given by
+    // `direct`: that value renamed to "result" as the evaluator's last step does.
+    static std::string expected(const std::function<Table()>& direct) {
+        return outcome([&] { return relam::rename(direct(), "result", true); });
+    }
+
+    SafePointer<Database> handle;
+    std::vector<Table> inputs;  // the tables of `handle`'s database, in order
+};
+
+TEST_F(SolutionTest, ParserBuildsTheTreeShapes) {
+    struct Case {
+        const char* expression;
+        const char* tree;  // "" for no tree at all
+    };
+    static const Case cases[] = {
+        {"join(A,B)", "join(A,B)"},
+        {"union(A,B,C)", "union(A,join(B,C))"},
+        {"product(A,B,C,D)", "product(A,join(B,join(C,D)))"},
+        {"project(A)", "project(A,_)"},
+        {"join(A,B)xyz", "join(A,B)"},
+        {"join(A,B)C)", "join(A,join(B,C))"},
+        {"join(A,B", "join(A,_)"},
+        {"join(A", "join(_,_)"},
+        {"join(", "join(_,_)"},
+        {"project (A)", "project (A,_)"},
+        {"Union(A,B)", "Union(A,B)"},
+        {"(A,B)", "(A,B)"},
+        {"join(A(B,C)", "join(A(B,C)"},  // only the first "(" separates
+        {"join(A,B(C", "join(A,_)"},     // "B(C" is lost: nothing ends it
+        {"a.b c(A)", "a.b c(A,_)"},
+        {"A,B)", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        Solution solution(&handle, c.expression);
+        EXPECT_EQ(shape(solution.getTree().getRoot()), c.tree[0] ? c.tree : "_");
+    }
+}
+
+TEST_F(SolutionTest, LeavesKeepTheTablesAsTheyWereWhenParsed) {
+    Solution solution(&handle, "join(A,B)");
+    const std::string parsed = render(table("A"));
+    db().getTableNamed("A").setRow(Row({Data("7")}));
+    arbo::Node<NodeType>* leaf = solution.getTree().getRoot()->getLeftChild();
+    EXPECT_EQ(render(leaf->getValue().getTable()), parsed);
+    EXPECT_EQ(leaf->getParent(), solution.getTree().getRoot());
+}
+
+TEST_F(SolutionTest, UnknownOperandFailsTheParseAndReturnsTheShare) {
+    struct Case {
+        const char* name;
+        const char* expression;
+        const char* token;
+    };
+    static const Case cases[] = {
+        {"leading blank", "join(A, B)", " B"},
+        {"extra closing parenthesis", "join(A,B))", ""},
+        {"empty first operand", "join(,A)", ""},
+        {"nested operator", "project(select(A))", "select(A"},
+        {"missing last operand", "join(A,X)", "X"},
+        {"missing operand after a join node", "union(A,B,X,C)", "X"},
+        {"first failure in text order", "join(X,Y)", "X"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int tables = db().getTableNumber();
+        try {
+            Solution solution(&handle, c.expression);
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.getSource(), "Database");
+            EXPECT_EQ(e.getFunction(), "const Table& getTableNamed(std::string)");
+            EXPECT_EQ(e.getMessage(), std::string("There is no table named: '") + c.token + "'!");
+        }
+        EXPECT_EQ(handle.getCount(), 1);
+        EXPECT_EQ(db().getTableNumber(), tables);
+    }
+}
+
+TEST_F(SolutionTest, KeywordsCallTheirOperatorsWithLeftOperandFirst) {
+    using Direct = std::function<Table(const Table&, const Table&)>;
+    struct Case {
+        const char* keyword;
+        const char* left;
+        const char* right;  // null for a one-operand keyword
+        Direct direct;
+    };
+    const Case cases[] = {
+        {"rename", "P", nullptr,
+         [](const Table& l, const Table&) { return relam::rename(l, "", true); }},
+        {"project", "P", nullptr,
+         [](const Table& l, const Table&) { return relam::projection(l, "", true); }},
+        {"select", "P", nullptr,
+         [](const Table& l, const Table&) { return relam::select(l, "", true); }},
+        {"product", "P", "S",
+         [](const Table& l, const Table& r) { return relam::product(l, r, true); }},
+        {"union", "P", "Q", [](const Table& l, const Table& r) { return relam::uni(l, r, true); }},
+        {"minus", "P", "Q",
+         [](const Table& l, const Table& r) { return relam::minus(l, r, true); }},
+        {"divide", "P", "S",
+         [](const Table& l, const Table& r) { return relam::divide(l, r, true); }},
+        {"cut", "P", "Q", [](const Table& l, const Table& r) { return relam::cut(l, r, true); }},
+        {"join", "P", "T", [](const Table& l, const Table& r) { return relam::join(l, r, true); }},
+        {"tetajoin", "P", "T",
+         [](const Table& l, const Table& r) { return relam::tetaJoin(l, r, "", true); }},
+        {"halfjoin", "P", "T",
+         [](const Table& l, const Table& r) { return relam::halfJoin(l, r, true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        const std::string keyword = c.keyword;
+        const Table& l = table(c.left);
+        // A one-operand keyword reads its left operand only; a right one is parsed and ignored.
+        const Table& r = table(c.right != nullptr ? c.right : "Q");
+        const std::string operands = std::string(c.left) + "," + (c.right ? c.right : "Q");
+
+        const std::string want = expected([&] { return c.direct(l, r); });
+        EXPECT_EQ(evaluate(keyword + "(" + operands + ")"), want);
+        if (c.right == nullptr) {
+            EXPECT_EQ(evaluate(keyword + "(" + c.left + ")"), want);
+            continue;
+        }
+        // The operands of this case tell the two orders apart, so the check above can fail.
+        EXPECT_NE(expected([&] { return c.direct(r, l); }), want);
+    }
+}
+
+TEST_F(SolutionTest, MoreOperandsNestUnderJoinsEvaluatedRightFirst) {
+    EXPECT_EQ(evaluate("union(A,B,C)"), expected([&] {
+                  return relam::uni(table("A"), relam::join(table("B"), table("C"), true), true);
+              }));
+    EXPECT_EQ(evaluate("minus(A,B,C,D)"), expected([&] {
+                  Table inner = relam::join(table("C"), table("D"), true);
+                  return relam::minus(table("A"), relam::join(table("B"), inner, true), true);
+              }));
+}
+
+TEST_F(SolutionTest, EvaluationErrorsAddNothing) {
+    struct Case {
+        const char* expression;
+        const char* function;
+        const char* message;
+    };
+    static const Case cases[] = {
+        {"Union(A,B)", "Table execute(Node<NodeType>*)", "Unknown command: 'Union'!"},
+        {"JOIN(A,B)", "Table execute(Node<NodeType>*)", "Unknown command: 'JOIN'!"},
+        {"project (A)", "Table execute(Node<NodeType>*)", "Unknown command: 'project '!"},
+        {"joins(A,B)", "Table execute(Node<NodeType>*)", "Unknown command: 'joins'!"},
+        {"join(A)", "Table execute(Node<NodeType>*)", "Missing operand for command: 'join'!"},
+        {"union(A,B", "Table execute(Node<NodeType>*)", "Missing operand for command: 'union'!"},
+        {"tetajoin(A)", "Table execute(Node<NodeType>*)",
+         "Missing operand for command: 'tetajoin'!"},
+        {"A,B)", "void execute()", "Cant execute Binary tree!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(evaluate(c.expression),
+                  std::string("error Solution | ") + c.function + " | " + c.message);
+    }
+}
+
+TEST_F(SolutionTest, OperatorErrorsPassThroughAndAddNothing) {
+    // Whatever the operator raises for a union of different schemas reaches the caller as is.
+    const std::string direct = outcome([&] { return relam::uni(table("A"), table("P"), true); });
+    ASSERT_EQ(direct.rfind("error ", 0), 0u) << direct;
+    EXPECT_EQ(evaluate("union(A,P)"), direct);
+}
+
+TEST_F(SolutionTest, OperatorWithoutOperandsYieldsTheEmptyTable) {
+    static const char* const expressions[] = {"join(", "Union(", "join(A"};
+    for (const char* e : expressions) {
+        SCOPED_TRACE(e);
+        SafePointer<Database> fresh;
+        Solution solution(&fresh, e);
+        solution.execute();
+        const Table& result = fresh.getData().getTableNamed("result");
+        EXPECT_EQ(result.getColumnNumber(), 0);
+        EXPECT_EQ(fresh.getData().getTableNumber(), 1);
+    }
+}
+
+TEST_F(SolutionTest, ResultGoesAfterAnInputTableNamedResult) {
+    add(makeTable("result", {"x int"}, {{"42"}}));
+    const std::string input = render(table("result"));
+    const int tables = db().getTableNumber();
+    Solution solution(&handle, "join(A,B)");
+    solution.execute();
+    EXPECT_EQ(db().getTableNumber(), tables + 1);
+    EXPECT_EQ(render(table("result")), input);
+    // Each evaluation appends one more.
+    solution.execute();
+    EXPECT_EQ(db().getTableNumber(), tables + 2);
+}
+
+TEST_F(SolutionTest, MissingTreeIsReportedBeforeMissingDatabase) {
+    struct Case {
+        const char* name;
+        bool withDatabase;
+        const char* expression;
+        const char* message;
+    };
+    static const Case cases[] = {
+        {"no tree, no database", false, "no parenthesis", "Cant execute Binary tree!"},
+        {"no tree", true, "no parenthesis", "Cant execute Binary tree!"},
+        {"tree without database", false, "join(", "No database set!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Solution solution(c.withDatabase ? &handle : nullptr, c.expression);
+        EXPECT_EQ(outcome([&] {
+                      solution.execute();
+                      return Table("", Attributes());
+                  }),
+                  std::string("error Solution | void execute() | ") + c.message);
+    }
+    EXPECT_EQ(handle.getCount(), 1);
+    // Operands cannot be looked up without a database.
+    EXPECT_EQ(outcome([] {
+                  Solution solution(nullptr, "join(A,B)");
+                  return Table("", Attributes());
+              }),
+              "error Solution | void interpret(std::string) | No database set!");
+}
+
+TEST_F(SolutionTest, HoldsOneShareOfTheHandleWhileItLives) {
+    EXPECT_EQ(handle.getCount(), 1);
+    {
+        Solution solution(&handle, "join(A,B)");
+        EXPECT_EQ(handle.getCount(), 2);
+        solution.execute();
+        EXPECT_EQ(handle.getCount(), 2);
+    }
+    EXPECT_EQ(handle.getCount(), 1);
+    {
+        Solution failing(&handle, "Union(A,B)");
+        EXPECT_EQ(handle.getCount(), 2);
+        EXPECT_THROW(failing.execute(), Exception);
+        EXPECT_EQ(handle.getCount(), 2);
+    }
+    EXPECT_EQ(handle.getCount(), 1);
+    EXPECT_THROW(Solution(&handle, "join(A,X)"), Exception);
+    EXPECT_EQ(handle.getCount(), 1);
+}
+
+TEST_F(SolutionTest, LongExpressionsParseAndEvaluate) {
+    // A one-row, one-column table joined with itself stays the same table, so the value of a
+    // long chain of joins is known without building it another way.
+    add(makeTable("E", {"x int"}, {{"1"}}));
+    Table want = table("E");
+    want.setName("result");
+
+    const int operands = 10000;
+    std::string e = "join(E";
+    for (int i = 1; i < operands; ++i) e += ",E";
+    e += ")";
+    std::string got;
+    runOnSmallStack([&] { got = evaluate(e); });
+    EXPECT_EQ(got, "table " + render(want));
+
+    // A parse of 100,000 operands builds (and frees) a tree that deep.
+    const int many = 100000;
+    std::string longer = "project(E";
+    for (int i = 1; i < many; ++i) longer += ",E";
+    longer += ")";
+    int joins = 0;
+    int leaves = 0;
+    runOnSmallStack([&] {
+        Solution solution(&handle, longer);
+        arbo::Node<NodeType>* n = solution.getTree().getRoot();
+        for (; n != nullptr && !n->isLeaf(); n = n->getRightChild()) {
+            if (n->getValue().getCommand() == "join") ++joins;
+            if (n->getLeftChild() != nullptr && n->getLeftChild()->getValue().isTable()) ++leaves;
+        }
+        if (n != nullptr && n->getValue().isTable()) ++leaves;
+    });
+    EXPECT_EQ(joins, many - 2);
+    EXPECT_EQ(leaves, many);
+    EXPECT_EQ(handle.getCount(), 1);
+}
+
+}  // namespace
