@@ -1,6 +1,15 @@
 #include <cstdlib>
+#include <exception>
 #include <iostream>
+#include <memory>
+#include <new>
 #include <string>
+
+#include "exception.h"
+#include "relam/database.h"
+#include "relam/scribe.h"
+#include "relam/solution.h"
+#include "safepointer.h"
 
 namespace {
 
@@ -17,9 +26,52 @@ void pause() {
 #endif
 }
 
+// The report of a failed run: the four report lines and an empty line.
+void report(const Exception& e) {
+    std::cout << e << std::endl;
+}
+
+// One run: reads `input`, evaluates its expression and writes the result to `output` (empty
+// names mean standard input and standard output). Returns the exit status: 0 when the result
+// was written, 1 when a failure was reported instead.
+//
+// The database is shared by the run, the Scribe and the Solution, each holding one share of
+// its handle; it is destroyed when the last share is returned, before the run returns.
+int run(const std::string& input, const std::string& output) {
+    // Owned here only so that the handle itself is freed at exit; its shares decide when the
+    // database goes.
+    auto handle = std::make_unique<SafePointer<relam::Database>>();
+    SafePointer<relam::Database>* d = handle.get();
+    d->getData().setName("Velmorand_2006_osz");
+    relam::Scribe scribe(d);
+
+    int status = 0;
+    try {
+        scribe.load(input);
+        relam::Solution solution(d, scribe.getExpression());
+        solution.execute();
+        scribe.save(output);
+    } catch (const Exception& e) {
+        report(e);
+        status = 1;
+    } catch (const std::bad_alloc&) {
+        report(Exception("System", "int main(int, char**)", "Out of memory!"));
+        status = 1;
+    } catch (const std::exception& e) {
+        report(Exception("System", "int main(int, char**)", e.what()));
+        status = 1;
+    }
+    d->freePointer();
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // relam never mixes C and C++ output, and unsynchronised streams write a large result to
+    // standard output much faster.
+    std::ios::sync_with_stdio(false);
+
     if (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help")) {
         help();
         pause();
@@ -30,6 +82,7 @@ int main(int argc, char** argv) {
         pause();
         return 2;
     }
+    int status = run(argv[1], argv[2]);
     pause();
-    return 0;
+    return status;
 }

@@ -61,3 +61,12 @@ TEST(DataTest, TextValueIsTheStoredText) {
     EXPECT_FALSE(Data().isText());
     EXPECT_EQ(Data().textValue(), "");
 }
+
+TEST(DataTest, TextsOutliveTheirSource) {
+    std::string source = "a text longer than any inline buffer would hold";
+    Data first = Data::fromText(source);
+    source.assign(source.size(), 'x');
+    Data copy = first;
+    EXPECT_EQ(copy.textValue(), "a text longer than any inline buffer would hold");
+    EXPECT_EQ(copy, Data("a text longer than any inline buffer would hold"));
+}

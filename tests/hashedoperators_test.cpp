@@ -149,7 +149,7 @@ TEST(HashedOperators, DivideAgreesWithTheDefinition) {
         Rows expected;
         for (int i = 0; i < t1.getRowNumber(); ++i) {
             std::vector<std::string> combination;
-            for (int p : own) combination.push_back(t1.getRow(i).getElementAt(p).textValue());
+            for (int p : own) combination.emplace_back(t1.getRow(i).getElementAt(p).textValue());
             if (std::find(expected.begin(), expected.end(), combination) != expected.end())
                 continue;
             bool with_every_row = true;

@@ -31,7 +31,7 @@ std::vector<std::string> rowsOf(const Table& t) {
         Row r = t.getRow(i);
         std::string text;
         for (int c = 0; c < r.getSize(); ++c)
-            text += (c ? "|" : "") + r.getElementAt(c).textValue();
+            text += (c ? "|" : "") + std::string(r.getElementAt(c).textValue());
         out.push_back(text);
     }
     return out;

@@ -44,7 +44,7 @@ inline Rows rowsOf(const Table& t) {
     for (int i = 0; i < t.getRowNumber(); ++i) {
         std::vector<std::string> values;
         for (int c = 0; c < t.getColumnNumber(); ++c)
-            values.push_back(t.rowValues(i)[c].textValue());
+            values.emplace_back(t.rowValues(i)[c].textValue());
         rows.push_back(values);
     }
     return rows;

@@ -17,6 +17,9 @@ NodeType::NodeType() : t_type(false), s_type(false), table(nullptr) {}
 NodeType::NodeType(std::string s)
     : t_type(false), s_type(true), table(nullptr), command(std::move(s)) {}
 
+NodeType::NodeType(std::string s, std::string p)
+    : t_type(false), s_type(true), table(nullptr), command(std::move(s)), parameter(std::move(p)) {}
+
 NodeType::NodeType(const Table& t) : t_type(true), s_type(false), table(new Table(t)) {}
 
 NodeType::NodeType(const NodeType& nt) : NodeType() {

@@ -19,6 +19,8 @@ class NodeType {
     NodeType();
     // An operator payload whose keyword is s, whole and unsplit; the parameter is empty.
     explicit NodeType(std::string s);
+    // An operator payload with keyword s and text argument p.
+    NodeType(std::string s, std::string p);
     // A table payload holding a copy of t.
     explicit NodeType(const Table& t);
     // A deep copy, the same as default construction followed by assignment.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "exception.h"
+#include "relam/expressionparser.h"
 #include "relam/tableaction.h"
 
 namespace relam {
@@ -108,6 +109,14 @@ Solution::~Solution() {
 }
 
 void Solution::interpret(std::string e) {
+    if (ExpressionParser::appliesTo(e)) {
+        // The whole line is checked before any table is looked up.
+        const ExpressionParser parser(e);
+        if (database == nullptr)
+            throw Exception("Solution", "void interpret(std::string)", "No database set!");
+        parser.build(database->getData(), btree);
+        return;
+    }
     interpretOperatorCall(tokenize(e));
 }
 

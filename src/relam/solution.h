@@ -19,8 +19,9 @@ namespace relam {
 // The tree does not change after construction. Not copyable.
 class Solution {
   public:
-    // Takes a share of d and parses e. A name that no table has raises the database's lookup
-    // error; the share is returned and the nodes built so far are freed before it propagates.
+    // Takes a share of d and parses e. A syntax error of the full language, or else a name that
+    // no table has (the database's lookup error), raises; the share is returned and the nodes
+    // built so far are freed before it propagates.
     Solution(SafePointer<Database>* d, std::string e);
     Solution(const Solution&) = delete;
     Solution& operator=(const Solution&) = delete;
@@ -37,7 +38,8 @@ class Solution {
     const arbo::BinaryTree<NodeType>& getTree() const { return btree; }
 
   private:
-    // Parses e into the empty tree.
+    // Parses e into the empty tree: with the full language when its text before the first "("
+    // holds a "[" (see ExpressionParser), otherwise as one operator applied to table names.
     void interpret(std::string e);
     // Builds the tree of one operator applied to the operand tokens that follow it: the first
     // operand on the left of the root, the others under right-nested "join" nodes.

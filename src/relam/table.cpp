@@ -67,14 +67,18 @@ void Table::reserveRows(int count) {
 
 std::ostream& operator<<(std::ostream& o, const Table& t) {
     o << t.name << t.attributes << '\n';
+    // Each row is assembled as one text: far cheaper than a stream call for every value.
     int width = t.getColumnNumber();
+    std::string line;
     for (int i = 0; i < t.getRowNumber(); ++i) {
         const Data* values = t.rowValues(i);
+        line.clear();
         for (int c = 0; c < width; ++c) {
-            if (c > 0) o << ", ";
-            o << values[c];
+            if (c > 0) line += ", ";
+            values[c].appendTo(line);
         }
-        o << '\n';
+        line += '\n';
+        o.write(line.data(), static_cast<std::streamsize>(line.size()));
     }
     return o << '\n';
 }

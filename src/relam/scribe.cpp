@@ -1,0 +1,333 @@
+#include "relam/scribe.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <system_error>
+#include <utility>
+
+#include "exception.h"
+#include "relam/row.h"
+#include "relam/table.h"
+
+namespace relam {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The delimited read over the input text: takes the characters up to a delimiter and consumes
+// the delimiter. A read that reaches the end instead takes what is left and marks the input
+// exhausted; a read on an exhausted input takes nothing and leaves its target as it was. The
+// format's edge cases (a last line without a line end, a header at the very end, a name read
+// past the last line) all follow from these two rules.
+class TextCursor {
+  public:
+    explicit TextCursor(std::string_view text) : text(text) {}
+
+    bool exhausted() const { return done; }
+
+    // Returns whether the read stopped at the delimiter.
+    bool readUpTo(char delimiter, std::string_view& target) {
+        if (done) return false;
+        std::size_t end = text.find(delimiter, position);
+        if (end == std::string_view::npos) {
+            target = text.substr(position);
+            position = text.size();
+            done = true;
+            return false;
+        }
+        target = text.substr(position, end - position);
+        position = end + 1;
+        return true;
+    }
+
+    // A line up to its line feed, without the carriage return of a Windows line end.
+    void readLine(std::string_view& target) {
+        if (readUpTo('\n', target) && !target.empty() && target.back() == '\r')
+            target.remove_suffix(1);
+    }
+
+    // Steps over the line ends (LF or CR LF) at the read position; returns whether any text is
+    // left after them.
+    bool skipLineEnds() {
+        while (position < text.size()) {
+            if (text[position] == '\n') {
+                position += 1;
+            } else if (text.compare(position, 2, "\r\n") == 0) {
+                position += 2;
+            } else {
+                break;
+            }
+        }
+        return position < text.size();
+    }
+
+  private:
+    std::string_view text;
+    std::size_t position = 0;
+    bool done = false;
+};
+
+// Appends the rest of `input` to `text`, reading straight into the string in growing chunks.
+void appendAll(std::istream& input, std::string& text) {
+    std::size_t chunk = 1 << 16;
+    while (input) {
+        std::size_t used = text.size();
+        text.resize(used + chunk);
+        input.read(&text[used], static_cast<std::streamsize>(chunk));
+        text.resize(used + static_cast<std::size_t>(input.gcount()));
+        if (chunk < (std::size_t{1} << 24)) chunk *= 2;
+    }
+}
+
+Exception openError(const std::string& function, const std::string& filename) {
+    return Exception("Scribe", function, "Can't open file: '" + filename + "'!");
+}
+
+Exception writeError(const std::string& filename) {
+    return Exception("Scribe", "void save(std::string)", "Can't write file: '" + filename + "'!");
+}
+
+// A file stream that writes through a large buffer of its own: result files are written line by
+// line, and the default buffer would make a system call every few lines.
+class BufferedOutput {
+  public:
+    BufferedOutput() : buffer(new char[kSize]) {
+        // Must precede open() to take effect.
+        file.rdbuf()->pubsetbuf(buffer.get(), kSize);
+    }
+
+    bool open(const fs::path& path) {
+        file.open(path, std::ios::out | std::ios::trunc);
+        return file.is_open();
+    }
+
+    std::ostream& stream() { return file; }
+
+    // Flushes and closes; returns whether every write reached the file.
+    bool finish() {
+        file.flush();
+        bool written = file.good();
+        file.close();
+        return written && !file.fail();
+    }
+
+  private:
+    static constexpr std::size_t kSize = 1 << 20;
+    std::unique_ptr<char[]> buffer;  // declared before the stream, so it outlives it
+    std::ofstream file;
+};
+
+// A temporary file that is removed when it goes out of scope, unless it was renamed into place.
+class TemporaryFile {
+  public:
+    explicit TemporaryFile(fs::path p) : path(std::move(p)) {}
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() {
+        if (!path.empty()) {
+            std::error_code ignored;
+            fs::remove(path, ignored);
+        }
+    }
+
+    const fs::path& get() const { return path; }
+
+    // Renames the file over `target`; returns whether it worked.
+    bool renameTo(const fs::path& target) {
+        std::error_code error;
+        fs::rename(path, target, error);
+        if (error) return false;
+        path.clear();
+        return true;
+    }
+
+  private:
+    fs::path path;
+};
+
+// Creates a new, empty file with a name of its own in the folder of `target`; returns an empty
+// path when the folder does not let us create one. The name starts with a dot so that a listing
+// of the folder does not show it while it is written.
+fs::path createTemporaryBeside(const fs::path& target) {
+    static std::mt19937_64 random(
+        std::random_device{}() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".relam-%012llx",
+                      static_cast<unsigned long long>(random() & 0xffffffffffffULL));
+        fs::path candidate =
+            target.parent_path() / ("." + target.filename().string() + std::string(suffix));
+        // "x" creates the file only when no file has that name, so a file of someone else's is
+        // never taken over.
+        if (std::FILE* created = std::fopen(candidate.string().c_str(), "wx")) {
+            std::fclose(created);
+            return candidate;
+        }
+        std::error_code error;
+        if (!fs::exists(candidate, error)) return fs::path();
+    }
+    return fs::path();
+}
+
+}  // namespace
+
+Scribe::Scribe(SafePointer<Database>* d) : database(d) {
+    database->usePointer();
+}
+
+Scribe::~Scribe() {
+    database->freePointer();
+}
+
+void Scribe::load(std::string filename) {
+    inputfile = filename;
+    if (filename.empty()) {
+        read(std::cin);
+        // Standard input is not copied into the result, so its text need not be kept.
+        inputtext = std::string();
+        return;
+    }
+    std::error_code error;
+    if (fs::is_directory(filename, error)) throw openError("void load(std::string)", filename);
+    std::ifstream file(filename);
+    if (!file.is_open()) throw openError("void load(std::string)", filename);
+    std::uintmax_t size = fs::file_size(filename, error);
+    if (!error) inputtext.reserve(static_cast<std::size_t>(size));
+    read(file);
+}
+
+void Scribe::read(std::istream& input) {
+    inputtext.clear();
+    appendAll(input, inputtext);
+
+    TextCursor in(inputtext);
+    // `line` keeps its text across reads: a read of an exhausted input leaves it unchanged.
+    std::string_view line;
+    in.readLine(line);
+    expression = std::string(line);
+    in.readLine(line);  // line 2 is not used
+
+    Database& db = database->getData();
+    std::string_view name;
+    std::vector<Data> row;
+    while (!in.exhausted()) {
+        if (!in.skipLineEnds()) break;
+        in.readUpTo('(', name);
+        in.readLine(line);
+        Table t(std::string(name), Attributes(readAtributes(line)));
+        while (!in.exhausted()) {
+            in.readLine(line);
+            if (line.empty()) break;
+            readLine(line, row);
+            if (static_cast<int>(row.size()) != t.getColumnNumber())
+                t.setRow(Row(row));  // raises the table's width error
+            t.addRowMoving(row.data());
+        }
+        db.addTable(t);
+    }
+}
+
+std::list<Pair<std::string, std::string>> Scribe::readAtributes(std::string_view line) const {
+    std::list<Pair<std::string, std::string>> entries;
+    TextCursor in(line);
+    // Both keep their text from one pair to the next, as every delimited read does.
+    std::string_view aname;
+    std::string_view atype;
+    while (!in.exhausted()) {
+        in.readUpTo(' ', aname);
+        in.readUpTo(' ', atype);
+        // The character after every type: "," between entries, ")" after the last.
+        if (!atype.empty()) atype.remove_suffix(1);
+        entries.emplace_back(std::string(atype), std::string(aname));
+    }
+    return entries;
+}
+
+void Scribe::readLine(std::string_view line, std::vector<Data>& row) const {
+    row.clear();
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t comma = line.find(',', start);
+        if (comma == std::string_view::npos) {
+            row.push_back(Data::fromText(line.substr(start)));
+            return;
+        }
+        row.push_back(Data::fromText(line.substr(start, comma - start)));
+        start = comma + 1;
+    }
+}
+
+void Scribe::save(std::string filename) {
+    if (filename.empty()) {
+        write(std::cout);
+        if (!std::cout.flush()) throw writeError(filename);
+        return;
+    }
+    std::error_code error;
+    fs::file_status target = fs::status(filename, error);
+    if (fs::is_regular_file(target)) {
+        // A file that cannot be opened for writing is refused, as an ordinary open would refuse
+        // it, even though the folder may let us replace it.
+        if (!std::ofstream(filename, std::ios::app).is_open())
+            throw openError("void save(std::string)", filename);
+        // Replace the file a symbolic link names, not the link.
+        fs::path real = fs::canonical(filename, error);
+        // A folder that lets us write the file but not create or rename files beside it gets
+        // the file written in place.
+        if (!replaceFile(error ? filename : real.string(), true, filename)) writeDirectly(filename);
+    } else if (target.type() == fs::file_type::not_found &&
+               !fs::is_symlink(fs::symlink_status(filename, error))) {
+        if (!replaceFile(filename, false, filename))
+            throw openError("void save(std::string)", filename);
+    } else {
+        // A device, a pipe, a link to a missing file: written in place, as an ordinary open
+        // would. A folder fails to open and is reported as such.
+        writeDirectly(filename);
+    }
+}
+
+void Scribe::writeDirectly(const std::string& filename) {
+    BufferedOutput out;
+    if (!out.open(filename)) throw openError("void save(std::string)", filename);
+    write(out.stream());
+    if (!out.finish()) throw writeError(filename);
+}
+
+bool Scribe::replaceFile(const std::string& target, bool existed, const std::string& filename) {
+    fs::path created = createTemporaryBeside(target);
+    if (created.empty()) return false;
+    TemporaryFile temporary(created);
+
+    BufferedOutput out;
+    if (!out.open(temporary.get())) return false;
+    write(out.stream());
+    if (!out.finish()) throw writeError(filename);
+
+    if (existed) {
+        // The new file was made with the permissions of a new file; give it the old one's.
+        // Where the file system refuses, the result is still worth keeping.
+        std::error_code error;
+        fs::perms old = fs::status(target, error).permissions();
+        if (!error) fs::permissions(temporary.get(), old, fs::perm_options::replace, error);
+    }
+    return temporary.renameTo(target);
+}
+
+void Scribe::write(std::ostream& output) {
+    if (!inputfile.empty()) {
+        // The text read at load time, not the file again: the result file may be the input.
+        output.write(inputtext.data(), static_cast<std::streamsize>(inputtext.size()));
+        output.put('\n');
+    }
+    output << database->getData().getTableNamed("result");
+}
+
+}  // namespace relam

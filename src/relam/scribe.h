@@ -1,0 +1,80 @@
+#pragma once
+
+#include <istream>
+#include <list>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pair.h"
+#include "relam/data.h"
+#include "relam/database.h"
+#include "safepointer.h"
+
+namespace relam {
+
+// The system's only contact with files: reads the input file into the shared database and
+// writes the result file.
+//
+// The input: line 1 is the expression, line 2 is thrown away, then table blocks, each a header
+// line "name(attr type, attr type)", one line per row with values separated by ",", and an
+// empty line. Values are taken exactly as written, blanks included, and always as text. Blank
+// lines before a table name are skipped, and a carriage return before a line feed is dropped
+// from the lines that are parsed.
+//
+// The result: the text of the input file exactly as it was read, one more line end, then the
+// first table of the database named "result".
+//
+// The Scribe holds one share of the database handle for its whole life.
+class Scribe {
+  public:
+    explicit Scribe(SafePointer<Database>* d);
+    ~Scribe();
+    Scribe(const Scribe&) = delete;
+    Scribe& operator=(const Scribe&) = delete;
+
+    // Reads the named file, or standard input for an empty name: keeps line 1 as the expression
+    // and adds every table block to the database, in file order. Raises "Can't open file:
+    // '<name>'!" when the file cannot be opened, and the width error of Table::setRow for a row
+    // line whose value count is not its table's; the blocks before it stay in the database.
+    void load(std::string filename);
+
+    std::string getExpression() const { return expression; }
+
+    // Writes the result to the named file, or to standard output for an empty name. A regular
+    // file is written to a temporary file beside it and renamed over it only when complete, so a
+    // failed save leaves an earlier file as it was; other targets (devices, pipes) are written
+    // directly, and so is a file whose folder does not let us create the temporary file beside
+    // it. Raises "Can't open file: '<name>'!" when the target cannot be opened or created,
+    // "Can't write file: '<name>'!" when writing fails, and the database's lookup error when
+    // there is no table named "result".
+    void save(std::string filename);
+
+  private:
+    friend class ScribePeer;  // lets the tests drive read() and write() over string streams
+
+    // Reads the whole input and parses it; the text is kept for the copy in the result file.
+    void read(std::istream& input);
+    // The schema entries of a header's attribute text: the text after "(" up to the line end.
+    std::list<Pair<std::string, std::string>> readAtributes(std::string_view line) const;
+    // Replaces `row` with the values of one row line. The values are built in place so that the
+    // table can take them over without a copy.
+    void readLine(std::string_view line, std::vector<Data>& row) const;
+
+    // The copy of the input (for a named input file) followed by the table named "result".
+    void write(std::ostream& output);
+    void writeDirectly(const std::string& filename);
+    // Writes the result to a temporary file beside `target` and renames it over the target once
+    // it is complete. Returns false, leaving no file behind, when the folder lets us create no
+    // file there or not rename it; raises, leaving no file behind either, when writing fails.
+    // `filename` is the name the reports give.
+    bool replaceFile(const std::string& target, bool existed, const std::string& filename);
+
+    std::string inputfile;  // empty until load() runs, and for standard input
+    std::string expression;
+    SafePointer<Database>* database;
+    std::string inputtext;  // the input as read by load(), for the copy
+};
+
+}  // namespace relam

@@ -1,0 +1,68 @@
+#include "relam/textarena.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace relam {
+
+namespace {
+
+constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+struct Blocks {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    char* next = nullptr;  // free space in the last ordinary block
+    std::size_t left = 0;
+    std::size_t held = 0;
+};
+
+// Never destroyed, so that values in static storage may outlive every other static.
+Blocks& arena() {
+    static Blocks* instance = new Blocks();
+    return *instance;
+}
+
+}  // namespace
+
+std::size_t TextArena::liveValues = 0;
+
+const char* TextArena::store(std::string_view text) {
+    if (text.empty()) return nullptr;
+    Blocks& a = arena();
+    std::size_t size = text.size();
+    char* at;
+    if (size > kBlockSize / 8) {
+        // A long text gets a block of its own, so that it wastes no room in the shared ones.
+        a.blocks.emplace_back(new char[size]);
+        at = a.blocks.back().get();
+        a.held += size;
+    } else {
+        if (a.left < size) {
+            a.blocks.emplace_back(new char[kBlockSize]);
+            a.next = a.blocks.back().get();
+            a.left = kBlockSize;
+            a.held += kBlockSize;
+        }
+        at = a.next;
+        a.next += size;
+        a.left -= size;
+    }
+    std::memcpy(at, text.data(), size);
+    return at;
+}
+
+std::size_t TextArena::bytesHeld() {
+    return arena().held;
+}
+
+void TextArena::release() {
+    Blocks& a = arena();
+    if (a.blocks.empty()) return;
+    a.blocks.clear();
+    a.next = nullptr;
+    a.left = 0;
+    a.held = 0;
+}
+
+}  // namespace relam

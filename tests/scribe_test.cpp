@@ -1,0 +1,477 @@
+#include "relam/scribe.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exception.h"
+#include "relam/database.h"
+#include "safepointer.h"
+
+namespace fs = std::filesystem;
+
+namespace relam {
+
+// Drives the Scribe's reader and writer over string streams.
+class ScribePeer {
+  public:
+    static void read(Scribe& s, const std::string& text) {
+        std::istringstream in(text);
+        s.read(in);
+    }
+    static void write(Scribe& s, std::ostream& out) { s.write(out); }
+    static std::string write(Scribe& s) {
+        std::ostringstream out;
+        s.write(out);
+        return out.str();
+    }
+    static std::string inputfile(const Scribe& s) { return s.inputfile; }
+    static void setInputfile(Scribe& s, std::string name) { s.inputfile = std::move(name); }
+};
+
+}  // namespace relam
+
+using relam::Attribute;
+using relam::Attributes;
+using relam::Data;
+using relam::Database;
+using relam::Row;
+using relam::Scribe;
+using relam::ScribePeer;
+using relam::Table;
+
+namespace {
+
+struct ExpectedTable {
+    std::string name;
+    std::vector<Attribute> schema;
+    std::vector<std::vector<std::string>> rows;
+};
+
+std::string show(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Compares a table with an expected one; every value must be a text value.
+void expectTable(const Table& t, const ExpectedTable& want, const std::string& what) {
+    EXPECT_EQ(t.getName(), want.name) << what;
+    EXPECT_EQ(t.schema().entries(), want.schema) << what << ": schema of " << show(want.name);
+    ASSERT_EQ(t.getRowNumber(), static_cast<int>(want.rows.size()))
+        << what << ": rows of " << show(want.name);
+    for (int i = 0; i < t.getRowNumber(); ++i) {
+        Row r = t.getRow(i);
+        ASSERT_EQ(r.getSize(), static_cast<int>(want.rows[i].size())) << what << ": row " << i;
+        for (int c = 0; c < r.getSize(); ++c) {
+            EXPECT_TRUE(r.getElementAt(c).isText()) << what << ": row " << i << " value " << c;
+            EXPECT_EQ(r.getElementAt(c).textValue(), want.rows[i][c])
+                << what << ": row " << i << " value " << c;
+        }
+    }
+}
+
+void expectError(const std::function<void()>& call, const std::string& source,
+                 const std::string& function, const std::string& message) {
+    try {
+        call();
+        ADD_FAILURE() << "no error, expected: " << message;
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.getSource(), source);
+        EXPECT_EQ(e.getFunction(), function);
+        EXPECT_EQ(e.getMessage(), message);
+    }
+}
+
+class ScribeTest : public ::testing::Test {
+  protected:
+    Database& db() { return handle.getData(); }
+
+    SafePointer<Database> handle;  // declared first: the scribe returns its share on the way out
+    Scribe scribe{&handle};
+};
+
+const std::vector<Attribute> kIdColour = {Attribute("int", "id"), Attribute("string", "colour")};
+
+struct ReadCase {
+    const char* what;
+    std::string input;
+    std::string expression;
+    std::vector<ExpectedTable> tables;  // in file order; names are looked up, so keep them distinct
+};
+
+const ReadCase kReadCases[] = {
+    {"worked example",
+     "union(A,B)\n\nA(id int, colour string)\n1,red\n2,green\n\nB(id int, colour string)\n"
+     "2,green\n3,blue\n",
+     "union(A,B)",
+     {{"A", kIdColour, {{"1", "red"}, {"2", "green"}}},
+      {"B", kIdColour, {{"2", "green"}, {"3", "blue"}}}}},
+    {"last row without a line end",
+     "e\n\nA(id int, colour string)\n1,red\n2,green",
+     "e",
+     {{"A", kIdColour, {{"1", "red"}, {"2", "green"}}}}},
+    {"last line a header without a line end",
+     "e\n\nA(id int, colour string)\n1,red\n\nB(id int, colour string)",
+     "e",
+     {{"A", kIdColour, {{"1", "red"}}}, {"B", kIdColour, {}}}},
+    {"header-only block followed by another block",
+     "e\n\nA(x t)\n\nB(x t)\n1\n",
+     "e",
+     {{"A", {Attribute("t", "x")}, {}}, {"B", {Attribute("t", "x")}, {{"1"}}}}},
+    {"expression only", "union(A,B)", "union(A,B)", {}},
+    {"empty input", "", "", {}},
+    {"line 2 thrown away, so the lines after it start a block",
+     "e\nA(x t)\n1\n\nB(y u)\n2\n",
+     "e",
+     {{"1\n\nB", {Attribute("u", "y")}, {{"2"}}}}},
+    {"blank lines between blocks and at the end",
+     "e\n\n\n\nA(x t)\n1\n\n\n\nB(x t)\n2\n\n\n",
+     "e",
+     {{"A", {Attribute("t", "x")}, {{"1"}}}, {"B", {Attribute("t", "x")}, {{"2"}}}}},
+    {"blank before the parenthesis is part of the name",
+     "e\n\nA (x t)\n1\n",
+     "e",
+     {{"A ", {Attribute("t", "x")}, {{"1"}}}}},
+    {"repeated rows stored once, in order of first appearance",
+     "e\n\nA(x t, y t)\n1,a\n2,b\n1,a\n3,c\n2,b\n",
+     "e",
+     {{"A", {Attribute("t", "x"), Attribute("t", "y")}, {{"1", "a"}, {"2", "b"}, {"3", "c"}}}}},
+    {"values taken exactly: blanks after commas, trailing comma, nothing parsed",
+     "e\n\nA(a t, b t, c t)\n 1, TRUE ,\n007,,x y\n",
+     "e",
+     {{"A",
+       {Attribute("t", "a"), Attribute("t", "b"), Attribute("t", "c")},
+       {{" 1", " TRUE ", ""}, {"007", "", "x y"}}}}},
+    {"empty attribute list gives one attribute named )",
+     "e\n\nA()\n\nB(x t)\n",
+     "e",
+     {{"A", {Attribute("", ")")}, {}}, {"B", {Attribute("t", "x")}, {}}}},
+    {"blank after the closing parenthesis adds an attribute",
+     "e\n\nA(x type) \n1,2\n",
+     "e",
+     {{"A", {Attribute("type", "x"), Attribute("typ", "")}, {{"1", "2"}}}}},
+    {"Windows line ends",
+     "union(A,B)\r\n\r\nA(id int, colour string)\r\n1,red\r\n2,gr\reen\r\n\r\n\r\n"
+     "B(id int, colour string)\r\n3,blue\r\n",
+     "union(A,B)",
+     {{"A", kIdColour, {{"1", "red"}, {"2", "gr\reen"}}}, {"B", kIdColour, {{"3", "blue"}}}}},
+    {"carriage return without a line feed is kept",
+     "e\r\n\r\nA(x t)\r\n1\r",
+     "e",
+     {{"A", {Attribute("t", "x")}, {{"1\r"}}}}},
+    {"text after the last block without a parenthesis reuses the last line read",
+     "e\n\nA(x t)\n1\n\nxyz\n",
+     "e",
+     {{"A", {Attribute("t", "x")}, {{"1"}}}, {"xyz\n", {Attribute("", "")}, {}}}},
+};
+
+TEST_F(ScribeTest, ReadsExpressionAndTablesByTheFormatRules) {
+    for (const ReadCase& c : kReadCases) {
+        SafePointer<Database> fresh;
+        Scribe s(&fresh);
+        ScribePeer::read(s, c.input);
+        EXPECT_EQ(s.getExpression(), c.expression) << c.what;
+        ASSERT_EQ(fresh.getData().getTableNumber(), static_cast<int>(c.tables.size())) << c.what;
+        for (const ExpectedTable& want : c.tables) {
+            const Table* t = fresh.getData().findTable(want.name);
+            ASSERT_NE(t, nullptr) << c.what << ": no table " << show(want.name);
+            expectTable(*t, want, c.what);
+        }
+    }
+}
+
+TEST_F(ScribeTest, TwoBlocksWithOneNameGiveTwoTablesAndTheFirstIsFound) {
+    ScribePeer::read(scribe, "e\n\nA(x t)\n1\n\nA(x t)\n2\n");
+    EXPECT_EQ(db().getTableNumber(), 2);
+    expectTable(db().getTableNamed("A"), {"A", {Attribute("t", "x")}, {{"1"}}}, "first A");
+}
+
+TEST_F(ScribeTest, RowOfTheWrongWidthStopsReadingAndKeepsEarlierBlocks) {
+    static const char* const kInputs[] = {
+        "e\n\nA(x t)\n1\n\nB(x t, y t)\n1,2\n3\n\nC(x t)\n1\n",
+        "e\n\nA(x t)\n1\n\nB(x t, y t)\n1,2\n3,4,5\n\nC(x t)\n1\n",
+        "e\n\nA(x t)\n1\n\nB(x t, y t)\n1,2\n3,4,\n",
+    };
+    for (const char* input : kInputs) {
+        SafePointer<Database> fresh;
+        Scribe s(&fresh);
+        expectError([&] { ScribePeer::read(s, input); }, "Table", "void setRow(Row&)",
+                    "This row cant be part of this table!");
+        EXPECT_EQ(fresh.getData().getTableNumber(), 1) << show(input);
+        EXPECT_NE(fresh.getData().findTable("A"), nullptr) << show(input);
+        EXPECT_EQ(s.getExpression(), "e");
+    }
+}
+
+TEST_F(ScribeTest, ReadsAnInputLargerThanOneReadChunk) {
+    std::string input = "union(A,B)\n\nA(n int, pad string)\n";
+    const int kRows = 30000;  // about 1 MB: many chunks of the whole-input read
+    for (int i = 0; i < kRows; ++i) input += std::to_string(i) + ",padding-padding-padding\n";
+    input += "\nB(n int, pad string)\nlast,row";
+    ScribePeer::read(scribe, input);
+    const Table& a = db().getTableNamed("A");
+    ASSERT_EQ(a.getRowNumber(), kRows);
+    for (int i : {0, 1, 4095, 4096, kRows - 1})
+        EXPECT_EQ(a.getElementAt(i, "n"), Data(std::to_string(i))) << "row " << i;
+    expectTable(db().getTableNamed("B"),
+                {"B", {Attribute("int", "n"), Attribute("string", "pad")}, {{"last", "row"}}},
+                "table after the large one");
+}
+
+// The writer: the copy of the input, then the first table named "result".
+struct WriteCase {
+    const char* what;
+    std::string inputfile;
+    std::string input;
+    std::string written;
+};
+
+const WriteCase kWriteCases[] = {
+    {"input ending with a line end gets one more, empty, line", "in.txt",
+     "union(A,B)\n\nA(id int, colour string)\n1,red\n\nresult(id int, colour string)\n1, red\n",
+     "union(A,B)\n\nA(id int, colour string)\n1,red\n\nresult(id int, colour string)\n1, red\n"
+     "\nresult(id int, colour string)\n1,  red\n\n"},
+    {"input without a final line end gets one", "in.txt", "e\n\nresult(v t)\na",
+     "e\n\nresult(v t)\na\nresult(v t)\na\n\n"},
+    {"standard input is not copied", "", "e\n\nresult(v t)\na\n", "result(v t)\na\n\n"},
+    {"Windows line ends are copied as they were", "in.txt",
+     "e\r\n\r\nresult(v t, w t)\r\na,b\r\nc,d",
+     "e\r\n\r\nresult(v t, w t)\r\na,b\r\nc,d\nresult(v t, w t)\na, b\nc, d\n\n"},
+    {"the first table named result is written, without rows", "in.txt",
+     "e\n\nresult(v t)\n\nresult(w t)\nb\n",
+     "e\n\nresult(v t)\n\nresult(w t)\nb\n\nresult(v t)\n\n"},
+};
+
+TEST_F(ScribeTest, WritesTheInputCopyThenTheResultTable) {
+    for (const WriteCase& c : kWriteCases) {
+        SafePointer<Database> fresh;
+        Scribe s(&fresh);
+        ScribePeer::read(s, c.input);
+        ScribePeer::setInputfile(s, c.inputfile);
+        EXPECT_EQ(show(ScribePeer::write(s)), show(c.written)) << c.what;
+    }
+}
+
+TEST_F(ScribeTest, WithoutAResultTableTheCopyIsWrittenAndTheLookupFails) {
+    ScribePeer::read(scribe, "e\n\nA(x t)\n1\n");
+    ScribePeer::setInputfile(scribe, "in.txt");
+    std::ostringstream out;
+    expectError([&] { ScribePeer::write(scribe, out); }, "Database",
+                "const Table& getTableNamed(std::string)", "There is no table named: 'result'!");
+    EXPECT_EQ(show(out.str()), show("e\n\nA(x t)\n1\n\n"));
+}
+
+TEST_F(ScribeTest, HoldsOneShareForItsLife) {
+    SafePointer<Database> shared;
+    {
+        Scribe s(&shared);
+        EXPECT_EQ(shared.getCount(), 2);
+    }
+    EXPECT_EQ(shared.getCount(), 1);
+}
+
+// load() and save() on real files, in a folder of the test's own.
+class ScribeFileTest : public ScribeTest {
+  protected:
+    void SetUp() override {
+        folder = fs::path(::testing::TempDir()) /
+                 ("scribe_test_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(folder, ignored);
+    }
+
+    std::string path(const std::string& name) const { return (folder / name).string(); }
+
+    static void writeFile(const std::string& p, const std::string& text) {
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    static std::string readFile(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // The names in the folder, sorted, so that a file left behind shows.
+    std::vector<std::string> listing() const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // Whether this process may write whatever the permission bits say (it runs as root).
+    bool ignoresPermissions() {
+        std::string p = path("probe");
+        writeFile(p, "");
+        fs::permissions(p, fs::perms::owner_read, fs::perm_options::replace);
+        bool writable = std::ofstream(p, std::ios::app).is_open();
+        fs::remove(p);
+        return writable;
+    }
+
+    static mode_t currentUmask() {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        return mask;
+    }
+
+    // An input whose result table is named "result", so that save() has something to write.
+    static constexpr const char* kInput = "e\n\nresult(v t)\na\n";
+    static constexpr const char* kWritten = "e\n\nresult(v t)\na\n\nresult(v t)\na\n\n";
+
+    fs::path folder;
+};
+
+TEST_F(ScribeFileTest, LoadReadsTheNamedFileAndKeepsItsName) {
+    writeFile(path("in.txt"), kInput);
+    scribe.load(path("in.txt"));
+    EXPECT_EQ(ScribePeer::inputfile(scribe), path("in.txt"));
+    EXPECT_EQ(scribe.getExpression(), "e");
+    EXPECT_NE(db().findTable("result"), nullptr);
+}
+
+TEST_F(ScribeFileTest, LoadRefusesAMissingFileOrAFolder) {
+    for (const std::string& name : {path("missing.txt"), folder.string()}) {
+        SafePointer<Database> fresh;
+        Scribe s(&fresh);
+        expectError([&] { s.load(name); }, "Scribe", "void load(std::string)",
+                    "Can't open file: '" + name + "'!");
+        EXPECT_EQ(ScribePeer::inputfile(s), name) << "the name is kept before anything fails";
+        EXPECT_EQ(fresh.getData().getTableNumber(), 0);
+    }
+}
+
+TEST_F(ScribeFileTest, SaveCreatesANewFileWithTheUsualPermissions) {
+    writeFile(path("in.txt"), kInput);
+    scribe.load(path("in.txt"));
+    scribe.save(path("out.txt"));
+    EXPECT_EQ(show(readFile(path("out.txt"))), show(kWritten));
+    fs::perms expected = static_cast<fs::perms>(0666 & ~currentUmask());
+    EXPECT_EQ(fs::status(path("out.txt")).permissions(), expected);
+    EXPECT_EQ(listing(), (std::vector<std::string>{"in.txt", "out.txt"}));
+}
+
+TEST_F(ScribeFileTest, SaveReplacesAnExistingFileKeepingItsPermissions) {
+    writeFile(path("in.txt"), kInput);
+    writeFile(path("out.txt"), "an older and much longer result that must disappear entirely\n");
+    fs::permissions(path("out.txt"), static_cast<fs::perms>(0604), fs::perm_options::replace);
+    scribe.load(path("in.txt"));
+    scribe.save(path("out.txt"));
+    EXPECT_EQ(show(readFile(path("out.txt"))), show(kWritten));
+    EXPECT_EQ(fs::status(path("out.txt")).permissions(), static_cast<fs::perms>(0604));
+    EXPECT_EQ(listing(), (std::vector<std::string>{"in.txt", "out.txt"}));
+}
+
+TEST_F(ScribeFileTest, SameFileAsInputAndResultKeepsTheInputText) {
+    writeFile(path("both.txt"), kInput);
+    scribe.load(path("both.txt"));
+    scribe.save(path("both.txt"));
+    EXPECT_EQ(show(readFile(path("both.txt"))), show(kWritten));
+    EXPECT_EQ(listing(), (std::vector<std::string>{"both.txt"}));
+}
+
+TEST_F(ScribeFileTest, SaveThroughASymbolicLinkReplacesTheFileItNames) {
+    fs::create_directories(folder / "real");
+    writeFile(path("in.txt"), kInput);
+    writeFile(path("real/out.txt"), "old\n");
+    fs::create_symlink(folder / "real" / "out.txt", folder / "link.txt");
+    scribe.load(path("in.txt"));
+    scribe.save(path("link.txt"));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / "link.txt")));
+    EXPECT_EQ(show(readFile(path("real/out.txt"))), show(kWritten));
+    EXPECT_EQ(listing(), (std::vector<std::string>{"in.txt", "link.txt", "real"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "real"), fs::directory_iterator()), 1);
+}
+
+TEST_F(ScribeFileTest, FailedSaveLeavesAnEarlierFileAsItWasAndNothingElse) {
+    writeFile(path("in.txt"), "e\n\nA(x t)\n1\n");  // no table named result
+    writeFile(path("old.txt"), "earlier result\n");
+    scribe.load(path("in.txt"));
+    for (const char* name : {"old.txt", "new.txt"}) {
+        expectError([&] { scribe.save(path(name)); }, "Database",
+                    "const Table& getTableNamed(std::string)",
+                    "There is no table named: 'result'!");
+    }
+    EXPECT_EQ(readFile(path("old.txt")), "earlier result\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"in.txt", "old.txt"}));
+}
+
+TEST_F(ScribeFileTest, SaveIntoAMissingFolderOrOntoAFolderCannotOpen) {
+    writeFile(path("in.txt"), kInput);
+    scribe.load(path("in.txt"));
+    fs::create_directories(folder / "sub");
+    for (const std::string& name : {path("nowhere/out.txt"), path("sub")}) {
+        expectError([&] { scribe.save(name); }, "Scribe", "void save(std::string)",
+                    "Can't open file: '" + name + "'!");
+    }
+    EXPECT_EQ(listing(), (std::vector<std::string>{"in.txt", "sub"}));
+    EXPECT_TRUE(fs::is_empty(folder / "sub"));
+}
+
+TEST_F(ScribeFileTest, SaveRefusesAReadOnlyFileAndAReadOnlyFolder) {
+    if (ignoresPermissions())
+        GTEST_SKIP() << "this user may write whatever the permission bits say";
+    writeFile(path("in.txt"), kInput);
+    scribe.load(path("in.txt"));
+    writeFile(path("locked.txt"), "keep me\n");
+    fs::permissions(path("locked.txt"), fs::perms::owner_read, fs::perm_options::replace);
+    expectError([&] { scribe.save(path("locked.txt")); }, "Scribe", "void save(std::string)",
+                "Can't open file: '" + path("locked.txt") + "'!");
+    EXPECT_EQ(readFile(path("locked.txt")), "keep me\n");
+
+    fs::create_directories(folder / "shut");
+    fs::permissions(folder / "shut", fs::perms::owner_read | fs::perms::owner_exec,
+                    fs::perm_options::replace);
+    expectError([&] { scribe.save(path("shut/out.txt")); }, "Scribe", "void save(std::string)",
+                "Can't open file: '" + path("shut/out.txt") + "'!");
+    fs::permissions(folder / "shut", fs::perms::owner_all, fs::perm_options::replace);
+    EXPECT_TRUE(fs::is_empty(folder / "shut"));
+    EXPECT_EQ(listing(), (std::vector<std::string>{"in.txt", "locked.txt", "shut"}));
+}
+
+TEST_F(ScribeFileTest, WritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace) {
+    if (ignoresPermissions())
+        GTEST_SKIP() << "this user may write whatever the permission bits say";
+    writeFile(path("in.txt"), kInput);
+    scribe.load(path("in.txt"));
+    fs::create_directories(folder / "shut");
+    writeFile(path("shut/out.txt"), "old\n");
+    fs::permissions(folder / "shut", fs::perms::owner_read | fs::perms::owner_exec,
+                    fs::perm_options::replace);
+    scribe.save(path("shut/out.txt"));
+    fs::permissions(folder / "shut", fs::perms::owner_all, fs::perm_options::replace);
+    EXPECT_EQ(show(readFile(path("shut/out.txt"))), show(kWritten));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "shut"), fs::directory_iterator()), 1);
+}
+
+TEST_F(ScribeFileTest, FullDeviceIsACantWriteError) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    writeFile(path("in.txt"), kInput);
+    scribe.load(path("in.txt"));
+    expectError([&] { scribe.save("/dev/full"); }, "Scribe", "void save(std::string)",
+                "Can't write file: '/dev/full'!");
+}
+
+}  // namespace
