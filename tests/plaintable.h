@@ -76,7 +76,7 @@ inline PlainTable plainOf(const Table& t) {
         Values values;
         for (int c = 0; c < r.getSize(); ++c) {
             Data d = r.getElementAt(c);
-            values.push_back(d.isText() ? d.textValue() : kNotText);
+            values.push_back(d.isText() ? std::string(d.textValue()) : std::string(kNotText));
         }
         p.rows.push_back(values);
     }
