@@ -23,6 +23,10 @@
 #            root, so that the permissions of the working folder bind
 # Standard error must stay empty (this also catches sanitizer reports). The exit status is 0
 # when the case passes, 77 when it is skipped, 1 otherwise.
+#
+# RELAM_RUNNER, when set, is a command that runs relam, such as
+# "valgrind -q --error-exitcode=99 --leak-check=full": its reports fail the case through
+# standard error. Time limits are then not applied, and cases with a memory limit are skipped.
 set -u
 
 relam=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")  # relam runs in another folder
@@ -48,6 +52,15 @@ fi
 if [ -n "$memory" ] && [ -n "${RELAM_SANITIZED:-}" ]; then
     echo "skipped: a memory limit does not apply to a sanitizer build"
     exit 77
+fi
+runner=()
+if [ -n "${RELAM_RUNNER:-}" ]; then
+    read -r -a runner <<<"$RELAM_RUNNER"
+    seconds=
+    if [ -n "$memory" ]; then
+        echo "skipped: a memory limit does not apply under $RELAM_RUNNER"
+        exit 77
+    fi
 fi
 
 if [ -f "$case_dir/prepare" ]; then
@@ -79,7 +92,8 @@ if [ -n "$seconds" ]; then
 fi
 start=$(date +%s)
 (cd "$scratch/work" &&
-    limit_run ${timer[@]+"${timer[@]}"} "$relam" ${args[@]+"${args[@]}"} <"$stdin" \
+    limit_run ${timer[@]+"${timer[@]}"} ${runner[@]+"${runner[@]}"} "$relam" \
+        ${args[@]+"${args[@]}"} <"$stdin" \
         >"$scratch/stdout" 2>"$scratch/stderr")
 status=$?
 
