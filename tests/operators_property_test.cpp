@@ -162,17 +162,27 @@ std::string Generator::operand(const std::vector<std::string>& words) {
 }
 
 std::string Generator::condition(const std::vector<std::string>& words, int depth) {
+    // Each draw in a statement of its own: the order in which operands of "+" are evaluated is
+    // unspecified, and a seed must give the same condition whatever the compiler.
     int way = depth >= 3 ? 100 : uniform(1, 100);
-    if (way <= 15)
-        return condition(words, depth + 1) + blank() + "and" + blank() +
-               condition(words, depth + 1);
-    if (way <= 30)
-        return condition(words, depth + 1) + blank() + "or" + blank() + condition(words, depth + 1);
-    if (way <= 40) return "not" + blank() + condition(words, depth + 1);
+    if (way <= 30) {
+        std::string left = condition(words, depth + 1);
+        std::string before = blank();
+        std::string after = blank();
+        std::string right = condition(words, depth + 1);
+        return left + before + (way <= 15 ? "and" : "or") + after + right;
+    }
+    if (way <= 40) {
+        std::string after = blank();
+        return "not" + after + condition(words, depth + 1);
+    }
     if (way <= 50) return "(" + condition(words, depth + 1) + ")";
     static const char* const kRelations[] = {"=", "!=", "<>", "<", "<=", ">", ">="};
+    std::string left = operand(words);
     std::string around = chance(80) ? blank() : "";
-    return operand(words) + around + pick(kRelations) + around + operand(words);
+    std::string relation = pick(kRelations);
+    std::string right = operand(words);
+    return left + around + relation + around + right;
 }
 
 // A random condition over the schema's names; one in five has a character dropped or added, so
