@@ -39,9 +39,10 @@ std::vector<std::string> tokenize(const std::string& e) {
 }
 
 // How an operator names its result (with the flag true), which tells whether it reads its
-// operands' names: the product, the theta join and the semi-join qualify attribute names with
-// them, and so does the natural join when its operands share no attribute, since it is then
-// their product. The others only nest them in the name of their result.
+// operands' names: the product and the theta join qualify attribute names with them, and so do
+// the natural join and the semi-join when their operands share no attribute, since the join is
+// then their product. The others only nest them in the name of their result. The semi-join,
+// whose name also lists attributes, is left to name its result itself.
 enum class Naming {
     Parameter,               // the parameter
     WithParameter,           // head(left, parameter)
