@@ -6,6 +6,7 @@
 #include <string>
 
 #include "exception.h"
+#include "memorytuning.h"
 #include "relam/database.h"
 #include "relam/scribe.h"
 #include "relam/solution.h"
@@ -68,6 +69,7 @@ int run(const std::string& input, const std::string& output) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tuneMemory(argv);
     // relam never mixes C and C++ output, and unsynchronised streams write a large result to
     // standard output much faster.
     std::ios::sync_with_stdio(false);

@@ -37,8 +37,8 @@ void expectSameRows(RowStore& store, const std::vector<PlainRow>& expected, unsi
 }  // namespace
 
 // The store against a plain ordered list and a std::set: random inserts and removals over a
-// small alphabet (so that duplicates and removals of absent rows are common), across index
-// growth, chunk boundaries and compactions.
+// small alphabet (so that duplicates and removals of absent rows are common), with rows also
+// appended past the index, across index growth, chunk boundaries and compactions.
 TEST(RowStoreTest, BehavesLikeAnOrderedListWithoutDuplicates) {
     for (unsigned seed = 1; seed <= 3; ++seed) {
         std::mt19937 random(seed);
@@ -59,6 +59,11 @@ TEST(RowStoreTest, BehavesLikeAnOrderedListWithoutDuplicates) {
                     plain.erase(std::find(plain.begin(), plain.end(), row));
                     members.erase(row);
                 }
+            } else if (!present && random() % 3 == 0) {
+                // Appended without the index, which the next lookup must rebuild.
+                store.appendDistinct(data.data());
+                plain.push_back(row);
+                members.insert(row);
             } else {
                 ASSERT_EQ(store.insert(data.data()), !present) << "seed " << seed;
                 if (!present) {

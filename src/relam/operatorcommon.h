@@ -52,10 +52,10 @@ void addCombinations(const Table& t1, const Table& t2, Table& out, Keep keep) {
         const Data* left = t1.rowValues(i);
         for (int j = 0; j < t2.getRowNumber(); ++j) {
             const Data* right = t2.rowValues(j);
-            // Both parts are refilled for each pair since adding moves the values out.
             std::copy(left, left + w1, row.begin());
             std::copy(right, right + w2, row.begin() + static_cast<std::ptrdiff_t>(w1));
-            if (keep(row.data())) out.addRowMoving(row.data());
+            // Distinct rows on both sides make distinct pairs: no need to look for duplicates.
+            if (keep(row.data())) out.addDistinctRow(row.data());
         }
     }
 }

@@ -65,6 +65,7 @@ std::size_t RowStore::probe(const Data* values, std::uint32_t hash) const {
 }
 
 bool RowStore::contains(const Data* values) const {
+    ensureIndex();
     std::uint32_t hash = static_cast<std::uint32_t>(hashValues(values, columns));
     return slots[probe(values, hash)].row != 0;
 }
@@ -80,8 +81,35 @@ std::vector<Data>& RowStore::chunkForNextRow() {
     return chunks.back();
 }
 
+void RowStore::appendDistinct(const Data* values) {
+    if (columns > 0) {
+        std::vector<Data>& chunk = chunkForNextRow();
+        chunk.insert(chunk.end(), values, values + columns);
+    }
+    if (!dead.empty()) dead.push_back(false);
+    ++stored;
+    indexCurrent = false;
+}
+
+void RowStore::ensureIndex() const {
+    if (indexCurrent) return;
+    indexCurrent = true;
+    std::size_t capacity = mask + 1;
+    while (static_cast<std::size_t>(size()) * 2 > capacity) capacity *= 2;
+    slots.assign(capacity, Slot{0, 0});
+    mask = capacity - 1;
+    for (int r = 0; r < stored; ++r) {
+        if (!dead.empty() && dead[static_cast<std::size_t>(r)]) continue;
+        std::uint32_t hash = static_cast<std::uint32_t>(hashValues(row(r), columns));
+        std::size_t i = home(hash);
+        while (slots[i].row != 0) i = (i + 1) & mask;
+        slots[i] = Slot{static_cast<std::uint32_t>(r + 1), hash};
+    }
+}
+
 template <typename Append>
 bool RowStore::add(const Data* values, Append append) {
+    ensureIndex();
     std::uint32_t hash = static_cast<std::uint32_t>(hashValues(values, columns));
     std::size_t i = probe(values, hash);
     if (slots[i].row != 0) return false;
@@ -107,6 +135,7 @@ bool RowStore::insertMoving(Data* values) {
 }
 
 bool RowStore::erase(const Data* values) {
+    ensureIndex();
     std::uint32_t hash = static_cast<std::uint32_t>(hashValues(values, columns));
     std::size_t hole = probe(values, hash);
     if (slots[hole].row == 0) return false;
@@ -147,28 +176,32 @@ void RowStore::compact() {
         chunks.resize(full + (rest > 0 ? 1 : 0));
         if (rest > 0) chunks.back().resize(rest * width);
     }
-    // Rows keep their hashes, so the index keeps its shape: only the row numbers change.
-    for (Slot& slot : slots) {
-        if (slot.row != 0) slot.row = renumbered[slot.row - 1];
+    // Rows keep their hashes, so a current index keeps its shape: only the row numbers change.
+    // A stale one is rebuilt from the compacted rows when next needed.
+    if (indexCurrent) {
+        for (Slot& slot : slots) {
+            if (slot.row != 0) slot.row = renumbered[slot.row - 1];
+        }
     }
     dead.clear();
     stored = static_cast<int>(out);
     removed = 0;
 }
 
-void RowStore::reserve(int rows) {
+void RowStore::reserve(int rows, bool withIndex) {
     if (rows <= 0) return;
     std::size_t n = static_cast<std::size_t>(rows);
     if (chunks.empty() && columns > 0) {
         chunks.emplace_back();
         chunks.back().reserve(std::min(n, chunkMask + 1) * static_cast<std::size_t>(columns));
     }
+    if (!withIndex || !indexCurrent) return;
     std::size_t capacity = mask + 1;
     while (capacity < n * 2) capacity *= 2;
     if (capacity != mask + 1) resizeIndex(capacity);
 }
 
-void RowStore::resizeIndex(std::size_t capacity) {
+void RowStore::resizeIndex(std::size_t capacity) const {
     assert((capacity & (capacity - 1)) == 0);
     std::vector<Slot> old(capacity, Slot{0, 0});
     old.swap(slots);

@@ -13,11 +13,13 @@ namespace relam {
 // finding and removing a row costs about its width, and reading row i costs the same for any i.
 // Chunks spare the copying of a single growing array and never move a stored row.
 //
-// Invariants: no two live rows are equal; every live row has exactly one slot in the index, and
-// the slot carries the low half of the row's hash; removed rows stay in place, marked dead,
-// until the next compact(), which closes the gaps without changing the order of the live rows.
-// Reading rows by position requires a compact store. A store of width 0 holds at most one row,
-// the empty row.
+// Invariants: no two live rows are equal; while the index is current, every live row has exactly
+// one slot in it, and the slot carries the low half of the row's hash. Rows known to be new may
+// be appended without the index, which is then rebuilt by the first operation that needs it, so
+// a table that is only filled and read never pays for hashing. Removed rows stay in place, marked
+// dead, until the next compact(), which closes the gaps without changing the order of the live
+// rows. Reading rows by position requires a compact store. A store of width 0 holds at most one
+// row, the empty row.
 class RowStore {
   public:
     explicit RowStore(int width);
@@ -40,13 +42,17 @@ class RowStore {
     bool insert(const Data* values);
     // The same, moving the values out of `values` when they are stored.
     bool insertMoving(Data* values);
+    // Appends a copy of the width() values at `values`, which the caller knows to differ from
+    // every stored row.
+    void appendDistinct(const Data* values);
     // Whether a row equal to the width() values at `values` is stored.
     bool contains(const Data* values) const;
     // Removes the stored row equal to the values, if any; returns whether there was one.
     bool erase(const Data* values);
     // Closes the gaps that removals left.
     void compact();
-    void reserve(int rows);
+    // Makes room for `rows` rows in all, and in the index unless `withIndex` is false.
+    void reserve(int rows, bool withIndex = true);
 
     static std::uint64_t hashValues(const Data* values, int count);
 
@@ -63,7 +69,9 @@ class RowStore {
     template <typename Append>
     bool add(const Data* values, Append append);
     std::vector<Data>& chunkForNextRow();
-    void resizeIndex(std::size_t capacity);
+    void resizeIndex(std::size_t capacity) const;
+    // Rebuilds the index when rows were appended without it.
+    void ensureIndex() const;
 
     int columns;
     int stored = 0;   // rows in the chunks, dead ones included
@@ -72,8 +80,10 @@ class RowStore {
     std::size_t chunkMask;
     std::vector<std::vector<Data>> chunks;
     std::vector<bool> dead;  // per stored row; empty until the first removal
-    std::vector<Slot> slots;
-    std::size_t mask = 0;
+    // The index is a cache of the rows, rebuilt on demand, so it may change under const.
+    mutable bool indexCurrent = true;
+    mutable std::vector<Slot> slots;
+    mutable std::size_t mask = 0;
 };
 
 }  // namespace relam

@@ -1,6 +1,8 @@
 #include "relam/scribe.h"
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -51,6 +53,21 @@ class TextCursor {
     void readLine(std::string_view& target) {
         if (readUpTo('\n', target) && !target.empty() && target.back() == '\r')
             target.remove_suffix(1);
+    }
+
+    // The number of lines from the read position up to the first empty line or the end: an
+    // upper bound on the rows of the block being read, so that its table is sized once.
+    std::size_t linesBeforeEmptyLine() const {
+        std::size_t lines = 0;
+        std::size_t at = position;
+        while (at < text.size()) {
+            if (text[at] == '\n' || text.compare(at, 2, "\r\n") == 0) break;
+            ++lines;
+            std::size_t end = text.find('\n', at);
+            if (end == std::string_view::npos) break;
+            at = end + 1;
+        }
+        return lines;
     }
 
     // Steps over the line ends (LF or CR LF) at the read position; returns whether any text is
@@ -223,6 +240,10 @@ void Scribe::read(std::istream& input) {
         in.readUpTo('(', name);
         in.readLine(line);
         Table t(std::string(name), Attributes(readAtributes(line)));
+        if (!in.exhausted()) {
+            t.reserveRows(
+                static_cast<int>(std::min<std::size_t>(in.linesBeforeEmptyLine(), INT_MAX)));
+        }
         while (!in.exhausted()) {
             in.readLine(line);
             if (line.empty()) break;

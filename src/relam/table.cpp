@@ -61,8 +61,8 @@ void Table::removeRow(const Row& r) {
     ownRows().erase(r.values().data());
 }
 
-void Table::reserveRows(int count) {
-    ownRows().reserve(count);
+void Table::reserveRows(int count, bool withIndex) {
+    ownRows().reserve(count, withIndex);
 }
 
 std::ostream& operator<<(std::ostream& o, const Table& t) {

@@ -42,11 +42,15 @@ class Table {
     // laid out in schema order, not inside this table.
     bool addRow(const Data* values);
     bool addRowMoving(Data* values);
+    // Adds a row that the caller knows to differ from every stored row (a product of two sets,
+    // say), without checking: the table's index is rebuilt only if something asks it later.
+    void addDistinctRow(const Data* values) { ownRows().appendDistinct(values); }
     bool containsRow(const Data* values) const { return rows->contains(values); }
     // The values of row i, in schema order; requires 0 <= i < getRowNumber(). Valid until the
     // table's rows change.
     const Data* rowValues(int i) const;
-    void reserveRows(int count);
+    // Makes room for `count` rows; `withIndex` false for rows added by addDistinctRow.
+    void reserveRows(int count, bool withIndex = true);
 
     // Heading line, one line per row, and an empty line.
     friend std::ostream& operator<<(std::ostream& o, const Table& t);
