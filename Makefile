@@ -15,7 +15,16 @@ BENCH_ARGS      ?=
 # Debian packages the build needs; `make deps` installs whichever are missing.
 DEPS := cmake g++ make libgtest-dev
 
-.PHONY: all run test test-asan build build-release deps bench bench-deps microbench install clean format
+# `make fuzz`: the libFuzzer target for FUZZ_SECONDS seconds, in one process. Inputs it
+# learns go to build-fuzz/corpus, findings to build-fuzz/findings; any finding fails the target.
+# FUZZ_MAX_LEN bounds an input, as the target itself does (fuzz/relam_fuzz.cpp).
+FUZZ_SECONDS ?= 60
+FUZZ_MAX_LEN := 512
+FUZZ_ARGS    ?=
+FUZZ_DEPS    := clang libclang-rt-14-dev
+
+.PHONY: all run test test-asan build build-release deps bench bench-deps microbench install clean format \
+	fuzz fuzz-deps
 
 all: build
 
@@ -73,6 +82,25 @@ microbench: build-release/CMakeCache.txt
 	cmake --build build-release -j $(JOBS) --target relam_microbench
 	./build-release/bench/micro/relam_microbench $(MICROBENCH_ARGS)
 
+fuzz-deps:
+	@missing=""; for p in $(FUZZ_DEPS); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+		echo "installing:$$missing"; \
+		apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	fi
+
+build-fuzz/CMakeCache.txt: | deps fuzz-deps
+	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+		-DRELAM_FUZZ=ON -DRELAM_TESTS=OFF
+
+fuzz: build-fuzz/CMakeCache.txt
+	cmake --build build-fuzz -j $(JOBS) --target relam_fuzz
+	mkdir -p build-fuzz/corpus build-fuzz/findings
+	UBSAN_OPTIONS=print_stacktrace=1 ./build-fuzz/fuzz/relam_fuzz build-fuzz/corpus fuzz/corpus \
+		-dict=fuzz/relam.dict -max_len=$(FUZZ_MAX_LEN) -timeout=10 \
+		-max_total_time=$(FUZZ_SECONDS) \
+		-artifact_prefix=build-fuzz/findings/ -print_final_stats=1 $(FUZZ_ARGS)
+
 install: build-release
 	cmake --install build-release --prefix $(PREFIX)
 
@@ -80,4 +108,4 @@ format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')
 
 clean:
-	rm -rf build build-release build-asan
+	rm -rf build build-release build-asan build-fuzz

@@ -18,6 +18,7 @@
 #endif
 #endif
 
+#ifdef RELAM_CAN_TUNE
 namespace {
 
 // Huge pages for the heap; large blocks from the heap rather than from fresh mappings; the
@@ -27,6 +28,7 @@ constexpr const char* kTunables =
 constexpr const char* kDone = "RELAM_NO_TUNING";
 
 }  // namespace
+#endif
 
 void tuneMemory(char** argv) {
 #ifdef RELAM_CAN_TUNE

@@ -1,10 +1,13 @@
 #include "relam/solution.h"
 
 #include <cassert>
+#include <unordered_set>
 #include <utility>
 
 #include "exception.h"
 #include "relam/expressionparser.h"
+#include "relam/operatorcommon.h"
+#include "relam/resultnames.h"
 #include "relam/tableaction.h"
 
 namespace relam {
@@ -35,48 +38,73 @@ std::vector<std::string> tokenize(const std::string& e) {
     return tokens;
 }
 
+// How an operator names its result (with the flag true), which tells whether it reads its
+// operands' names: the product and the theta join qualify attribute names with them, and so do
+// the natural join and the semi-join when their operands share no attribute, since the join is
+// then their product. The others only nest them in the name of their result. The semi-join,
+// whose name also lists attributes, is left to name its result itself.
+enum class Naming {
+    Parameter,               // the parameter
+    WithParameter,           // head(left, parameter)
+    WithOperands,            // head(left, right)
+    ReadsNames,              // its own way, from the operands' names
+    ReadsNamesUnlessCommon,  // head(left, right) when the operands share an attribute
+};
+
 // A keyword of the expression language and the operator it selects. A unary operator reads the
 // left operand and the parameter; a binary one reads both operands, and the theta join also the
 // parameter. The right operand is null for a unary operator.
 struct Command {
     const char* keyword;
     bool binary;
+    Naming naming;
+    const char* head;  // of the result's name, for the namings that have one
     Table (*call)(const Table& l, const Table* r, const std::string& p);
 };
 
 // In comparison order: the first keyword equal to a node's command decides.
 const Command commands[] = {
-    {"rename", false,
+    {"rename", false, Naming::Parameter, "",
      [](const Table& l, const Table*, const std::string& p) { return relam::rename(l, p, true); }},
-    {"project", false,
+    {"project", false, Naming::WithParameter, "projection",
      [](const Table& l, const Table*, const std::string& p) {
          return relam::projection(l, p, true);
      }},
-    {"select", false,
+    {"select", false, Naming::WithParameter, "select",
      [](const Table& l, const Table*, const std::string& p) { return relam::select(l, p, true); }},
-    {"product", true,
+    {"product", true, Naming::ReadsNames, "",
      [](const Table& l, const Table* r, const std::string&) {
          return relam::product(l, *r, true);
      }},
-    {"union", true,
+    {"union", true, Naming::WithOperands, "union",
      [](const Table& l, const Table* r, const std::string&) { return relam::uni(l, *r, true); }},
-    {"minus", true,
+    {"minus", true, Naming::WithOperands, "minus",
      [](const Table& l, const Table* r, const std::string&) { return relam::minus(l, *r, true); }},
-    {"divide", true,
+    {"divide", true, Naming::WithOperands, "divide",
      [](const Table& l, const Table* r, const std::string&) { return relam::divide(l, *r, true); }},
-    {"cut", true,
+    {"cut", true, Naming::WithOperands, "cut",
      [](const Table& l, const Table* r, const std::string&) { return relam::cut(l, *r, true); }},
-    {"join", true,
+    {"join", true, Naming::ReadsNamesUnlessCommon, "join",
      [](const Table& l, const Table* r, const std::string&) { return relam::join(l, *r, true); }},
-    {"tetajoin", true,
+    {"tetajoin", true, Naming::ReadsNames, "",
      [](const Table& l, const Table* r, const std::string& p) {
          return relam::tetaJoin(l, *r, p, true);
      }},
-    {"halfjoin", true,
+    {"halfjoin", true, Naming::ReadsNames, "",
      [](const Table& l, const Table* r, const std::string&) {
          return relam::halfJoin(l, *r, true);
      }},
 };
+
+// Whether some attribute of `a` equals one of `b` in type and name: what makes a natural join
+// match rows instead of forming the product.
+bool shareAnAttribute(const Attributes& a, const Attributes& b) {
+    std::unordered_set<Attribute, AttributeHash> entries(b.entries().begin(), b.entries().end());
+    for (const Attribute& entry : a.entries()) {
+        if (entries.count(entry) > 0) return true;
+    }
+    return false;
+}
 
 const Command* findCommand(const std::string& keyword) {
     for (const Command& command : commands) {
@@ -85,10 +113,43 @@ const Command* findCommand(const std::string& keyword) {
     return nullptr;
 }
 
-Table popTable(std::vector<Table>& tables) {
-    Table top = std::move(tables.back());
-    tables.pop_back();
+// A table on the evaluation stack. Its own name is left empty; `name` is its real name as a
+// recipe of `ResultNames`.
+struct Operand {
+    Table table;
+    int name;
+};
+
+Operand popOperand(std::vector<Operand>& operands) {
+    Operand top = std::move(operands.back());
+    operands.pop_back();
     return top;
+}
+
+// Applies the command to the operands and names the result, spelling the operands' names out
+// only for an operator that reads them.
+Operand apply(const Command& command, Operand& left, Operand* right, const std::string& parameter,
+              ResultNames& names) {
+    bool spelled = command.naming == Naming::ReadsNames ||
+                   (command.naming == Naming::ReadsNamesUnlessCommon &&
+                    !shareAnAttribute(left.table.schema(), right->table.schema()));
+    if (spelled) {
+        left.table.setName(names.spell(left.name));
+        if (right != nullptr) right->table.setName(names.spell(right->name));
+    }
+    Operand result{command.call(left.table, right != nullptr ? &right->table : nullptr, parameter),
+                   0};
+    if (spelled) {
+        result.name = names.text(result.table.getName());
+    } else if (command.naming == Naming::Parameter) {
+        result.name = names.text(parameter);
+    } else if (command.naming == Naming::WithParameter) {
+        result.name = names.call(command.head, left.name, parameter);
+    } else {
+        result.name = names.call(command.head, left.name, right->name);
+    }
+    result.table.setName(std::string());
+    return result;
 }
 
 }  // namespace
@@ -162,24 +223,28 @@ Table Solution::execute(arbo::Node<NodeType>* futo) {
     };
     std::vector<Task> tasks;
     tasks.push_back({futo, nullptr, std::string()});
-    std::vector<Table> tables;
+    std::vector<Operand> operands;
+    ResultNames names;
     while (!tasks.empty()) {
         Task task = std::move(tasks.back());
         tasks.pop_back();
         arbo::Node<NodeType>* node = task.node;
         if (task.command != nullptr) {
-            Table left = popTable(tables);
+            Operand left = popOperand(operands);
             if (task.command->binary) {
-                Table right = popTable(tables);
-                tables.push_back(task.command->call(left, &right, task.parameter));
+                Operand right = popOperand(operands);
+                operands.push_back(apply(*task.command, left, &right, task.parameter, names));
             } else {
-                tables.push_back(task.command->call(left, nullptr, task.parameter));
+                operands.push_back(apply(*task.command, left, nullptr, task.parameter, names));
             }
             continue;
         }
         if (node->isLeaf()) {
             // An operator node without operands yields the empty table, whatever its keyword.
-            tables.push_back(node->getValue().getTable());
+            Operand leaf{node->getValue().getTable(), 0};
+            leaf.name = names.text(leaf.table.getName());
+            leaf.table.setName(std::string());
+            operands.push_back(std::move(leaf));
             continue;
         }
         const std::string keyword = node->getValue().getCommand();
@@ -198,8 +263,10 @@ Table Solution::execute(arbo::Node<NodeType>* futo) {
         tasks.push_back({left, nullptr, std::string()});
         if (command->binary) tasks.push_back({right, nullptr, std::string()});
     }
-    assert(tables.size() == 1);
-    return popTable(tables);
+    assert(operands.size() == 1);
+    Operand result = popOperand(operands);
+    result.table.setName(names.spell(result.name));
+    return std::move(result.table);
 }
 
 }  // namespace relam

@@ -1,5 +1,6 @@
 #include "relam/textarena.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -8,6 +9,10 @@ namespace relam {
 
 namespace {
 
+// Ordinary blocks start small and double up to kBlockSize, so that a small run (and every one
+// of the many runs a test or fuzzing process makes, each ending with the release) does not map
+// and touch a whole large block.
+constexpr std::size_t kFirstBlockSize = std::size_t{1} << 14;
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
 struct Blocks {
@@ -15,6 +20,7 @@ struct Blocks {
     char* next = nullptr;  // free space in the last ordinary block
     std::size_t left = 0;
     std::size_t held = 0;
+    std::size_t nextBlockSize = kFirstBlockSize;
 };
 
 // Never destroyed, so that values in static storage may outlive every other static.
@@ -39,10 +45,12 @@ const char* TextArena::store(std::string_view text) {
         a.held += size;
     } else {
         if (a.left < size) {
-            a.blocks.emplace_back(new char[kBlockSize]);
+            std::size_t block = std::max(a.nextBlockSize, size);
+            a.nextBlockSize = std::min(a.nextBlockSize * 2, kBlockSize);
+            a.blocks.emplace_back(new char[block]);
             a.next = a.blocks.back().get();
-            a.left = kBlockSize;
-            a.held += kBlockSize;
+            a.left = block;
+            a.held += block;
         }
         at = a.next;
         a.next += size;
@@ -63,6 +71,7 @@ void TextArena::release() {
     a.next = nullptr;
     a.left = 0;
     a.held = 0;
+    a.nextBlockSize = kFirstBlockSize;
 }
 
 }  // namespace relam

@@ -11,7 +11,22 @@
 #            left behind, fails the case
 #   stdout   the expected standard output, byte for byte
 #   status   the expected exit status
-# Standard error must stay empty (this also catches sanitizer reports).
+#   prepare  optional; a bash script for files too large to keep in the repository. It runs
+#            with the argument "before" in the working folder before the run, and with "after"
+#            in a copy of after/, so that what it writes there is expected after the run.
+#   limits   optional; lines "seconds N" (the run must end within N seconds, three times that in
+#            a sanitizer build: a guard against hangs, not a measure of speed) and "memory N"
+#            (the run gets N KiB of address space; a sanitizer build, whose shadow memory takes
+#            terabytes of it and which reports exhausted memory instead of raising bad_alloc,
+#            skips the case)
+#   unprivileged  optional, empty; the run is made as the user nobody when the harness runs as
+#            root, so that the permissions of the working folder bind
+# Standard error must stay empty (this also catches sanitizer reports). The exit status is 0
+# when the case passes, 77 when it is skipped, 1 otherwise.
+#
+# RELAM_RUNNER, when set, is a command that runs relam, such as
+# "valgrind -q --error-exitcode=99 --leak-check=full": its reports fail the case through
+# standard error. Time limits are then not applied, and cases with a memory limit are skipped.
 set -u
 
 relam=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")  # relam runs in another folder
@@ -24,6 +39,43 @@ if [ -d "$case_dir/before" ]; then
     cp -R "$case_dir/before/." "$scratch/work/"
 fi
 
+seconds=
+memory=
+if [ -f "$case_dir/limits" ]; then
+    while read -r key value; do
+        case $key in
+            seconds) seconds=$value ;;
+            memory) memory=$value ;;
+        esac
+    done <"$case_dir/limits"
+fi
+if [ -n "$memory" ] && [ -n "${RELAM_SANITIZED:-}" ]; then
+    echo "skipped: a memory limit does not apply to a sanitizer build"
+    exit 77
+fi
+runner=()
+if [ -n "${RELAM_RUNNER:-}" ]; then
+    read -r -a runner <<<"$RELAM_RUNNER"
+    seconds=
+    if [ -n "$memory" ]; then
+        echo "skipped: a memory limit does not apply under $RELAM_RUNNER"
+        exit 77
+    fi
+fi
+
+if [ -f "$case_dir/prepare" ]; then
+    (cd "$scratch/work" && bash "$case_dir/prepare" before) || exit 1
+fi
+# The run's own limits and user, applied in the subshell that becomes relam.
+limit_run() {
+    if [ -n "$memory" ]; then ulimit -v "$memory" || return 1; fi
+    if [ -f "$case_dir/unprivileged" ] && [ "$(id -u)" = 0 ]; then
+        chmod 755 "$scratch" "$scratch/work"
+        exec setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"
+    fi
+    exec "$@"
+}
+
 args=()
 if [ -f "$case_dir/args" ]; then
     mapfile -t args <"$case_dir/args"
@@ -33,10 +85,23 @@ if [ -f "$case_dir/stdin" ]; then
     stdin=$case_dir/stdin
 fi
 
-(cd "$scratch/work" && exec "$relam" ${args[@]+"${args[@]}"} <"$stdin" >"$scratch/stdout" 2>"$scratch/stderr")
+timer=()
+if [ -n "$seconds" ]; then
+    if [ -n "${RELAM_SANITIZED:-}" ]; then seconds=$((seconds * 3)); fi
+    timer=(timeout --kill-after=5 "$seconds")
+fi
+start=$(date +%s)
+(cd "$scratch/work" &&
+    limit_run ${timer[@]+"${timer[@]}"} ${runner[@]+"${runner[@]}"} "$relam" \
+        ${args[@]+"${args[@]}"} <"$stdin" \
+        >"$scratch/stdout" 2>"$scratch/stderr")
 status=$?
 
 failed=0
+if [ -n "$seconds" ] && { [ "$status" = 124 ] || [ "$status" = 137 ]; }; then
+    echo "the run took more than $seconds seconds (it was stopped after $(($(date +%s) - start)))"
+    failed=1
+fi
 expected_status=$(cat "$case_dir/status")
 if [ "$status" != "$expected_status" ]; then
     echo "exit status $status, expected $expected_status"
@@ -53,6 +118,14 @@ fi
 after=$case_dir/after
 if [ ! -d "$after" ]; then
     after=$scratch/nothing
+fi
+if [ -f "$case_dir/prepare" ]; then
+    mkdir "$scratch/expected"
+    if [ -d "$case_dir/after" ]; then
+        cp -R "$case_dir/after/." "$scratch/expected/"
+    fi
+    (cd "$scratch/expected" && bash "$case_dir/prepare" after) || exit 1
+    after=$scratch/expected
 fi
 if ! diff -r -u "$after" "$scratch/work"; then
     echo "(the working folder after the run differs from $after)"

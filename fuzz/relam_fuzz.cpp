@@ -1,0 +1,116 @@
+// libFuzzer target: one whole run of relam over the fuzzer's bytes, in memory. The bytes are the
+// input file: the run reads them, parses and evaluates the expression and writes the result file
+// (the copy of the input, then the result table) to a string, or renders the report of the
+// Exception it raised. Anything else is a finding: a crash, a sanitizer report, an exception of
+// another type, a hang, or a result file that is not the input followed by a table "result".
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "binarytree.h"
+#include "exception.h"
+#include "relam/database.h"
+#include "relam/nodetype.h"
+#include "relam/scribe.h"
+#include "relam/solution.h"
+#include "safepointer.h"
+
+namespace relam {
+
+// The Scribe's hook for tests: its reader and writer over streams.
+class ScribePeer {
+  public:
+    static void read(Scribe& s, std::istream& in) { s.read(in); }
+    static void write(Scribe& s, std::ostream& out) { s.write(out); }
+    static void setInputfile(Scribe& s, std::string name) { s.inputfile = std::move(name); }
+};
+
+}  // namespace relam
+
+namespace {
+
+// Each input is bounded so that a run stays quick; its evaluation is bounded separately below,
+// since a few bytes can name one table many times: join(B,B,B,...,C) nests products of B.
+constexpr std::size_t kMaxInputBytes = 512;
+
+// The most cells an evaluation may make: some 10 MB of values, well within the fuzzer's memory
+// and a fraction of a second even under the sanitizers.
+constexpr double kMaxCells = 250000;
+
+// An upper bound on the cells of every table that evaluating the tree makes. No operator yields
+// more rows than the product of its operands' row counts, each counted as at least 2 (a union
+// of two one-row tables has two rows), nor more columns than its operands together; so the
+// leaves, one per mention of a table, bound them all.
+double cellBound(const arbo::BinaryTree<relam::NodeType>& tree) {
+    double rows = 1;
+    double columns = 1;
+    std::vector<const arbo::Node<relam::NodeType>*> pending;
+    if (tree.getRoot() != nullptr) pending.push_back(tree.getRoot());
+    while (!pending.empty()) {
+        const arbo::Node<relam::NodeType>* node = pending.back();
+        pending.pop_back();
+        if (node->getValue().isTable()) {
+            relam::Table table = node->getValue().getTable();
+            rows *= std::max(2, table.getRowNumber());
+            columns += table.getColumnNumber();
+        }
+        if (node->getLeftChild() != nullptr) pending.push_back(node->getLeftChild());
+        if (node->getRightChild() != nullptr) pending.push_back(node->getRightChild());
+    }
+    return rows * columns;
+}
+
+void fail(const char* what, const std::string& output) {
+    std::fprintf(stderr, "%s; the result file was:\n%s\n", what, output.c_str());
+    std::abort();
+}
+
+// A result file is the input's text, one more line end, then the heading line of a table named
+// "result" and, at its end, the empty line that closes the table.
+void checkResultFile(const std::string& input, const std::string& output) {
+    std::string prefix = input + "\n";
+    if (output.compare(0, prefix.size(), prefix) != 0)
+        fail("the copy of the input differs", output);
+    std::string table = output.substr(prefix.size());
+    if (table.compare(0, 7, "result(") != 0) fail("no heading line of \"result\"", output);
+    if (table.size() < 9 || table.compare(table.size() - 2, 2, "\n\n") != 0)
+        fail("the table does not end with an empty line", output);
+}
+
+// One run over `text` as its input file, with the Scribe's and the Solution's shares of the
+// handle taken and returned as in a run of the program.
+void run(const std::string& text, SafePointer<relam::Database>& handle) {
+    relam::Scribe scribe(&handle);
+    // A named input is copied into the result file.
+    relam::ScribePeer::setInputfile(scribe, "input.txt");
+    std::ostringstream output;
+    try {
+        std::istringstream input(text);
+        relam::ScribePeer::read(scribe, input);
+        relam::Solution solution(&handle, scribe.getExpression());
+        // An input whose evaluation could legitimately need more memory than the fuzzer grants
+        // is read and parsed, not evaluated.
+        if (cellBound(solution.getTree()) > kMaxCells) return;
+        solution.execute();
+        relam::ScribePeer::write(scribe, output);
+        checkResultFile(text, output.str());
+    } catch (const Exception& e) {
+        output << e << std::endl;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > kMaxInputBytes) return 0;
+    SafePointer<relam::Database> handle;
+    handle.getData().setName("Velmorand_2006_osz");
+    run(std::string(reinterpret_cast<const char*>(data), size), handle);
+    handle.freePointer();
+    return 0;
+}

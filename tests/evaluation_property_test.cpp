@@ -1,0 +1,211 @@
+// Random nested expressions evaluated by Solution against the operators called directly, one
+// call per node, right operand before left. The evaluator keeps the names of intermediate
+// tables as recipes; product, theta join, semi-join and a natural join without common
+// attributes qualify attribute names with them, so the results' schemas show every name that a
+// recipe spelled. Each trial is seeded; a failure prints its seed, the expression and tables.
+// RELAM_PROPERTY_TRIALS sets the number of trials (default 1000), RELAM_PROPERTY_SEED runs one.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exception.h"
+#include "plaintable.h"
+#include "relam/database.h"
+#include "relam/solution.h"
+#include "relam/tableaction.h"
+#include "safepointer.h"
+
+namespace relam {
+namespace {
+
+std::vector<unsigned> trialSeeds() {
+    if (const char* one = std::getenv("RELAM_PROPERTY_SEED"))
+        return {static_cast<unsigned>(std::strtoul(one, nullptr, 10))};
+    unsigned trials = 1000;
+    if (const char* n = std::getenv("RELAM_PROPERTY_TRIALS"))
+        trials = static_cast<unsigned>(std::strtoul(n, nullptr, 10));
+    std::vector<unsigned> seeds;
+    for (unsigned s = 1; s <= trials; ++s) seeds.push_back(s);
+    return seeds;
+}
+
+// Four tables: R and S share the attribute b, T shares nothing, U has R's schema.
+const std::vector<plain::PlainTable> kTables = {
+    {"R", {{"int", "a"}, {"string", "b"}}, {{"1", "x"}, {"2", "y"}, {"1", "y"}}},
+    {"S", {{"string", "b"}, {"int", "c"}}, {{"x", "7"}, {"y", "8"}}},
+    {"T", {{"int", "d"}}, {{"5"}, {"6"}}},
+    {"U", {{"int", "a"}, {"string", "b"}}, {{"2", "y"}, {"3", "z"}}},
+};
+
+// An expression of the full language: a table, or a keyword with a parameter and operands.
+struct Expr {
+    std::string table;
+    std::string keyword;
+    std::string parameter;
+    std::vector<Expr> operands;
+
+    std::string text(bool brackets) const {
+        if (!table.empty()) return table;
+        std::string t = keyword;
+        if (brackets || !parameter.empty()) t += "[" + parameter + "]";
+        t += "(";
+        for (std::size_t i = 0; i < operands.size(); ++i)
+            t += (i > 0 ? "," : "") + operands[i].text(false);
+        return t + ")";
+    }
+};
+
+class ExprGenerator {
+  public:
+    explicit ExprGenerator(unsigned seed) : rng(seed) {}
+
+    Expr expr(int depth) {
+        if (depth >= 3 || chance(30)) return Expr{pick(kTableNames), "", "", {}};
+        static const char* const kUnary[] = {"project", "select", "rename"};
+        static const char* const kBinary[] = {"product", "union",  "minus",    "cut",
+                                              "join",    "divide", "tetajoin", "halfjoin"};
+        Expr e;
+        if (chance(25)) {
+            e.keyword = pick(kUnary);
+            e.operands.push_back(expr(depth + 1));
+            if (e.keyword == "project") e.parameter = pick(kProjections);
+            if (e.keyword == "select") e.parameter = pick(kConditions);
+            if (e.keyword == "rename") e.parameter = pick(kTableNames);
+        } else {
+            e.keyword = pick(kBinary);
+            if (e.keyword == "tetajoin") e.parameter = pick(kConditions);
+            // Now and then more than two operands, which nest under "join" nodes.
+            int count = chance(20) ? uniform(3, 4) : 2;
+            for (int i = 0; i < count; ++i) e.operands.push_back(expr(depth + 1));
+        }
+        return e;
+    }
+
+  private:
+    static constexpr const char* kTableNames[] = {"R", "S", "T", "U"};
+    static constexpr const char* kProjections[] = {"a", "b", "a,b", "b,c", "R.a", "d"};
+    static constexpr const char* kConditions[] = {"",        "a = 1", "b = 'y'", "c > 7",
+                                                  "R.a = 1", "d < 6", "zz = 1"};
+
+    int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+    bool chance(int percent) { return uniform(1, 100) <= percent; }
+    template <std::size_t N>
+    const char* pick(const char* const (&items)[N]) {
+        return items[uniform(0, static_cast<int>(N) - 1)];
+    }
+
+    std::mt19937 rng;
+};
+
+const Table& tableNamed(const std::string& name) {
+    static const std::vector<Table> tables = [] {
+        std::vector<Table> t;
+        for (const plain::PlainTable& p : kTables)
+            t.push_back(plain::tableOf(p.name, p.schema, p.rows));
+        return t;
+    }();
+    for (const Table& t : tables) {
+        if (t.getName() == name) return t;
+    }
+    throw std::logic_error("no table " + name);
+}
+
+// The operator of a keyword applied to its operands, with the flag true as the evaluator passes.
+Table applyDirectly(const std::string& keyword, const Table& l, const Table* r,
+                    const std::string& p) {
+    if (keyword == "project") return projection(l, p, true);
+    if (keyword == "select") return select(l, p, true);
+    if (keyword == "rename") return rename(l, p, true);
+    if (keyword == "product") return product(l, *r, true);
+    if (keyword == "union") return uni(l, *r, true);
+    if (keyword == "minus") return minus(l, *r, true);
+    if (keyword == "cut") return cut(l, *r, true);
+    if (keyword == "join") return join(l, *r, true);
+    if (keyword == "divide") return divide(l, *r, true);
+    if (keyword == "tetajoin") return tetaJoin(l, *r, p, true);
+    return halfJoin(l, *r, true);
+}
+
+// The operands from `first` on: the operand itself when it is the last, else the right-nested
+// "join" of the rest, as the parser builds them.
+Table evaluateDirectly(const Expr& e);
+
+Table restDirectly(const std::vector<Expr>& operands, std::size_t first) {
+    if (first + 1 == operands.size()) return evaluateDirectly(operands[first]);
+    Table right = restDirectly(operands, first + 1);
+    Table left = evaluateDirectly(operands[first]);
+    return join(left, right, true);
+}
+
+Table evaluateDirectly(const Expr& e) {
+    if (!e.table.empty()) return tableNamed(e.table);
+    if (e.operands.size() == 1)
+        return applyDirectly(e.keyword, evaluateDirectly(e.operands[0]), nullptr, e.parameter);
+    Table right = restDirectly(e.operands, 1);
+    Table left = evaluateDirectly(e.operands[0]);
+    return applyDirectly(e.keyword, left, &right, e.parameter);
+}
+
+plain::Outcome throughSolution(const std::string& text) {
+    SafePointer<Database> handle;
+    for (const plain::PlainTable& p : kTables) handle.getData().addTable(tableNamed(p.name));
+    plain::Outcome o = plain::outcomeOfOperator([&] {
+        Solution solution(&handle, text);
+        solution.execute();
+        return handle.getData().getTableNamed("result");
+    });
+    handle.freePointer();
+    return o;
+}
+
+TEST(EvaluationProperty, NestedExpressionsAgreeWithTheOperatorsCalledDirectly) {
+    for (unsigned seed : trialSeeds()) {
+        ExprGenerator g(seed);
+        Expr e = g.expr(0);
+        if (!e.table.empty()) e = Expr{"", "rename", "result", {e}};
+        std::string text = e.text(true);
+
+        plain::Outcome got = throughSolution(text);
+        plain::Outcome want = plain::outcomeOfOperator([&] {
+            Table t = evaluateDirectly(e);
+            t.setName("result");
+            return t;
+        });
+        if (!(got == want)) {
+            std::ostringstream tables;
+            for (const plain::PlainTable& p : kTables) tables << plain::describe(p);
+            ADD_FAILURE() << "seed " << seed << ", expression " << text << "\n"
+                          << tables.str() << " expected:\n"
+                          << plain::describe(want) << " got:\n"
+                          << plain::describe(got);
+            return;
+        }
+    }
+}
+
+// A long chain whose last join has no common attribute with the rest: the product qualifies the
+// attributes of the chain with its whole nested name, spelled once at the end.
+TEST(EvaluationProperty, ALongChainSpellsTheNameThatAProductReads) {
+    std::string text = "join(T";
+    std::string inner = "S";
+    const int links = 2000;
+    for (int i = 0; i < links; ++i) {
+        text += ",S";
+        if (i > 0) inner = "join(S, " + inner + ")";
+    }
+    text += ")";
+    plain::Outcome got = throughSolution(text);
+    ASSERT_FALSE(got.failed) << plain::describe(got);
+    std::vector<plain::Entry> schema = {
+        {"int", "T.d"}, {"string", inner + ".b"}, {"int", inner + ".c"}};
+    EXPECT_EQ(got.table.schema, schema);
+    EXPECT_EQ(got.table.rows.size(), 4u);
+}
+
+}  // namespace
+}  // namespace relam
