@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "evaluationfixture.h"
 #include "exception.h"
 #include "relam/solution.h"
 #include "relam/tableaction.h"
@@ -23,24 +24,10 @@ using relam::Solution;
 using relam::Table;
 using relam::test::makeTable;
 
-std::string render(const Table& t) {
-    std::ostringstream o;
-    o << t;
-    return o.str();
-}
-
-std::string describe(const Exception& e) {
-    return "error " + e.getSource() + " | " + e.getFunction() + " | " + e.getMessage();
-}
-
-// What a computation gives: its table as rendered, or the three texts of the error it raised.
-std::string outcome(const std::function<Table()>& compute) {
-    try {
-        return "table " + render(compute());
-    } catch (const Exception& e) {
-        return describe(e);
-    }
-}
+using relam::test::describe;
+using relam::test::outcome;
+using relam::test::render;
+using relam::test::shape;
 
 std::string syntaxError(int column, const std::string& what) {
     return "error Solution | void interpret(std::string) | Syntax error at column " +
@@ -53,52 +40,9 @@ std::string lookupError(const std::string& name) {
            name + "'!";
 }
 
-// The tree below n: a table leaf as its name (with "~" when it is not sterile), an operator as
-// its keyword with "[parameter]" when the parameter is not empty, and its children in
-// parentheses, "_" standing for a missing one. Written with an explicit stack, as trees in
-// these tests may be deep.
-std::string shape(arbo::Node<NodeType>* root) {
-    std::string out;
-    // A node to write, or (when text is set) a piece of punctuation to write.
-    struct Item {
-        arbo::Node<NodeType>* node;
-        const char* text;
-    };
-    std::vector<Item> todo{{root, nullptr}};
-    while (!todo.empty()) {
-        const Item item = todo.back();
-        todo.pop_back();
-        if (item.text != nullptr) {
-            out += item.text;
-            continue;
-        }
-        arbo::Node<NodeType>* n = item.node;
-        if (n == nullptr) {
-            out += "_";
-            continue;
-        }
-        const NodeType& value = n->getValue();
-        std::ostringstream o;
-        o << value;
-        out += o.str();
-        if (value.isTable()) {
-            if (!n->isSterile()) out += "~";
-            if (n->isLeaf()) continue;
-        } else if (!value.getParameter().empty()) {
-            out += "[" + value.getParameter() + "]";
-        }
-        todo.push_back({nullptr, ")"});
-        todo.push_back({n->getRightChild(), nullptr});
-        todo.push_back({nullptr, ","});
-        todo.push_back({n->getLeftChild(), nullptr});
-        todo.push_back({nullptr, "("});
-    }
-    return out;
-}
-
 // A database behind its handle, holding the handle's creator share, with tables that every
 // operator accepts and whose pairs give different results when swapped.
-class ExpressionParserTest : public ::testing::Test {
+class ExpressionParserTest : public relam::test::EvaluationTest {
   protected:
     ExpressionParserTest() {
         const std::vector<std::string> xy{"x int", "y string"};
@@ -115,12 +59,6 @@ class ExpressionParserTest : public ::testing::Test {
                       {{"1", "x", "5"}, {"2", "x", "2"}, {"3", "y", "7"}, {"4", "x", "9"}}));
         add(makeTable("U", {"c int", "d string"}, {{"2", "p"}, {"6", "q"}}));
     }
-
-    void add(const Table& t) {
-        handle.getData().addTable(t);
-        inputs.push_back(t);
-    }
-    const Table& table(const std::string& name) { return handle.getData().getTableNamed(name); }
 
     // The tree that e gives through the Solution, or the error its construction raised.
     // Checks that the Solution's share is returned either way.
@@ -146,33 +84,6 @@ class ExpressionParserTest : public ::testing::Test {
         }
         return shape(built.getRoot());
     }
-
-    // Parses and evaluates e over a fresh database holding the fixture's tables, and returns
-    // the table named "result", or the error that parsing or evaluation raised. Checks that
-    // exactly one table was added on success and none on an error.
-    std::string evaluate(const std::string& e) {
-        SafePointer<Database> fresh;
-        for (const Table& t : inputs) fresh.getData().addTable(t);
-        bool evaluated = false;
-        std::string result = outcome([&] {
-            Solution solution(&fresh, e);
-            solution.execute();
-            evaluated = true;
-            return fresh.getData().getTableNamed("result");
-        });
-        EXPECT_EQ(fresh.getData().getTableNumber(),
-                  static_cast<int>(inputs.size()) + (evaluated ? 1 : 0))
-            << e;
-        return result;
-    }
-
-    // What the evaluator must give for an expression whose value is `direct`.
-    static std::string expected(const std::function<Table()>& direct) {
-        return outcome([&] { return relam::rename(direct(), "result", true); });
-    }
-
-    SafePointer<Database> handle;
-    std::vector<Table> inputs;  // the tables of `handle`'s database, in order
 };
 
 TEST(ExpressionParserSwitchTest, BracketBeforeTheFirstParenthesisSelectsTheFullLanguage) {

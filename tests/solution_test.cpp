@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "evaluationfixture.h"
 #include "exception.h"
 #include "relam/attributes.h"
 #include "relam/data.h"
@@ -27,43 +28,14 @@ using relam::Solution;
 using relam::Table;
 using relam::test::makeTable;
 
-std::string render(const Table& t) {
-    std::ostringstream o;
-    o << t;
-    return o.str();
-}
-
-// What a computation gives: its table as rendered, or the three texts of the error it raised.
-std::string outcome(const std::function<Table()>& compute) {
-    try {
-        return "table " + render(compute());
-    } catch (const Exception& e) {
-        return "error " + e.getSource() + " | " + e.getFunction() + " | " + e.getMessage();
-    }
-}
-
-// The tree below n: a table leaf as its name (with "~" when it is not sterile), an operator as
-// its keyword with "[parameter]" when the parameter is not empty, and its children in
-// parentheses, "_" standing for a missing one.
-std::string shape(arbo::Node<NodeType>* n) {
-    if (n == nullptr) return "_";
-    std::ostringstream o;
-    const NodeType& value = n->getValue();
-    o << value;
-    if (value.isTable()) {
-        if (!n->isSterile()) o << "~";
-        if (!n->isLeaf())
-            o << "(" << shape(n->getLeftChild()) << "," << shape(n->getRightChild()) << ")";
-        return o.str();
-    }
-    if (!value.getParameter().empty()) o << "[" << value.getParameter() << "]";
-    o << "(" << shape(n->getLeftChild()) << "," << shape(n->getRightChild()) << ")";
-    return o.str();
-}
+using relam::test::describe;
+using relam::test::outcome;
+using relam::test::render;
+using relam::test::shape;
 
 // A database behind its handle, holding the handle's creator share, with tables whose pairs
 // give different results under every two-table operator when swapped.
-class SolutionTest : public ::testing::Test {
+class SolutionTest : public relam::test::EvaluationTest {
   protected:
     SolutionTest() {
         const std::vector<std::string> xy{"x int", "y string"};
@@ -77,42 +49,6 @@ class SolutionTest : public ::testing::Test {
         add(makeTable("S", {"y string"}, {{"a"}, {"b"}}));
         add(makeTable("T", {"y string", "z string"}, {{"a", "u"}, {"c", "v"}}));
     }
-
-    void add(const Table& t) {
-        db().addTable(t);
-        inputs.push_back(t);
-    }
-    Database& db() { return handle.getData(); }
-    const Table& table(const std::string& name) { return db().getTableNamed(name); }
-
-    // Parses and evaluates e over a fresh database holding the fixture's tables, and returns
-    // the outcome of looking the result up, or the error that parsing or evaluation raised.
-    // Checks that exactly one table was added on success and none on an error.
-    std::string evaluate(const std::string& e) {
-        SafePointer<Database> fresh;
-        for (const Table& t : inputs) fresh.getData().addTable(t);
-        bool evaluated = false;
-        std::string result = outcome([&] {
-            Solution solution(&fresh, e);
-            solution.execute();
-            evaluated = true;
-            return fresh.getData().getTableNamed("result");
-        });
-        EXPECT_EQ(fresh.getData().getTableNumber(),
-                  static_cast<int>(inputs.size()) + (evaluated ? 1 : 0))
-            << e;
-        EXPECT_EQ(fresh.getCount(), 1) << e;
-        return result;
-    }
-
-    // The outcome that the evaluator must reproduce for an expression whose value is given by
-    // `direct`: that value renamed to "result" as the evaluator's last step does.
-    static std::string expected(const std::function<Table()>& direct) {
-        return outcome([&] { return relam::rename(direct(), "result", true); });
-    }
-
-    SafePointer<Database> handle;
-    std::vector<Table> inputs;  // the tables of `handle`'s database, in order
 };
 
 TEST_F(SolutionTest, ParserBuildsTheTreeShapes) {
