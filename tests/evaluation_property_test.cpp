@@ -19,20 +19,12 @@
 #include "relam/solution.h"
 #include "relam/tableaction.h"
 #include "safepointer.h"
+#include "trialseeds.h"
 
 namespace relam {
 namespace {
 
-std::vector<unsigned> trialSeeds() {
-    if (const char* one = std::getenv("RELAM_PROPERTY_SEED"))
-        return {static_cast<unsigned>(std::strtoul(one, nullptr, 10))};
-    unsigned trials = 1000;
-    if (const char* n = std::getenv("RELAM_PROPERTY_TRIALS"))
-        trials = static_cast<unsigned>(std::strtoul(n, nullptr, 10));
-    std::vector<unsigned> seeds;
-    for (unsigned s = 1; s <= trials; ++s) seeds.push_back(s);
-    return seeds;
-}
+using test::trialSeeds;
 
 // Four tables: R and S share the attribute b, T shares nothing, U has R's schema.
 const std::vector<plain::PlainTable> kTables = {

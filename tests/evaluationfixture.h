@@ -17,6 +17,7 @@
 #include "relam/solution.h"
 #include "relam/tableaction.h"
 #include "safepointer.h"
+#include "tablemaker.h"
 
 namespace relam {
 namespace test {
@@ -92,6 +93,20 @@ class EvaluationTest : public ::testing::Test {
         inputs.push_back(t);
     }
     Database& db() { return handle.getData(); }
+
+    // Tables A, B, C, D (x int), P, Q (x int, y string), S (y string), T (y string, z string),
+    // whose pairs give different results under every two-table operator when swapped.
+    void addSwapSensitiveTables() {
+        const std::vector<std::string> xy{"x int", "y string"};
+        add(makeTable("A", {"x int"}, {{"1"}, {"2"}}));
+        add(makeTable("B", {"x int"}, {{"2"}, {"3"}}));
+        add(makeTable("C", {"x int"}, {{"3"}, {"4"}}));
+        add(makeTable("D", {"x int"}, {{"4"}}));
+        add(makeTable("P", xy, {{"1", "a"}, {"1", "b"}, {"2", "a"}, {"3", "b"}}));
+        add(makeTable("Q", xy, {{"2", "a"}, {"1", "a"}, {"4", "c"}}));
+        add(makeTable("S", {"y string"}, {{"a"}, {"b"}}));
+        add(makeTable("T", {"y string", "z string"}, {{"a", "u"}, {"c", "v"}}));
+    }
     const Table& table(const std::string& name) { return db().getTableNamed(name); }
 
     // Parses and evaluates e over a fresh database holding the fixture's tables, and returns

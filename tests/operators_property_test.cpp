@@ -15,6 +15,7 @@
 
 #include "plainoperators.h"
 #include "relam/tableaction.h"
+#include "trialseeds.h"
 
 namespace relam {
 namespace {
@@ -24,16 +25,7 @@ using plain::Outcome;
 using plain::PlainTable;
 using plain::Values;
 
-std::vector<unsigned> trialSeeds() {
-    if (const char* one = std::getenv("RELAM_PROPERTY_SEED"))
-        return {static_cast<unsigned>(std::strtoul(one, nullptr, 10))};
-    unsigned trials = 1000;
-    if (const char* n = std::getenv("RELAM_PROPERTY_TRIALS"))
-        trials = static_cast<unsigned>(std::strtoul(n, nullptr, 10));
-    std::vector<unsigned> seeds;
-    for (unsigned s = 1; s <= trials; ++s) seeds.push_back(s);
-    return seeds;
-}
+using test::trialSeeds;
 
 // Values that matter to the operators: numbers that are equal as numbers but not as texts,
 // texts with blanks, the empty text. Each trial draws from a few of them, so rows often meet.

@@ -38,16 +38,8 @@ using relam::test::shape;
 class SolutionTest : public relam::test::EvaluationTest {
   protected:
     SolutionTest() {
-        const std::vector<std::string> xy{"x int", "y string"};
-        add(makeTable("A", {"x int"}, {{"1"}, {"2"}}));
-        add(makeTable("B", {"x int"}, {{"2"}, {"3"}}));
-        add(makeTable("C", {"x int"}, {{"3"}, {"4"}}));
-        add(makeTable("D", {"x int"}, {{"4"}}));
+        addSwapSensitiveTables();
         add(makeTable("A(B", {"x int"}, {{"9"}}));
-        add(makeTable("P", xy, {{"1", "a"}, {"1", "b"}, {"2", "a"}, {"3", "b"}}));
-        add(makeTable("Q", xy, {{"2", "a"}, {"1", "a"}, {"4", "c"}}));
-        add(makeTable("S", {"y string"}, {{"a"}, {"b"}}));
-        add(makeTable("T", {"y string", "z string"}, {{"a", "u"}, {"c", "v"}}));
     }
 };
 
