@@ -27,6 +27,7 @@ import signal
 import statistics
 import subprocess
 import sys
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -143,13 +144,27 @@ def timed(command, log_base, timeout):
             stdin=subprocess.DEVNULL,
             start_new_session=True,
         )
+        # Popen.wait(timeout=...) polls with sleeps of up to 50 ms, which would round every
+        # wall time up to its next polling step; a blocking wait returns when the job ends, and
+        # a timer kills a job that takes too long.
+        expired = threading.Event()
+
+        def expire():
+            expired.set()
+            try:
+                os.killpg(process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+        killer = threading.Timer(timeout, expire)
+        killer.start()
         try:
-            status = process.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            os.killpg(process.pid, signal.SIGKILL)
-            process.wait()
-            raise JobFailed(f"{' '.join(command)}: no answer after {timeout} s")
+            status = process.wait()
+        finally:
+            killer.cancel()
         wall = time.perf_counter() - start
+        if expired.is_set():
+            raise JobFailed(f"{' '.join(command)}: no answer after {timeout} s")
     if status != 0:
         raise JobFailed(
             f"{' '.join(command)}: exit status {status}\n"

@@ -23,28 +23,41 @@ Data Data::fromText(std::string_view s) {
         throw std::length_error("A value is longer than 4 GiB!");
     }
     Data d;
-    d.s_ptr = TextArena::store(s);
-    d.fields.text = TextFields{static_cast<std::uint32_t>(s.size()), hashText(s)};
-    d.flags = s_type;
+    d.s_len = static_cast<std::uint32_t>(s.size());
+    d.tag = s_type;
+    if (s.size() <= kInlineText) {
+        if (!s.empty()) std::memcpy(d.head.s_inline, s.data(), s.size());
+    } else {
+        d.head.s_ptr = TextArena::store(s);
+        d.tag |= hashText(s) << 8;
+    }
     return d;
 }
 
 std::size_t Data::hash() const {
-    if (flags & s_type) return fields.text.s_hash;
+    std::uint64_t h;
+    if (tag & s_type) {
+        if (s_len <= kInlineText) {
+            // The bytes themselves: the row hash that takes this mixes them.
+            std::memcpy(&h, head.s_inline, sizeof h);
+        } else {
+            h = tag;
+        }
+        return static_cast<std::size_t>(h ^ (static_cast<std::uint64_t>(s_len) << 56) ^ s_len);
+    }
     // +0.0 and -0.0 compare equal, so they must hash alike.
-    float f = fields.number.f_val == 0.0f ? 0.0f : fields.number.f_val;
+    float f = head.number.f_val == 0.0f ? 0.0f : head.number.f_val;
     std::uint32_t fbits;
     std::memcpy(&fbits, &f, sizeof fbits);
-    std::uint64_t h =
-        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(fields.number.i_val)) << 32) ^ fbits;
-    h ^= (flags + 1) * 0x9e3779b97f4a7c15ULL;
+    h = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(head.number.i_val)) << 32) ^ fbits;
+    h ^= (tag + 1) * 0x9e3779b97f4a7c15ULL;
     h ^= h >> 29;
     return static_cast<std::size_t>(h);
 }
 
 void Data::appendTo(std::string& out) const {
-    if (flags & s_type) {
-        out.append(s_ptr, fields.text.s_len);
+    if (tag & s_type) {
+        out.append(textValue());
     } else {
         std::ostringstream text;
         text << *this;
@@ -53,14 +66,15 @@ void Data::appendTo(std::string& out) const {
 }
 
 std::ostream& operator<<(std::ostream& o, const Data& d) {
-    if (d.flags & Data::s_type) {
-        o.write(d.s_ptr, static_cast<std::streamsize>(d.fields.text.s_len));
-    } else if (d.flags & Data::b_type) {
-        o << ((d.flags & Data::b_val) ? "TRUE" : "FALSE");
-    } else if (d.flags & Data::i_type) {
-        o << d.fields.number.i_val;
-    } else if (d.flags & Data::f_type) {
-        o << d.fields.number.f_val;
+    if (d.tag & Data::s_type) {
+        std::string_view text = d.textValue();
+        o.write(text.data(), static_cast<std::streamsize>(text.size()));
+    } else if (d.tag & Data::b_type) {
+        o << ((d.tag & Data::b_val) ? "TRUE" : "FALSE");
+    } else if (d.tag & Data::i_type) {
+        o << d.head.number.i_val;
+    } else if (d.tag & Data::f_type) {
+        o << d.head.number.f_val;
     } else {
         o << "NULL";
     }

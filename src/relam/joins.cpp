@@ -1,5 +1,6 @@
 #include "relam/tableaction.h"
 
+#include <algorithm>
 #include <list>
 #include <string>
 #include <unordered_map>
@@ -20,6 +21,10 @@ struct JoinPlan {
     std::vector<int> right_common;  // the t2 position equal to each (its first such entry)
     std::vector<int> right_extra;   // t2 positions that the result adds after t1's attributes
     Attributes schema;              // t1's attributes, then t2's that t1 lacks
+    // Whether every t2 position is common or added: then distinct pairs of matching rows give
+    // distinct result rows. A t2 attribute repeated with its type is neither, and two rows of
+    // t2 that differ only there give the same result row.
+    bool keepsAllOfRight = true;
 };
 
 JoinPlan planJoin(const Attributes& left, const Attributes& right) {
@@ -44,6 +49,10 @@ JoinPlan planJoin(const Attributes& left, const Attributes& right) {
         }
     }
     plan.schema = Attributes(std::move(entries));
+    std::vector<bool> used(static_cast<std::size_t>(right.getSize()), false);
+    for (int q : plan.right_common) used[static_cast<std::size_t>(q)] = true;
+    for (int q : plan.right_extra) used[static_cast<std::size_t>(q)] = true;
+    plan.keepsAllOfRight = std::find(used.begin(), used.end(), false) == used.end();
     return plan;
 }
 
@@ -72,7 +81,11 @@ Table join(const Table& t1, const Table& t2, bool l) {
             std::copy(left, left + w1, row.begin());
             for (std::size_t c = 0; c < plan.right_extra.size(); ++c)
                 row[w1 + c] = values[plan.right_extra[c]];
-            result.addRowMoving(row.data());
+            if (plan.keepsAllOfRight) {
+                result.addDistinctRow(row.data());
+            } else {
+                result.addRowMoving(row.data());
+            }
         }
     }
     return result;
@@ -117,10 +130,7 @@ Table halfJoin(const Table& t1, const Table& t2, bool) {
         result.setName(std::move(name));
         return result;
     }
-    Table result(std::move(name), Attributes(std::move(kept)));
-    result.reserveRows(static_cast<int>(matched.size()));
-    for (int i : matched) result.addRow(t1.rowValues(i));
-    return result;
+    return rowsAt(t1, matched, std::move(name), Attributes(std::move(kept)));
 }
 
 // The selection runs on each pair of rows as the product makes it, so the product itself is

@@ -57,4 +57,12 @@ Attributes productSchema(const Table& t1, const Table& t2) {
     return schema;
 }
 
+Table rowsAt(const Table& source, const std::vector<int>& kept, std::string name,
+             const Attributes& schema) {
+    Table result(std::move(name), schema);
+    result.reserveRows(static_cast<int>(kept.size()), false);
+    for (int i : kept) result.addDistinctRow(source.rowValues(i));
+    return result;
+}
+
 }  // namespace relam

@@ -40,6 +40,12 @@ std::vector<int> projectedPositions(const Attributes& schema, const std::list<st
 // t1's entries named t1's name + "." + name, then t2's named t2's name + "." + name.
 Attributes productSchema(const Table& t1, const Table& t2);
 
+// The table named `name` with `schema` (as wide as `source`'s) holding the rows of `source` at
+// the positions `kept`, in that order. Distinct positions of a set are distinct rows, so they
+// are added without looking for duplicates, and no index is built unless a later step asks.
+Table rowsAt(const Table& source, const std::vector<int>& kept, std::string name,
+             const Attributes& schema);
+
 // Offers every row of t1 followed by every row of t2, t1's rows outermost, to `keep` (which
 // sees the values in `out`'s schema order) and adds those it accepts to `out`, whose width
 // must be the sum of theirs.

@@ -91,15 +91,19 @@ class TextCursor {
     bool done = false;
 };
 
-// Appends the rest of `input` to `text`, reading straight into the string in growing chunks.
+// Appends the rest of `input` to `text`, reading straight into the string: first into the room
+// already reserved (so that a text sized beforehand is never reallocated), then in growing
+// chunks.
 void appendAll(std::istream& input, std::string& text) {
     std::size_t chunk = 1 << 16;
     while (input) {
         std::size_t used = text.size();
-        text.resize(used + chunk);
-        input.read(&text[used], static_cast<std::streamsize>(chunk));
+        std::size_t room = text.capacity() - used;
+        std::size_t want = room > 0 ? room : chunk;
+        text.resize(used + want);
+        input.read(&text[used], static_cast<std::streamsize>(want));
         text.resize(used + static_cast<std::size_t>(input.gcount()));
-        if (chunk < (std::size_t{1} << 24)) chunk *= 2;
+        if (room == 0 && chunk < (std::size_t{1} << 24)) chunk *= 2;
     }
 }
 
@@ -208,8 +212,8 @@ void Scribe::load(std::string filename) {
     inputfile = filename;
     if (filename.empty()) {
         read(std::cin);
-        // Standard input is not copied into the result, so its text need not be kept.
-        inputtext = std::string();
+        // Standard input is not copied into the result; the values keep what they need of it.
+        inputtext.reset();
         return;
     }
     std::error_code error;
@@ -217,15 +221,19 @@ void Scribe::load(std::string filename) {
     std::ifstream file(filename);
     if (!file.is_open()) throw openError("void load(std::string)", filename);
     std::uintmax_t size = fs::file_size(filename, error);
-    if (!error) inputtext.reserve(static_cast<std::size_t>(size));
-    read(file);
+    // One byte more than the file, so that the read that finds the end needs no more room.
+    read(file, error ? 0 : static_cast<std::size_t>(size) + 1);
 }
 
-void Scribe::read(std::istream& input) {
-    inputtext.clear();
-    appendAll(input, inputtext);
+void Scribe::read(std::istream& input, std::size_t expectedSize) {
+    auto text = std::make_shared<std::string>();
+    text->reserve(expectedSize);
+    appendAll(input, *text);
+    inputtext = text;
+    // The values are cut from the text and stay where they are in it.
+    TextArena::adopt(inputtext);
 
-    TextCursor in(inputtext);
+    TextCursor in(*inputtext);
     // `line` keeps its text across reads: a read of an exhausted input leaves it unchanged.
     std::string_view line;
     in.readLine(line);
@@ -343,9 +351,9 @@ bool Scribe::replaceFile(const std::string& target, bool existed, const std::str
 }
 
 void Scribe::write(std::ostream& output) {
-    if (!inputfile.empty()) {
+    if (!inputfile.empty() && inputtext) {
         // The text read at load time, not the file again: the result file may be the input.
-        output.write(inputtext.data(), static_cast<std::streamsize>(inputtext.size()));
+        output.write(inputtext->data(), static_cast<std::streamsize>(inputtext->size()));
         output.put('\n');
     }
     output << database->getData().getTableNamed("result");

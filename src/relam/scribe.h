@@ -2,6 +2,7 @@
 
 #include <istream>
 #include <list>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -55,7 +56,8 @@ class Scribe {
     friend class ScribePeer;  // lets the tests drive read() and write() over string streams
 
     // Reads the whole input and parses it; the text is kept for the copy in the result file.
-    void read(std::istream& input);
+    // `expectedSize` is room to reserve for the text, when its size is known.
+    void read(std::istream& input, std::size_t expectedSize = 0);
     // The schema entries of a header's attribute text: the text after "(" up to the line end.
     std::list<Pair<std::string, std::string>> readAtributes(std::string_view line) const;
     // Replaces `row` with the values of one row line. The values are built in place so that the
@@ -74,7 +76,9 @@ class Scribe {
     std::string inputfile;  // empty until load() runs, and for standard input
     std::string expression;
     SafePointer<Database>* database;
-    std::string inputtext;  // the input as read by load(), for the copy
+    // The input as read by load(), for the copy. Shared with the text arena, which keeps the
+    // values' texts where they are in it.
+    std::shared_ptr<const std::string> inputtext;
 };
 
 }  // namespace relam

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "relam/condition.h"
+#include "relam/operatorcommon.h"
 
 namespace relam {
 
@@ -22,10 +23,7 @@ Table select(const Table& t, std::string parameter, bool l) {
         return result;
     }
 
-    Table result(std::move(name), t.schema());
-    result.reserveRows(static_cast<int>(kept.size()));
-    for (int i : kept) result.addRow(t.rowValues(i));
-    return result;
+    return rowsAt(t, kept, std::move(name), t.schema());
 }
 
 }  // namespace relam

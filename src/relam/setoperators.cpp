@@ -21,10 +21,7 @@ Table filterByMembership(const Table& t1, const Table& t2, bool wanted, std::str
         result.setName(std::move(name));
         return result;
     }
-    Table result(std::move(name), t1.schema());
-    result.reserveRows(static_cast<int>(kept.size()));
-    for (int i : kept) result.addRow(t1.rowValues(i));
-    return result;
+    return rowsAt(t1, kept, std::move(name), t1.schema());
 }
 
 }  // namespace
@@ -32,17 +29,21 @@ Table filterByMembership(const Table& t1, const Table& t2, bool wanted, std::str
 Table uni(const Table& t1, const Table& t2, bool l) {
     if (t1.schema() != t2.schema())
         throw schemaMismatch("Table uni(const Table&, const Table&, bool = true)");
-    Table result = t1;
-    if (l) result.setName(resultName("union", t1, t2));
+    std::string name = l ? resultName("union", t1, t2) : t1.getName();
     std::vector<int> missing;
     for (int j = 0; j < t2.getRowNumber(); ++j) {
         if (!t1.containsRow(t2.rowValues(j))) missing.push_back(j);
     }
-    // Only new rows make the result copy t1's rows; the reservation makes that copy once.
-    if (!missing.empty()) {
-        result.reserveRows(t1.getRowNumber() + static_cast<int>(missing.size()));
-        for (int j : missing) result.addRow(t2.rowValues(j));
+    if (missing.empty()) {
+        Table result = t1;
+        result.setName(std::move(name));
+        return result;
     }
+    // t1's rows, then t2's rows that t1 lacks: distinct all, so no index is needed to add them.
+    Table result(std::move(name), t1.schema());
+    result.reserveRows(t1.getRowNumber() + static_cast<int>(missing.size()), false);
+    for (int i = 0; i < t1.getRowNumber(); ++i) result.addDistinctRow(t1.rowValues(i));
+    for (int j : missing) result.addDistinctRow(t2.rowValues(j));
     return result;
 }
 

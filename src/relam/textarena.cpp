@@ -1,6 +1,7 @@
 #include "relam/textarena.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -17,6 +18,7 @@ constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
 struct Blocks {
     std::vector<std::unique_ptr<char[]>> blocks;
+    std::vector<std::shared_ptr<const std::string>> adopted;
     char* next = nullptr;  // free space in the last ordinary block
     std::size_t left = 0;
     std::size_t held = 0;
@@ -29,13 +31,26 @@ Blocks& arena() {
     return *instance;
 }
 
+bool within(std::string_view piece, const std::string& text) {
+    auto at = reinterpret_cast<std::uintptr_t>(piece.data());
+    auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+    return at >= begin && at - begin <= text.size() && piece.size() <= text.size() - (at - begin);
+}
+
 }  // namespace
 
 std::size_t TextArena::liveValues = 0;
 
+void TextArena::adopt(std::shared_ptr<const std::string> text) {
+    if (text && !text->empty()) arena().adopted.push_back(std::move(text));
+}
+
 const char* TextArena::store(std::string_view text) {
     if (text.empty()) return nullptr;
     Blocks& a = arena();
+    for (const auto& whole : a.adopted) {
+        if (within(text, *whole)) return text.data();
+    }
     std::size_t size = text.size();
     char* at;
     if (size > kBlockSize / 8) {
@@ -66,6 +81,7 @@ std::size_t TextArena::bytesHeld() {
 
 void TextArena::release() {
     Blocks& a = arena();
+    a.adopted.clear();
     if (a.blocks.empty()) return;
     a.blocks.clear();
     a.next = nullptr;

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace relam {
@@ -11,17 +13,24 @@ namespace relam {
 // themselves; when the last one is gone no text is referenced any more and the arena releases
 // its blocks, so a process that runs many inputs one after another does not accumulate them.
 //
+// A large text that values are cut from (an input file) can be adopted instead: a piece of it is
+// then stored where it already is, without a copy, for as long as the arena holds the text.
+//
 // Not thread-safe: the whole system runs on one thread.
 class TextArena {
   public:
     // A copy of `text` that stays valid while any value exists.
     static const char* store(std::string_view text);
+    // Holds `text` with the blocks, so that store() takes pieces of it as they are. The arena
+    // lets go of it with its blocks, when the last value is gone; pieces stored after that are
+    // copied again.
+    static void adopt(std::shared_ptr<const std::string> text);
 
     static void valueCreated() { ++liveValues; }
     static void valueDestroyed() {
         if (--liveValues == 0) release();
     }
-    // Bytes held and values alive, for tests.
+    // Bytes of the arena's own blocks (adopted texts aside) and values alive, for tests.
     static std::size_t bytesHeld();
     static std::size_t valueCount() { return liveValues; }
 

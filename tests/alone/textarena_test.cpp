@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,14 @@ TEST(TextArenaTest, ReleasesItsTextsWithTheLastValueOnly) {
     ASSERT_EQ(TextArena::valueCount(), 0u);
     {
         std::vector<Data> values;
-        for (int i = 0; i < 1000; ++i) values.push_back(Data::fromText(std::to_string(i)));
+        // Texts too long to be held in the value itself.
+        for (int i = 0; i < 1000; ++i)
+            values.push_back(Data::fromText("text number " + std::to_string(i)));
         values.push_back(Data::fromText(std::string(1 << 20, 'x')));  // a block of its own
         Data survivor = values[7];
         values.clear();
         EXPECT_GT(TextArena::bytesHeld(), std::size_t{1} << 20);
-        EXPECT_EQ(survivor.textValue(), "7");
+        EXPECT_EQ(survivor.textValue(), "text number 7");
     }
     EXPECT_EQ(TextArena::valueCount(), 0u);
     EXPECT_EQ(TextArena::bytesHeld(), 0u);
@@ -29,4 +32,27 @@ TEST(TextArenaTest, ReleasesItsTextsWithTheLastValueOnly) {
     // The arena serves again after a release.
     Data again = Data::fromText("again");
     EXPECT_EQ(again.textValue(), "again");
+}
+
+TEST(TextArenaTest, KeepsAnAdoptedTextWithoutCopyingItUntilTheLastValueIsGone) {
+    ASSERT_EQ(TextArena::valueCount(), 0u);
+    auto text = std::make_shared<const std::string>("name,a much longer value than inline\n");
+    std::weak_ptr<const std::string> watch = text;
+    TextArena::adopt(text);
+    std::string_view whole = *text;
+    {
+        Data value = Data::fromText(whole.substr(5, 31));
+        EXPECT_EQ(TextArena::bytesHeld(), 0u);  // no copy was made
+        EXPECT_EQ(value.textValue().data(), text->data() + 5);
+        text.reset();
+        EXPECT_FALSE(watch.expired());  // the arena holds it for the value
+        EXPECT_EQ(value.textValue(), "a much longer value than inline");
+    }
+    EXPECT_TRUE(watch.expired());
+
+    // Text outside every adopted text is copied as ever.
+    std::string outside = "another rather long text";
+    Data copied = Data::fromText(outside);
+    EXPECT_NE(copied.textValue().data(), outside.data());
+    EXPECT_GT(TextArena::bytesHeld(), 0u);
 }
