@@ -103,7 +103,11 @@ void RowStore::ensureIndex() const {
 template <typename Append>
 bool RowStore::add(const Data* values, Append append) {
     ensureIndex();
-    std::uint32_t hash = static_cast<std::uint32_t>(hashValues(values, columns));
+    return addHashed(values, static_cast<std::uint32_t>(hashValues(values, columns)), append);
+}
+
+template <typename Append>
+bool RowStore::addHashed(const Data* values, std::uint32_t hash, Append append) {
     std::size_t i = probe(values, hash);
     if (slots[i].row != 0) return false;
     if (columns > 0) append(chunkForNextRow());
@@ -121,10 +125,36 @@ bool RowStore::insert(const Data* values) {
 }
 
 bool RowStore::insertMoving(Data* values) {
-    return add(values, [&](std::vector<Data>& chunk) {
+    ensureIndex();
+    return insertMovingHashed(values, static_cast<std::uint32_t>(hashValues(values, columns)));
+}
+
+bool RowStore::insertMovingHashed(Data* values, std::uint32_t hash) {
+    return addHashed(values, hash, [&](std::vector<Data>& chunk) {
         chunk.insert(chunk.end(), std::make_move_iterator(values),
                      std::make_move_iterator(values + columns));
     });
+}
+
+int RowStore::insertMovingEach(Data* values, int count) {
+    ensureIndex();
+    std::size_t width = static_cast<std::size_t>(columns);
+    auto at = [&](int i) { return values + static_cast<std::size_t>(i) * width; };
+    // As containsEach(): each row's home slot is asked for kAhead rows early. A growing index
+    // moves the slots, which makes some of these hints miss, never a row.
+    std::uint32_t hashes[kAhead];
+    auto start = [&](int i) {
+        hashes[i % kAhead] = static_cast<std::uint32_t>(hashValues(at(i), columns));
+        prefetchHome(hashes[i % kAhead]);
+    };
+    for (int i = 0; i < count && i < kAhead; ++i) start(i);
+    int stored = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i + kAhead / 2 < count) prefetchCandidate(hashes[(i + kAhead / 2) % kAhead]);
+        if (insertMovingHashed(at(i), hashes[i % kAhead])) ++stored;
+        if (i + kAhead < count) start(i + kAhead);
+    }
+    return stored;
 }
 
 bool RowStore::erase(const Data* values) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "relam/data.h"
+#include "relam/prefetch.h"
 
 namespace relam {
 
@@ -47,6 +48,14 @@ class RowStore {
     void appendDistinct(const Data* values);
     // Whether a row equal to the width() values at `values` is stored.
     bool contains(const Data* values) const;
+    // Calls found(i, contains(rowAt(i))) for i = 0, 1, ..., count - 1, in that order. The
+    // lookups of the next rows are started ahead, so that a store larger than the caches costs
+    // little more per row than a small one.
+    template <typename RowAt, typename Found>
+    void containsEach(int count, RowAt rowAt, Found found) const;
+    // Stores the `count` rows laid side by side at `values` as insertMoving() would, one after
+    // another, with their lookups started ahead; returns how many were stored.
+    int insertMovingEach(Data* values, int count);
     // Removes the stored row equal to the values, if any; returns whether there was one.
     bool erase(const Data* values);
     // Closes the gaps that removals left.
@@ -62,12 +71,29 @@ class RowStore {
         std::uint32_t hash;  // low half of the row's hash
     };
 
+    // How far ahead the batched operations start their lookups.
+    static constexpr int kAhead = 16;
+
     std::size_t home(std::uint32_t hash) const { return hash & mask; }
+    // Starts loading the home slot of `hash`.
+    void prefetchHome(std::uint32_t hash) const { prefetch(&slots[home(hash)]); }
+    // Starts loading the row in the home slot of `hash`, if its hash is alike: the row a lookup
+    // will compare with.
+    void prefetchCandidate(std::uint32_t hash) const {
+        const Slot& slot = slots[home(hash)];
+        if (slot.row != 0 && slot.hash == hash && columns > 0)
+            prefetch(row(static_cast<int>(slot.row - 1)), sizeof(Data) * columns);
+    }
+    // Stores the values at `values`, whose hash is `hash`, moving them; returns whether they
+    // were new.
+    bool insertMovingHashed(Data* values, std::uint32_t hash);
     bool equalRow(std::uint32_t stored_row, const Data* values) const;
     // The slot holding a row equal to `values`, or the free slot where it would go.
     std::size_t probe(const Data* values, std::uint32_t hash) const;
     template <typename Append>
     bool add(const Data* values, Append append);
+    template <typename Append>
+    bool addHashed(const Data* values, std::uint32_t hash, Append append);
     std::vector<Data>& chunkForNextRow();
     void resizeIndex(std::size_t capacity) const;
     // Rebuilds the index when rows were appended without it.
@@ -85,5 +111,24 @@ class RowStore {
     mutable std::vector<Slot> slots;
     mutable std::size_t mask = 0;
 };
+
+template <typename RowAt, typename Found>
+void RowStore::containsEach(int count, RowAt rowAt, Found found) const {
+    ensureIndex();
+    // The hashes of rows i .. i + kAhead - 1, by i modulo kAhead: each row's slot is asked for
+    // kAhead rows early and the row it points at half as early.
+    std::uint32_t hashes[kAhead];
+    auto start = [&](int i) {
+        hashes[i % kAhead] = static_cast<std::uint32_t>(hashValues(rowAt(i), columns));
+        prefetchHome(hashes[i % kAhead]);
+    };
+    for (int i = 0; i < count && i < kAhead; ++i) start(i);
+    for (int i = 0; i < count; ++i) {
+        if (i + kAhead / 2 < count) prefetchCandidate(hashes[(i + kAhead / 2) % kAhead]);
+        std::uint32_t hash = hashes[i % kAhead];
+        found(i, slots[probe(rowAt(i), hash)].row != 0);
+        if (i + kAhead < count) start(i + kAhead);
+    }
+}
 
 }  // namespace relam

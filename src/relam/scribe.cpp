@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <system_error>
@@ -106,6 +107,9 @@ void appendAll(std::istream& input, std::string& text) {
         if (room == 0 && chunk < (std::size_t{1} << 24)) chunk *= 2;
     }
 }
+
+// Rows read before they are added to their table together.
+constexpr std::size_t kBatchRows = 256;
 
 Exception openError(const std::string& function, const std::string& filename) {
     return Exception("Scribe", function, "Can't open file: '" + filename + "'!");
@@ -243,6 +247,9 @@ void Scribe::read(std::istream& input, std::size_t expectedSize) {
     Database& db = database->getData();
     std::string_view name;
     std::vector<Data> row;
+    // Rows are added to their table a batch at a time, so that the table can overlap their
+    // lookups.
+    std::vector<Data> batch;
     while (!in.exhausted()) {
         if (!in.skipLineEnds()) break;
         in.readUpTo('(', name);
@@ -252,14 +259,24 @@ void Scribe::read(std::istream& input, std::size_t expectedSize) {
             t.reserveRows(
                 static_cast<int>(std::min<std::size_t>(in.linesBeforeEmptyLine(), INT_MAX)));
         }
+        std::size_t width = static_cast<std::size_t>(t.getColumnNumber());
+        auto addBatch = [&] {
+            if (width > 0) t.addRowsMoving(batch.data(), static_cast<int>(batch.size() / width));
+            batch.clear();
+        };
         while (!in.exhausted()) {
             in.readLine(line);
             if (line.empty()) break;
             readLine(line, row);
-            if (static_cast<int>(row.size()) != t.getColumnNumber())
+            if (row.size() != width) {
+                addBatch();
                 t.setRow(Row(row));  // raises the table's width error
-            t.addRowMoving(row.data());
+            }
+            batch.insert(batch.end(), std::make_move_iterator(row.begin()),
+                         std::make_move_iterator(row.end()));
+            if (batch.size() >= kBatchRows * width) addBatch();
         }
+        addBatch();
         db.addTable(t);
     }
 }

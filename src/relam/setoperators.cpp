@@ -13,9 +13,11 @@ namespace {
 // rows instead of copying them.
 Table filterByMembership(const Table& t1, const Table& t2, bool wanted, std::string name) {
     std::vector<int> kept;
-    for (int i = 0; i < t1.getRowNumber(); ++i) {
-        if (t2.containsRow(t1.rowValues(i)) == wanted) kept.push_back(i);
-    }
+    t2.containsEach(
+        t1.getRowNumber(), [&t1](int i) { return t1.rowValues(i); },
+        [&kept, wanted](int i, bool contained) {
+            if (contained == wanted) kept.push_back(i);
+        });
     if (static_cast<int>(kept.size()) == t1.getRowNumber()) {
         Table result = t1;
         result.setName(std::move(name));
@@ -31,9 +33,11 @@ Table uni(const Table& t1, const Table& t2, bool l) {
         throw schemaMismatch("Table uni(const Table&, const Table&, bool = true)");
     std::string name = l ? resultName("union", t1, t2) : t1.getName();
     std::vector<int> missing;
-    for (int j = 0; j < t2.getRowNumber(); ++j) {
-        if (!t1.containsRow(t2.rowValues(j))) missing.push_back(j);
-    }
+    t1.containsEach(
+        t2.getRowNumber(), [&t2](int j) { return t2.rowValues(j); },
+        [&missing](int j, bool contained) {
+            if (!contained) missing.push_back(j);
+        });
     if (missing.empty()) {
         Table result = t1;
         result.setName(std::move(name));

@@ -46,6 +46,15 @@ class Table {
     // say), without checking: the table's index is rebuilt only if something asks it later.
     void addDistinctRow(const Data* values) { ownRows().appendDistinct(values); }
     bool containsRow(const Data* values) const { return rows->contains(values); }
+    // Calls found(i, containsRow(rowAt(i))) for i = 0, 1, ..., count - 1, in that order, with
+    // the lookups overlapped: the way to test many rows against a large table.
+    template <typename RowAt, typename Found>
+    void containsEach(int count, RowAt rowAt, Found found) const {
+        rows->containsEach(count, rowAt, found);
+    }
+    // Adds the `count` rows laid side by side at `values` as addRowMoving() would, one after
+    // another, with the lookups overlapped; returns how many were new.
+    int addRowsMoving(Data* values, int count);
     // The values of row i, in schema order; requires 0 <= i < getRowNumber(). Valid until the
     // table's rows change.
     const Data* rowValues(int i) const;
