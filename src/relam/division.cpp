@@ -52,16 +52,18 @@ Table divide(const Table& t1, const Table& t2, bool l) {
     KeyIndex combinations(t1, own);
     KeyIndex divisor_rows(t2, divisor_order);
     std::vector<int> met(static_cast<std::size_t>(combinations.keyCount()), 0);
-    for (int i = 0; i < t1.getRowNumber(); ++i) {
-        if (divisor_rows.find(t1.rowValues(i), shared) >= 0)
-            ++met[static_cast<std::size_t>(combinations.keyOfRow(i))];
-    }
+    divisor_rows.findEach(
+        t1.getRowNumber(), [&t1](int i) { return t1.rowValues(i); }, shared,
+        [&](int i, int key) {
+            if (key >= 0) ++met[static_cast<std::size_t>(combinations.keyOfRow(i))];
+        });
     std::vector<Data> row(own.size());
     for (int key = 0; key < combinations.keyCount(); ++key) {
         if (met[static_cast<std::size_t>(key)] != t2.getRowNumber()) continue;
         const Data* values = t1.rowValues(combinations.firstRow(key));
         for (std::size_t c = 0; c < own.size(); ++c) row[c] = values[own[c]];
-        result.addRowMoving(row.data());
+        // Keys are distinct combinations.
+        result.addDistinctRow(row.data());
     }
     return result;
 }

@@ -72,10 +72,10 @@ Table join(const Table& t1, const Table& t2, bool l) {
     KeyIndex right(t2, plan.right_common);
     std::size_t w1 = static_cast<std::size_t>(t1.getColumnNumber());
     std::vector<Data> row(w1 + plan.right_extra.size());
-    for (int i = 0; i < t1.getRowNumber(); ++i) {
+    auto rowOfT1 = [&t1](int i) { return t1.rowValues(i); };
+    right.findEach(t1.getRowNumber(), rowOfT1, plan.left_common, [&](int i, int key) {
+        if (key < 0) return;
         const Data* left = t1.rowValues(i);
-        int key = right.find(left, plan.left_common);
-        if (key < 0) continue;
         for (int j = right.firstRow(key); j >= 0; j = right.nextRow(j)) {
             const Data* values = t2.rowValues(j);
             std::copy(left, left + w1, row.begin());
@@ -87,7 +87,7 @@ Table join(const Table& t1, const Table& t2, bool l) {
                 result.addRowMoving(row.data());
             }
         }
-    }
+    });
     return result;
 }
 
@@ -120,9 +120,11 @@ Table halfJoin(const Table& t1, const Table& t2, bool) {
         }
     } else {
         KeyIndex right(t2, plan.right_common);
-        for (int i = 0; i < t1.getRowNumber(); ++i) {
-            if (right.find(t1.rowValues(i), plan.left_common) >= 0) matched.push_back(i);
-        }
+        right.findEach(
+            t1.getRowNumber(), [&t1](int i) { return t1.rowValues(i); }, plan.left_common,
+            [&matched](int i, int key) {
+                if (key >= 0) matched.push_back(i);
+            });
     }
     if (!joined_as_product && static_cast<int>(matched.size()) == t1.getRowNumber()) {
         // The schema is t1's own: share its rows.

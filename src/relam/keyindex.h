@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "relam/data.h"
+#include "relam/prefetch.h"
 #include "relam/table.h"
 
 namespace relam {
@@ -27,22 +28,84 @@ class KeyIndex {
     // The key equal to the values of `values` at `at` (taken in that order, as many as the
     // key has positions); -1 when no row has it.
     int find(const Data* values, const std::vector<int>& at) const;
+    // Calls found(i, find(rowAt(i), at)) for i = 0, 1, ..., count - 1, in that order, with the
+    // lookups of the next rows started ahead, so that an index larger than the caches costs
+    // little more per row than a small one.
+    template <typename RowAt, typename Found>
+    void findEach(int count, RowAt rowAt, const std::vector<int>& at, Found found) const;
 
   private:
-    static std::uint64_t hashAt(const Data* values, const std::vector<int>& at);
+    struct Slot {
+        std::uint32_t key;   // key + 1, or 0 for a free slot
+        std::uint32_t hash;  // low half of the key's hash
+    };
+    // How far ahead findEach() and the constructor start their lookups: a slot is asked for
+    // kAhead rows early, the key's first row number half as early, the row itself a quarter.
+    static constexpr int kAhead = 16;
+
+    static std::uint32_t hashAt(const Data* values, const std::vector<int>& at);
     bool keyEquals(int key, const Data* values, const std::vector<int>& at) const;
     // The slot holding the key equal to the values, or the free slot where it belongs.
-    std::size_t slotFor(const Data* values, const std::vector<int>& at, std::uint64_t hash) const;
+    std::size_t slotFor(const Data* values, const std::vector<int>& at, std::uint32_t hash) const;
+    // The key in the home slot of `hash` if its hash is alike (the key a lookup will compare
+    // first), or -1.
+    int candidate(std::uint32_t hash) const {
+        const Slot& slot = slots[hash & mask];
+        return slot.key != 0 && slot.hash == hash ? static_cast<int>(slot.key - 1) : -1;
+    }
+    // The three steps of a lookup started ahead, each a little later than the one before.
+    void prefetchSlot(std::uint32_t hash) const { prefetch(&slots[hash & mask]); }
+    void prefetchFirstRowNumber(std::uint32_t hash) const {
+        int key = candidate(hash);
+        if (key >= 0) prefetch(&keyFirst[static_cast<std::size_t>(key)]);
+    }
+    void prefetchFirstRow(std::uint32_t hash) const {
+        int key = candidate(hash);
+        if (key < 0) return;
+        int row = keyFirst[static_cast<std::size_t>(key)];
+        if (width > 0)
+            prefetch(table.rowValues(row), sizeof(Data) * static_cast<std::size_t>(width));
+        prefetch(&rowNext[static_cast<std::size_t>(row)]);
+    }
+    // Runs visit(i, hash of rowAt(i) at `at`) for i = 0 .. count - 1 with the steps above
+    // started ahead of it.
+    template <typename RowAt, typename Visit>
+    void pipeline(int count, RowAt rowAt, const std::vector<int>& at, Visit visit) const;
 
     const Table& table;
+    int width;
     std::vector<int> positions;
     std::vector<int> rowKey;
     std::vector<int> rowNext;
     std::vector<int> keyFirst;
     std::vector<int> keyLast;
-    std::vector<std::uint64_t> keyHash;
-    std::vector<std::uint32_t> slots;  // key + 1, or 0 for a free slot
+    std::vector<Slot> slots;
     std::size_t mask = 0;
 };
+
+template <typename RowAt, typename Visit>
+void KeyIndex::pipeline(int count, RowAt rowAt, const std::vector<int>& at, Visit visit) const {
+    // The hashes of rows i .. i + kAhead - 1, by i modulo kAhead.
+    std::uint32_t hashes[kAhead];
+    auto hashOf = [&hashes](int i) { return hashes[i % kAhead]; };
+    auto start = [&](int i) {
+        hashes[i % kAhead] = hashAt(rowAt(i), at);
+        prefetchSlot(hashOf(i));
+    };
+    for (int i = 0; i < count && i < kAhead; ++i) start(i);
+    for (int i = 0; i < count; ++i) {
+        if (i + kAhead / 2 < count) prefetchFirstRowNumber(hashOf(i + kAhead / 2));
+        if (i + kAhead / 4 < count) prefetchFirstRow(hashOf(i + kAhead / 4));
+        visit(i, hashOf(i));
+        if (i + kAhead < count) start(i + kAhead);
+    }
+}
+
+template <typename RowAt, typename Found>
+void KeyIndex::findEach(int count, RowAt rowAt, const std::vector<int>& at, Found found) const {
+    pipeline(count, rowAt, at, [&](int i, std::uint32_t hash) {
+        found(i, static_cast<int>(slots[slotFor(rowAt(i), at, hash)].key) - 1);
+    });
+}
 
 }  // namespace relam
