@@ -47,11 +47,13 @@ class KeyIndex {
     bool keyEquals(int key, const Data* values, const std::vector<int>& at) const;
     // The slot holding the key equal to the values, or the free slot where it belongs.
     std::size_t slotFor(const Data* values, const std::vector<int>& at, std::uint32_t hash) const;
-    // The key in the home slot of `hash` if its hash is alike (the key a lookup will compare
-    // first), or -1.
+    // The first key of the probe run of `hash` whose hash is alike (the key a lookup will
+    // compare first), or -1.
     int candidate(std::uint32_t hash) const {
-        const Slot& slot = slots[hash & mask];
-        return slot.key != 0 && slot.hash == hash ? static_cast<int>(slot.key - 1) : -1;
+        for (std::size_t i = hash & mask; slots[i].key != 0; i = (i + 1) & mask) {
+            if (slots[i].hash == hash) return static_cast<int>(slots[i].key - 1);
+        }
+        return -1;
     }
     // The three steps of a lookup started ahead, each a little later than the one before.
     void prefetchSlot(std::uint32_t hash) const { prefetch(&slots[hash & mask]); }

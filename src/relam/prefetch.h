@@ -10,6 +10,10 @@ namespace relam {
 inline void prefetch(const void* address, std::size_t bytes = 1) {
 #if defined(__GNUC__) || defined(__clang__)
     const char* first = static_cast<const char*>(address);
+    // A prefetch is no effect the language sees, so the compiler may delete a search whose
+    // only use is the address to prefetch (it did, for a probe run walked ahead); the empty
+    // statement uses the address and keeps the search.
+    __asm__ volatile("" : : "r"(first));
     __builtin_prefetch(first);
     // A row may straddle two cache lines.
     if (bytes > 1) __builtin_prefetch(first + bytes - 1);

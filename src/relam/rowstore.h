@@ -77,12 +77,18 @@ class RowStore {
     std::size_t home(std::uint32_t hash) const { return hash & mask; }
     // Starts loading the home slot of `hash`.
     void prefetchHome(std::uint32_t hash) const { prefetch(&slots[home(hash)]); }
-    // Starts loading the row in the home slot of `hash`, if its hash is alike: the row a lookup
-    // will compare with.
+    // Starts loading the first row of the probe run of `hash` whose hash is alike: the row a
+    // lookup will compare with.
     void prefetchCandidate(std::uint32_t hash) const {
-        const Slot& slot = slots[home(hash)];
-        if (slot.row != 0 && slot.hash == hash && columns > 0)
-            prefetch(row(static_cast<int>(slot.row - 1)), sizeof(Data) * columns);
+        std::uint32_t stored_row = candidate(hash);
+        if (stored_row != 0 && columns > 0)
+            prefetch(row(static_cast<int>(stored_row - 1)), sizeof(Data) * columns);
+    }
+    // The first row of the probe run of `hash` whose hash is alike, plus 1; 0 when none is.
+    std::uint32_t candidate(std::uint32_t hash) const {
+        std::size_t i = home(hash);
+        while (slots[i].row != 0 && slots[i].hash != hash) i = (i + 1) & mask;
+        return slots[i].row;
     }
     // Stores the values at `values`, whose hash is `hash`, moving them; returns whether they
     // were new.
