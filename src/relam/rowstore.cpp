@@ -91,13 +91,27 @@ void RowStore::ensureIndex() const {
     while (static_cast<std::size_t>(size()) * 2 > capacity) capacity *= 2;
     slots.assign(capacity, Slot{0, 0});
     mask = capacity - 1;
+    // Each row's home slot is asked for kAhead rows before the row is placed.
+    std::uint32_t hashes[kAhead];
+    auto start = [&](int r) {
+        hashes[r % kAhead] = static_cast<std::uint32_t>(hashValues(row(r), columns));
+        prefetchHome(hashes[r % kAhead]);
+    };
+    for (int r = 0; r < stored && r < kAhead; ++r) start(r);
     for (int r = 0; r < stored; ++r) {
+        std::uint32_t hash = hashes[r % kAhead];
+        if (r + kAhead < stored) start(r + kAhead);
         if (!dead.empty() && dead[static_cast<std::size_t>(r)]) continue;
-        std::uint32_t hash = static_cast<std::uint32_t>(hashValues(row(r), columns));
         std::size_t i = home(hash);
         while (slots[i].row != 0) i = (i + 1) & mask;
         slots[i] = Slot{static_cast<std::uint32_t>(r + 1), hash};
     }
+}
+
+void RowStore::dropIndex() {
+    indexCurrent = false;
+    std::vector<Slot>().swap(slots);
+    mask = kInitialSlots - 1;
 }
 
 template <typename Append>

@@ -60,6 +60,8 @@ class RowStore {
     bool erase(const Data* values);
     // Closes the gaps that removals left.
     void compact();
+    // Frees the index; the next operation that needs it rebuilds it.
+    void dropIndex();
     // Makes room for `rows` rows in all, and in the index unless `withIndex` is false.
     void reserve(int rows, bool withIndex = true);
 

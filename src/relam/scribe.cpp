@@ -277,6 +277,9 @@ void Scribe::read(std::istream& input, std::size_t expectedSize) {
             if (batch.size() >= kBatchRows * width) addBatch();
         }
         addBatch();
+        // The index served to drop repeated rows. Most operators never search their operands
+        // and those that do rebuild it, so its memory goes to what they build instead.
+        t.dropIndex();
         db.addTable(t);
     }
 }

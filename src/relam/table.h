@@ -58,6 +58,9 @@ class Table {
     // The values of row i, in schema order; requires 0 <= i < getRowNumber(). Valid until the
     // table's rows change.
     const Data* rowValues(int i) const;
+    // Frees the hash index over the rows, which is a cache: the next lookup or addition
+    // rebuilds it. Copies that share the rows lose it too.
+    void dropIndex() { rows->dropIndex(); }
     // Makes room for `count` rows; `withIndex` false for rows added by addDistinctRow.
     void reserveRows(int count, bool withIndex = true);
 
