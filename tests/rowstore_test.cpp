@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using relam::Data;
@@ -38,7 +40,8 @@ void expectSameRows(RowStore& store, const std::vector<PlainRow>& expected, unsi
 
 // The store against a plain ordered list and a std::set: random inserts and removals over a
 // small alphabet (so that duplicates and removals of absent rows are common), with rows also
-// appended past the index, across index growth, chunk boundaries and compactions.
+// appended past the index, across index growth, chunk boundaries and compactions. Copies taken
+// on the way share the chunks; they must keep their rows while the original changes on.
 TEST(RowStoreTest, BehavesLikeAnOrderedListWithoutDuplicates) {
     for (unsigned seed = 1; seed <= 3; ++seed) {
         std::mt19937 random(seed);
@@ -46,6 +49,7 @@ TEST(RowStoreTest, BehavesLikeAnOrderedListWithoutDuplicates) {
         RowStore store(width);
         std::vector<PlainRow> plain;
         std::set<PlainRow> members;
+        std::vector<std::pair<std::unique_ptr<RowStore>, std::vector<PlainRow>>> copies;
         std::uniform_int_distribution<int> value(0, 3);
         for (int step = 0; step < 20000; ++step) {
             PlainRow row;
@@ -72,6 +76,19 @@ TEST(RowStoreTest, BehavesLikeAnOrderedListWithoutDuplicates) {
                 }
             }
             if (step % 5000 == 4999) expectSameRows(store, plain, seed);
+            if (step % 5000 == 2500) copies.emplace_back(std::make_unique<RowStore>(store), plain);
+        }
+        expectSameRows(store, plain, seed);
+        for (auto& [copy, rows] : copies) {
+            expectSameRows(*copy, rows, seed);
+            for (const PlainRow& row : rows) ASSERT_TRUE(copy->contains(toData(row).data()));
+            // A copy changes apart from the store it was taken from, whose rows stay.
+            std::vector<Data> extra = toData({"x", "x", "x", "x", "x", "x", "x", "x"});
+            ASSERT_TRUE(copy->insert(extra.data()));
+            ASSERT_TRUE(copy->erase(toData(rows.front()).data()));
+            rows.erase(rows.begin());
+            rows.push_back({"x", "x", "x", "x", "x", "x", "x", "x"});
+            expectSameRows(*copy, rows, seed);
         }
         expectSameRows(store, plain, seed);
     }

@@ -63,20 +63,37 @@ bool RowStore::contains(const Data* values) const {
     return slots[probe(values, hash)].row != 0;
 }
 
-std::vector<Data>& RowStore::chunkForNextRow() {
+RowStore::RowStore(const RowStore& other)
+    : columns(other.columns),
+      stored(other.stored),
+      removed(other.removed),
+      chunkShift(other.chunkShift),
+      chunkMask(other.chunkMask),
+      chunks(other.chunks),
+      dead(other.dead),
+      indexCurrent(false),
+      mask(kInitialSlots - 1) {}
+
+RowStore::Chunk& RowStore::chunkForNextRow() {
     std::size_t r = static_cast<std::size_t>(stored);
+    std::size_t full = (chunkMask + 1) * static_cast<std::size_t>(columns);
     if ((r >> chunkShift) == chunks.size()) {
-        chunks.emplace_back();
+        chunks.push_back(std::make_shared<Chunk>());
         // The first chunk grows as needed, so that small tables stay small; later chunks are
         // filled to the brim and get their whole size at once.
-        if (chunks.size() > 1) chunks.back().reserve((chunkMask + 1) * columns);
+        if (chunks.size() > 1) chunks.back()->reserve(full);
+    } else if (chunks.back().use_count() > 1) {
+        auto own = std::make_shared<Chunk>();
+        own->reserve(chunks.size() > 1 ? full : chunks.back()->size() + columns);
+        own->assign(chunks.back()->begin(), chunks.back()->end());
+        chunks.back() = std::move(own);
     }
-    return chunks.back();
+    return *chunks.back();
 }
 
 void RowStore::appendDistinct(const Data* values) {
     if (columns > 0) {
-        std::vector<Data>& chunk = chunkForNextRow();
+        Chunk& chunk = chunkForNextRow();
         chunk.insert(chunk.end(), values, values + columns);
     }
     if (!dead.empty()) dead.push_back(false);
@@ -133,9 +150,7 @@ bool RowStore::addHashed(const Data* values, std::uint32_t hash, Append append) 
 }
 
 bool RowStore::insert(const Data* values) {
-    return add(values, [&](std::vector<Data>& chunk) {
-        chunk.insert(chunk.end(), values, values + columns);
-    });
+    return add(values, [&](Chunk& chunk) { chunk.insert(chunk.end(), values, values + columns); });
 }
 
 bool RowStore::insertMoving(Data* values) {
@@ -144,7 +159,7 @@ bool RowStore::insertMoving(Data* values) {
 }
 
 bool RowStore::insertMovingHashed(Data* values, std::uint32_t hash) {
-    return addHashed(values, hash, [&](std::vector<Data>& chunk) {
+    return addHashed(values, hash, [&](Chunk& chunk) {
         chunk.insert(chunk.end(), std::make_move_iterator(values),
                      std::make_move_iterator(values + columns));
     });
@@ -196,6 +211,10 @@ bool RowStore::erase(const Data* values) {
 void RowStore::compact() {
     if (removed == 0) return;
     std::size_t width = static_cast<std::size_t>(columns);
+    // Rows move within the chunks: other stores must keep their own.
+    for (auto& chunk : chunks) {
+        if (chunk.use_count() > 1) chunk = std::make_shared<Chunk>(*chunk);
+    }
     std::vector<std::uint32_t> renumbered(static_cast<std::size_t>(stored), 0);
     std::size_t out = 0;
     for (std::size_t r = 0; r < static_cast<std::size_t>(stored); ++r) {
@@ -211,7 +230,7 @@ void RowStore::compact() {
         std::size_t full = out >> chunkShift;
         std::size_t rest = out & chunkMask;
         chunks.resize(full + (rest > 0 ? 1 : 0));
-        if (rest > 0) chunks.back().resize(rest * width);
+        if (rest > 0) chunks.back()->resize(rest * width);
     }
     // Rows keep their hashes, so a current index keeps its shape: only the row numbers change.
     // A stale one is rebuilt from the compacted rows when next needed.
@@ -229,8 +248,8 @@ void RowStore::reserve(int rows, bool withIndex) {
     if (rows <= 0) return;
     std::size_t n = static_cast<std::size_t>(rows);
     if (chunks.empty() && columns > 0) {
-        chunks.emplace_back();
-        chunks.back().reserve(std::min(n, chunkMask + 1) * static_cast<std::size_t>(columns));
+        chunks.push_back(std::make_shared<Chunk>());
+        chunks.back()->reserve(std::min(n, chunkMask + 1) * static_cast<std::size_t>(columns));
     }
     if (!withIndex || !indexCurrent) return;
     std::size_t capacity = mask + 1;

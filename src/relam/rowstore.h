@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "relam/data.h"
@@ -21,9 +22,15 @@ namespace relam {
 // dead, until the next compact(), which closes the gaps without changing the order of the live
 // rows. Reading rows by position requires a compact store. A store of width 0 holds at most one
 // row, the empty row.
+//
+// A copy shares the chunks of the original and starts without an index: a chunk is copied only
+// when one of the stores that share it changes it, so a copy that only gains rows (a union)
+// costs just the new rows.
 class RowStore {
   public:
     explicit RowStore(int width);
+    RowStore(const RowStore& other);
+    RowStore& operator=(const RowStore&) = delete;
 
     int width() const { return columns; }
     // The number of live rows.
@@ -35,7 +42,8 @@ class RowStore {
     const Data* row(int i) const {
         if (columns == 0) return nullptr;
         std::size_t r = static_cast<std::size_t>(i);
-        return chunks[r >> chunkShift].data() + (r & chunkMask) * static_cast<std::size_t>(columns);
+        return chunks[r >> chunkShift]->data() +
+               (r & chunkMask) * static_cast<std::size_t>(columns);
     }
 
     // Stores a copy of the width() values at `values` unless an equal row is stored; returns
@@ -68,6 +76,7 @@ class RowStore {
     static std::uint64_t hashValues(const Data* values, int count);
 
   private:
+    using Chunk = std::vector<Data>;
     struct Slot {
         std::uint32_t row;   // stored row + 1, or 0 for a free slot
         std::uint32_t hash;  // low half of the row's hash
@@ -102,7 +111,8 @@ class RowStore {
     bool add(const Data* values, Append append);
     template <typename Append>
     bool addHashed(const Data* values, std::uint32_t hash, Append append);
-    std::vector<Data>& chunkForNextRow();
+    // The chunk the next row goes to, made this store's own.
+    Chunk& chunkForNextRow();
     void resizeIndex(std::size_t capacity) const;
     // Rebuilds the index when rows were appended without it.
     void ensureIndex() const;
@@ -112,7 +122,8 @@ class RowStore {
     int removed = 0;  // dead rows in the chunks
     unsigned chunkShift;
     std::size_t chunkMask;
-    std::vector<std::vector<Data>> chunks;
+    // Every chunk but the last holds chunkMask + 1 rows.
+    std::vector<std::shared_ptr<Chunk>> chunks;
     std::vector<bool> dead;  // per stored row; empty until the first removal
     // The index is a cache of the rows, rebuilt on demand, so it may change under const.
     mutable bool indexCurrent = true;

@@ -38,15 +38,10 @@ Table uni(const Table& t1, const Table& t2, bool l) {
         [&missing](int j, bool contained) {
             if (!contained) missing.push_back(j);
         });
-    if (missing.empty()) {
-        Table result = t1;
-        result.setName(std::move(name));
-        return result;
-    }
-    // t1's rows, then t2's rows that t1 lacks: distinct all, so no index is needed to add them.
-    Table result(std::move(name), t1.schema());
-    result.reserveRows(t1.getRowNumber() + static_cast<int>(missing.size()), false);
-    for (int i = 0; i < t1.getRowNumber(); ++i) result.addDistinctRow(t1.rowValues(i));
+    // t1's rows, shared with t1, then t2's rows that t1 lacks: distinct all, so no index is
+    // needed to add them.
+    Table result = t1;
+    result.setName(std::move(name));
     for (int j : missing) result.addDistinctRow(t2.rowValues(j));
     return result;
 }
