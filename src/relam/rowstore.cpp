@@ -108,21 +108,15 @@ void RowStore::ensureIndex() const {
     while (static_cast<std::size_t>(size()) * 2 > capacity) capacity *= 2;
     slots.assign(capacity, Slot{0, 0});
     mask = capacity - 1;
-    // Each row's home slot is asked for kAhead rows before the row is placed.
-    std::uint32_t hashes[kAhead];
-    auto start = [&](int r) {
-        hashes[r % kAhead] = static_cast<std::uint32_t>(hashValues(row(r), columns));
-        prefetchHome(hashes[r % kAhead]);
-    };
-    for (int r = 0; r < stored && r < kAhead; ++r) start(r);
-    for (int r = 0; r < stored; ++r) {
-        std::uint32_t hash = hashes[r % kAhead];
-        if (r + kAhead < stored) start(r + kAhead);
-        if (!dead.empty() && dead[static_cast<std::size_t>(r)]) continue;
-        std::size_t i = home(hash);
-        while (slots[i].row != 0) i = (i + 1) & mask;
-        slots[i] = Slot{static_cast<std::uint32_t>(r + 1), hash};
-    }
+    // Stored rows are distinct: each goes to the first free slot of its probe run.
+    lookAhead<false>(
+        stored, [this](int r) { return row(r); },
+        [this](int r, std::uint32_t hash) {
+            if (!dead.empty() && dead[static_cast<std::size_t>(r)]) return;
+            std::size_t i = home(hash);
+            while (slots[i].row != 0) i = (i + 1) & mask;
+            slots[i] = Slot{static_cast<std::uint32_t>(r + 1), hash};
+        });
 }
 
 void RowStore::dropIndex() {
@@ -168,22 +162,12 @@ bool RowStore::insertMovingHashed(Data* values, std::uint32_t hash) {
 int RowStore::insertMovingEach(Data* values, int count) {
     ensureIndex();
     std::size_t width = static_cast<std::size_t>(columns);
-    auto at = [&](int i) { return values + static_cast<std::size_t>(i) * width; };
-    // As containsEach(): each row's home slot is asked for kAhead rows early. A growing index
-    // moves the slots, which makes some of these hints miss, never a row.
-    std::uint32_t hashes[kAhead];
-    auto start = [&](int i) {
-        hashes[i % kAhead] = static_cast<std::uint32_t>(hashValues(at(i), columns));
-        prefetchHome(hashes[i % kAhead]);
-    };
-    for (int i = 0; i < count && i < kAhead; ++i) start(i);
-    int stored = 0;
-    for (int i = 0; i < count; ++i) {
-        if (i + kAhead / 2 < count) prefetchCandidate(hashes[(i + kAhead / 2) % kAhead]);
-        if (insertMovingHashed(at(i), hashes[i % kAhead])) ++stored;
-        if (i + kAhead < count) start(i + kAhead);
-    }
-    return stored;
+    auto at = [values, width](int i) { return values + static_cast<std::size_t>(i) * width; };
+    int added = 0;
+    lookAhead<true>(count, at, [&](int i, std::uint32_t hash) {
+        if (insertMovingHashed(at(i), hash)) ++added;
+    });
+    return added;
 }
 
 bool RowStore::erase(const Data* values) {

@@ -101,6 +101,12 @@ class RowStore {
         while (slots[i].row != 0 && slots[i].hash != hash) i = (i + 1) & mask;
         return slots[i].row;
     }
+    // Runs visit(i, hash of rowAt(i)) for i = 0, 1, ..., count - 1, in that order, having asked
+    // for each row's home slot kAhead rows early and, `withCandidates`, for the row a lookup
+    // will compare it with half as early. Changes to the index on the way make some of these
+    // hints miss, never a row.
+    template <bool withCandidates, typename RowAt, typename Visit>
+    void lookAhead(int count, RowAt rowAt, Visit visit) const;
     // Stores the values at `values`, whose hash is `hash`, moving them; returns whether they
     // were new.
     bool insertMovingHashed(Data* values, std::uint32_t hash);
@@ -131,11 +137,9 @@ class RowStore {
     mutable std::size_t mask = 0;
 };
 
-template <typename RowAt, typename Found>
-void RowStore::containsEach(int count, RowAt rowAt, Found found) const {
-    ensureIndex();
-    // The hashes of rows i .. i + kAhead - 1, by i modulo kAhead: each row's slot is asked for
-    // kAhead rows early and the row it points at half as early.
+template <bool withCandidates, typename RowAt, typename Visit>
+void RowStore::lookAhead(int count, RowAt rowAt, Visit visit) const {
+    // The hashes of rows i .. i + kAhead - 1, by i modulo kAhead.
     std::uint32_t hashes[kAhead];
     auto start = [&](int i) {
         hashes[i % kAhead] = static_cast<std::uint32_t>(hashValues(rowAt(i), columns));
@@ -143,11 +147,19 @@ void RowStore::containsEach(int count, RowAt rowAt, Found found) const {
     };
     for (int i = 0; i < count && i < kAhead; ++i) start(i);
     for (int i = 0; i < count; ++i) {
-        if (i + kAhead / 2 < count) prefetchCandidate(hashes[(i + kAhead / 2) % kAhead]);
-        std::uint32_t hash = hashes[i % kAhead];
-        found(i, slots[probe(rowAt(i), hash)].row != 0);
+        if (withCandidates && i + kAhead / 2 < count)
+            prefetchCandidate(hashes[(i + kAhead / 2) % kAhead]);
+        visit(i, hashes[i % kAhead]);
         if (i + kAhead < count) start(i + kAhead);
     }
+}
+
+template <typename RowAt, typename Found>
+void RowStore::containsEach(int count, RowAt rowAt, Found found) const {
+    ensureIndex();
+    lookAhead<true>(count, rowAt, [&](int i, std::uint32_t hash) {
+        found(i, slots[probe(rowAt(i), hash)].row != 0);
+    });
 }
 
 }  // namespace relam
