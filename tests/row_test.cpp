@@ -6,20 +6,12 @@
 
 #include "exception.h"
 #include "relam/column.h"
+#include "tablemaker.h"
 
 using relam::Column;
 using relam::Data;
 using relam::Row;
-
-namespace {
-
-Row makeRow(std::initializer_list<const char*> values) {
-    Row r;
-    for (const char* v : values) r.pushBack(Data(v));
-    return r;
-}
-
-}  // namespace
+using relam::test::makeRow;
 
 TEST(RowTest, ReadsByPositionAndRefusesBadPositions) {
     Row r = makeRow({"a", "b", "c"});

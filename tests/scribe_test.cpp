@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -15,6 +14,7 @@
 #include "exception.h"
 #include "relam/database.h"
 #include "safepointer.h"
+#include "tablemaker.h"
 
 namespace fs = std::filesystem;
 
@@ -47,6 +47,7 @@ using relam::Row;
 using relam::Scribe;
 using relam::ScribePeer;
 using relam::Table;
+using relam::test::expectRaises;
 
 namespace {
 
@@ -83,18 +84,6 @@ void expectTable(const Table& t, const ExpectedTable& want, const std::string& w
             EXPECT_EQ(r.getElementAt(c).textValue(), want.rows[i][c])
                 << what << ": row " << i << " value " << c;
         }
-    }
-}
-
-void expectError(const std::function<void()>& call, const std::string& source,
-                 const std::string& function, const std::string& message) {
-    try {
-        call();
-        ADD_FAILURE() << "no error, expected: " << message;
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.getSource(), source);
-        EXPECT_EQ(e.getFunction(), function);
-        EXPECT_EQ(e.getMessage(), message);
     }
 }
 
@@ -211,8 +200,8 @@ TEST_F(ScribeTest, RowOfTheWrongWidthStopsReadingAndKeepsEarlierBlocks) {
     for (const char* input : kInputs) {
         SafePointer<Database> fresh;
         Scribe s(&fresh);
-        expectError([&] { ScribePeer::read(s, input); }, "Table", "void setRow(Row&)",
-                    "This row cant be part of this table!");
+        expectRaises([&] { ScribePeer::read(s, input); }, "Table", "void setRow(Row&)",
+                     "This row cant be part of this table!");
         EXPECT_EQ(fresh.getData().getTableNumber(), 1) << show(input);
         EXPECT_NE(fresh.getData().findTable("A"), nullptr) << show(input);
         EXPECT_EQ(s.getExpression(), "e");
@@ -272,8 +261,8 @@ TEST_F(ScribeTest, WithoutAResultTableTheCopyIsWrittenAndTheLookupFails) {
     ScribePeer::read(scribe, "e\n\nA(x t)\n1\n");
     ScribePeer::setInputfile(scribe, "in.txt");
     std::ostringstream out;
-    expectError([&] { ScribePeer::write(scribe, out); }, "Database",
-                "const Table& getTableNamed(std::string)", "There is no table named: 'result'!");
+    expectRaises([&] { ScribePeer::write(scribe, out); }, "Database",
+                 "const Table& getTableNamed(std::string)", "There is no table named: 'result'!");
     EXPECT_EQ(show(out.str()), show("e\n\nA(x t)\n1\n\n"));
 }
 
@@ -356,8 +345,8 @@ TEST_F(ScribeFileTest, LoadRefusesAMissingFileOrAFolder) {
     for (const std::string& name : {path("missing.txt"), folder.string()}) {
         SafePointer<Database> fresh;
         Scribe s(&fresh);
-        expectError([&] { s.load(name); }, "Scribe", "void load(std::string)",
-                    "Can't open file: '" + name + "'!");
+        expectRaises([&] { s.load(name); }, "Scribe", "void load(std::string)",
+                     "Can't open file: '" + name + "'!");
         EXPECT_EQ(ScribePeer::inputfile(s), name) << "the name is kept before anything fails";
         EXPECT_EQ(fresh.getData().getTableNumber(), 0);
     }
@@ -410,9 +399,9 @@ TEST_F(ScribeFileTest, FailedSaveLeavesAnEarlierFileAsItWasAndNothingElse) {
     writeFile(path("old.txt"), "earlier result\n");
     scribe.load(path("in.txt"));
     for (const char* name : {"old.txt", "new.txt"}) {
-        expectError([&] { scribe.save(path(name)); }, "Database",
-                    "const Table& getTableNamed(std::string)",
-                    "There is no table named: 'result'!");
+        expectRaises([&] { scribe.save(path(name)); }, "Database",
+                     "const Table& getTableNamed(std::string)",
+                     "There is no table named: 'result'!");
     }
     EXPECT_EQ(readFile(path("old.txt")), "earlier result\n");
     EXPECT_EQ(listing(), (std::vector<std::string>{"in.txt", "old.txt"}));
@@ -423,8 +412,8 @@ TEST_F(ScribeFileTest, SaveIntoAMissingFolderOrOntoAFolderCannotOpen) {
     scribe.load(path("in.txt"));
     fs::create_directories(folder / "sub");
     for (const std::string& name : {path("nowhere/out.txt"), path("sub")}) {
-        expectError([&] { scribe.save(name); }, "Scribe", "void save(std::string)",
-                    "Can't open file: '" + name + "'!");
+        expectRaises([&] { scribe.save(name); }, "Scribe", "void save(std::string)",
+                     "Can't open file: '" + name + "'!");
     }
     EXPECT_EQ(listing(), (std::vector<std::string>{"in.txt", "sub"}));
     EXPECT_TRUE(fs::is_empty(folder / "sub"));
@@ -437,15 +426,15 @@ TEST_F(ScribeFileTest, SaveRefusesAReadOnlyFileAndAReadOnlyFolder) {
     scribe.load(path("in.txt"));
     writeFile(path("locked.txt"), "keep me\n");
     fs::permissions(path("locked.txt"), fs::perms::owner_read, fs::perm_options::replace);
-    expectError([&] { scribe.save(path("locked.txt")); }, "Scribe", "void save(std::string)",
-                "Can't open file: '" + path("locked.txt") + "'!");
+    expectRaises([&] { scribe.save(path("locked.txt")); }, "Scribe", "void save(std::string)",
+                 "Can't open file: '" + path("locked.txt") + "'!");
     EXPECT_EQ(readFile(path("locked.txt")), "keep me\n");
 
     fs::create_directories(folder / "shut");
     fs::permissions(folder / "shut", fs::perms::owner_read | fs::perms::owner_exec,
                     fs::perm_options::replace);
-    expectError([&] { scribe.save(path("shut/out.txt")); }, "Scribe", "void save(std::string)",
-                "Can't open file: '" + path("shut/out.txt") + "'!");
+    expectRaises([&] { scribe.save(path("shut/out.txt")); }, "Scribe", "void save(std::string)",
+                 "Can't open file: '" + path("shut/out.txt") + "'!");
     fs::permissions(folder / "shut", fs::perms::owner_all, fs::perm_options::replace);
     EXPECT_TRUE(fs::is_empty(folder / "shut"));
     EXPECT_EQ(listing(), (std::vector<std::string>{"in.txt", "locked.txt", "shut"}));
@@ -470,8 +459,8 @@ TEST_F(ScribeFileTest, FullDeviceIsACantWriteError) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     writeFile(path("in.txt"), kInput);
     scribe.load(path("in.txt"));
-    expectError([&] { scribe.save("/dev/full"); }, "Scribe", "void save(std::string)",
-                "Can't write file: '/dev/full'!");
+    expectRaises([&] { scribe.save("/dev/full"); }, "Scribe", "void save(std::string)",
+                 "Can't write file: '/dev/full'!");
 }
 
 }  // namespace

@@ -5,20 +5,17 @@
 #include <sstream>
 
 #include "exception.h"
+#include "tablemaker.h"
 
 using relam::Attribute;
 using relam::Attributes;
 using relam::Data;
 using relam::Row;
 using relam::Table;
+using relam::test::expectRaises;
+using relam::test::makeRow;
 
 namespace {
-
-Row makeRow(std::initializer_list<const char*> values) {
-    Row r;
-    for (const char* v : values) r.pushBack(Data(v));
-    return r;
-}
 
 Attributes abSchema() {
     return Attributes({Attribute("int", "a"), Attribute("string", "b")});
@@ -35,18 +32,6 @@ std::vector<std::string> rowsOf(const Table& t) {
         out.push_back(text);
     }
     return out;
-}
-
-void expectError(const std::function<void()>& call, const char* source, const char* function,
-                 const std::string& message) {
-    try {
-        call();
-        ADD_FAILURE() << "no error, expected: " << message;
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.getSource(), source);
-        EXPECT_EQ(e.getFunction(), function);
-        EXPECT_EQ(e.getMessage(), message);
-    }
 }
 
 }  // namespace
@@ -73,8 +58,8 @@ TEST(TableTest, RowsAreASetInOrderOfArrival) {
 TEST(TableTest, RefusesRowsOfTheWrongWidth) {
     Table t("R", abSchema());
     for (const Row& bad : {makeRow({"1"}), makeRow({"1", "x", "z"}), Row()}) {
-        expectError([&] { t.setRow(bad); }, "Table", "void setRow(Row&)",
-                    "This row cant be part of this table!");
+        expectRaises([&] { t.setRow(bad); }, "Table", "void setRow(Row&)",
+                     "This row cant be part of this table!");
     }
     EXPECT_EQ(t.getRowNumber(), 0);
 }
@@ -89,15 +74,15 @@ TEST(TableTest, ReadsRowsAndValuesByPositionAndName) {
     EXPECT_EQ(t.getElementAt(1, "a"), Data("2")) << "the first attribute of a name wins";
 
     for (int bad : {-1, 2}) {
-        expectError([&] { t.getRow(bad); }, "Table", "Row getRow(int)",
-                    "No such row in this table!");
+        expectRaises([&] { t.getRow(bad); }, "Table", "Row getRow(int)",
+                     "No such row in this table!");
     }
-    expectError([&] { t.getElementAt(0, "z"); }, "Table",
-                "Data getElementAt(int, std::string) const", "No such Row in this table: 'z'!");
-    expectError([&] { t.getElementAt(5, "a"); }, "Column", "Data& operator[](int)",
-                "No element found at requested position.");
-    expectError([&] { t.getElementAt(-1, "a"); }, "Column", "Data& operator[](int)",
-                "No element found at requested position.");
+    expectRaises([&] { t.getElementAt(0, "z"); }, "Table",
+                 "Data getElementAt(int, std::string) const", "No such Row in this table: 'z'!");
+    expectRaises([&] { t.getElementAt(5, "a"); }, "Column", "Data& operator[](int)",
+                 "No element found at requested position.");
+    expectRaises([&] { t.getElementAt(-1, "a"); }, "Column", "Data& operator[](int)",
+                 "No element found at requested position.");
 }
 
 TEST(TableTest, RemoveRowTakesOutOnlyTheEqualRow) {
@@ -160,8 +145,8 @@ TEST(TableTest, TableWithoutColumnsHoldsAtMostTheEmptyRow) {
     t.setRow(Row());
     EXPECT_EQ(t.getRowNumber(), 1);
     EXPECT_EQ(t.getRow(0), Row());
-    expectError([&] { t.setRow(makeRow({"1"})); }, "Table", "void setRow(Row&)",
-                "This row cant be part of this table!");
+    expectRaises([&] { t.setRow(makeRow({"1"})); }, "Table", "void setRow(Row&)",
+                 "This row cant be part of this table!");
     t.removeRow(Row());
     EXPECT_EQ(t.getRowNumber(), 0);
 }

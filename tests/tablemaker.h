@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,6 +68,20 @@ inline void expectError(const Exception& e, const std::string& source, const std
     EXPECT_EQ(e.getSource(), source) << label;
     EXPECT_EQ(e.getFunction(), function) << label;
     EXPECT_EQ(e.getMessage(), message) << label;
+}
+
+// The same for the Exception that `call` raises; a failure when it raises none.
+template <typename F>
+void expectRaises(F call, const std::string& source, const std::string& function,
+                  const std::string& message) {
+    expectError(raised(call), source, function, message);
+}
+
+// A row of text values.
+inline Row makeRow(std::initializer_list<const char*> values) {
+    Row r;
+    for (const char* v : values) r.pushBack(Data(v));
+    return r;
 }
 
 }  // namespace relam::test
