@@ -13,11 +13,15 @@ namespace {
 // rows instead of copying them.
 Table filterByMembership(const Table& t1, const Table& t2, bool wanted, std::string name) {
     std::vector<int> kept;
-    t2.containsEach(
+    // The lookups build an index over t2's rows, which t2 shares with the table it was copied
+    // from; it is freed as soon as they are done, so that the result's rows can take its memory.
+    Table probed = t2;
+    probed.containsEach(
         t1.getRowNumber(), [&t1](int i) { return t1.rowValues(i); },
         [&kept, wanted](int i, bool contained) {
             if (contained == wanted) kept.push_back(i);
         });
+    probed.dropIndex();
     if (static_cast<int>(kept.size()) == t1.getRowNumber()) {
         Table result = t1;
         result.setName(std::move(name));
@@ -32,16 +36,17 @@ Table uni(const Table& t1, const Table& t2, bool l) {
     if (t1.schema() != t2.schema())
         throw schemaMismatch("Table uni(const Table&, const Table&, bool = true)");
     std::string name = l ? resultName("union", t1, t2) : t1.getName();
+    // t1's rows, shared with t1, then t2's rows that t1 lacks: distinct all, so no index is
+    // needed to add them, and the one the lookups built is freed before they are added.
+    Table result = t1;
+    result.setName(std::move(name));
     std::vector<int> missing;
-    t1.containsEach(
+    result.containsEach(
         t2.getRowNumber(), [&t2](int j) { return t2.rowValues(j); },
         [&missing](int j, bool contained) {
             if (!contained) missing.push_back(j);
         });
-    // t1's rows, shared with t1, then t2's rows that t1 lacks: distinct all, so no index is
-    // needed to add them.
-    Table result = t1;
-    result.setName(std::move(name));
+    result.dropIndex();
     for (int j : missing) result.addDistinctRow(t2.rowValues(j));
     return result;
 }
