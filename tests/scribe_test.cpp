@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ class ScribePeer {
         return out.str();
     }
     static std::string inputfile(const Scribe& s) { return s.inputfile; }
+    static std::weak_ptr<const std::string> inputtext(const Scribe& s) { return s.inputtext; }
     static void setInputfile(Scribe& s, std::string name) { s.inputfile = std::move(name); }
 };
 
@@ -279,9 +281,10 @@ TEST_F(ScribeTest, HoldsOneShareForItsLife) {
 class ScribeFileTest : public ScribeTest {
   protected:
     void SetUp() override {
-        folder = fs::path(::testing::TempDir()) /
-                 ("scribe_test_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        // A parameterized test's name ends in "/<index>".
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        folder = fs::path(::testing::TempDir()) / ("scribe_test_" + name);
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -352,9 +355,21 @@ TEST_F(ScribeFileTest, LoadRefusesAMissingFileOrAFolder) {
     }
 }
 
-TEST_F(ScribeFileTest, SaveCreatesANewFileWithTheUsualPermissions) {
+// save() on real files, once as it stands and once after beginSave() started the file, as a
+// run of the program does: the files must come out the same either way.
+class ScribeSaveTest : public ScribeFileTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    void load(const std::string& input, const std::string& output) {
+        scribe.load(input);
+        if (GetParam()) scribe.beginSave(output);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(AsItStandsAndStartedEarly, ScribeSaveTest, ::testing::Bool());
+
+TEST_P(ScribeSaveTest, SaveCreatesANewFileWithTheUsualPermissions) {
     writeFile(path("in.txt"), kInput);
-    scribe.load(path("in.txt"));
+    load(path("in.txt"), path("out.txt"));
     scribe.save(path("out.txt"));
     EXPECT_EQ(show(readFile(path("out.txt"))), show(kWritten));
     fs::perms expected = static_cast<fs::perms>(0666 & ~currentUmask());
@@ -362,31 +377,31 @@ TEST_F(ScribeFileTest, SaveCreatesANewFileWithTheUsualPermissions) {
     EXPECT_EQ(listing(), (std::vector<std::string>{"in.txt", "out.txt"}));
 }
 
-TEST_F(ScribeFileTest, SaveReplacesAnExistingFileKeepingItsPermissions) {
+TEST_P(ScribeSaveTest, SaveReplacesAnExistingFileKeepingItsPermissions) {
     writeFile(path("in.txt"), kInput);
     writeFile(path("out.txt"), "an older and much longer result that must disappear entirely\n");
     fs::permissions(path("out.txt"), static_cast<fs::perms>(0604), fs::perm_options::replace);
-    scribe.load(path("in.txt"));
+    load(path("in.txt"), path("out.txt"));
     scribe.save(path("out.txt"));
     EXPECT_EQ(show(readFile(path("out.txt"))), show(kWritten));
     EXPECT_EQ(fs::status(path("out.txt")).permissions(), static_cast<fs::perms>(0604));
     EXPECT_EQ(listing(), (std::vector<std::string>{"in.txt", "out.txt"}));
 }
 
-TEST_F(ScribeFileTest, SameFileAsInputAndResultKeepsTheInputText) {
+TEST_P(ScribeSaveTest, SameFileAsInputAndResultKeepsTheInputText) {
     writeFile(path("both.txt"), kInput);
-    scribe.load(path("both.txt"));
+    load(path("both.txt"), path("both.txt"));
     scribe.save(path("both.txt"));
     EXPECT_EQ(show(readFile(path("both.txt"))), show(kWritten));
     EXPECT_EQ(listing(), (std::vector<std::string>{"both.txt"}));
 }
 
-TEST_F(ScribeFileTest, SaveThroughASymbolicLinkReplacesTheFileItNames) {
+TEST_P(ScribeSaveTest, SaveThroughASymbolicLinkReplacesTheFileItNames) {
     fs::create_directories(folder / "real");
     writeFile(path("in.txt"), kInput);
     writeFile(path("real/out.txt"), "old\n");
     fs::create_symlink(folder / "real" / "out.txt", folder / "link.txt");
-    scribe.load(path("in.txt"));
+    load(path("in.txt"), path("link.txt"));
     scribe.save(path("link.txt"));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / "link.txt")));
     EXPECT_EQ(show(readFile(path("real/out.txt"))), show(kWritten));
@@ -394,10 +409,10 @@ TEST_F(ScribeFileTest, SaveThroughASymbolicLinkReplacesTheFileItNames) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder / "real"), fs::directory_iterator()), 1);
 }
 
-TEST_F(ScribeFileTest, FailedSaveLeavesAnEarlierFileAsItWasAndNothingElse) {
+TEST_P(ScribeSaveTest, FailedSaveLeavesAnEarlierFileAsItWasAndNothingElse) {
     writeFile(path("in.txt"), "e\n\nA(x t)\n1\n");  // no table named result
     writeFile(path("old.txt"), "earlier result\n");
-    scribe.load(path("in.txt"));
+    load(path("in.txt"), path("old.txt"));
     for (const char* name : {"old.txt", "new.txt"}) {
         expectRaises([&] { scribe.save(path(name)); }, "Database",
                      "const Table& getTableNamed(std::string)",
@@ -407,9 +422,9 @@ TEST_F(ScribeFileTest, FailedSaveLeavesAnEarlierFileAsItWasAndNothingElse) {
     EXPECT_EQ(listing(), (std::vector<std::string>{"in.txt", "old.txt"}));
 }
 
-TEST_F(ScribeFileTest, SaveIntoAMissingFolderOrOntoAFolderCannotOpen) {
+TEST_P(ScribeSaveTest, SaveIntoAMissingFolderOrOntoAFolderCannotOpen) {
     writeFile(path("in.txt"), kInput);
-    scribe.load(path("in.txt"));
+    load(path("in.txt"), path("nowhere/out.txt"));
     fs::create_directories(folder / "sub");
     for (const std::string& name : {path("nowhere/out.txt"), path("sub")}) {
         expectRaises([&] { scribe.save(name); }, "Scribe", "void save(std::string)",
@@ -419,13 +434,13 @@ TEST_F(ScribeFileTest, SaveIntoAMissingFolderOrOntoAFolderCannotOpen) {
     EXPECT_TRUE(fs::is_empty(folder / "sub"));
 }
 
-TEST_F(ScribeFileTest, SaveRefusesAReadOnlyFileAndAReadOnlyFolder) {
+TEST_P(ScribeSaveTest, SaveRefusesAReadOnlyFileAndAReadOnlyFolder) {
     if (ignoresPermissions())
         GTEST_SKIP() << "this user may write whatever the permission bits say";
     writeFile(path("in.txt"), kInput);
-    scribe.load(path("in.txt"));
     writeFile(path("locked.txt"), "keep me\n");
     fs::permissions(path("locked.txt"), fs::perms::owner_read, fs::perm_options::replace);
+    load(path("in.txt"), path("locked.txt"));
     expectRaises([&] { scribe.save(path("locked.txt")); }, "Scribe", "void save(std::string)",
                  "Can't open file: '" + path("locked.txt") + "'!");
     EXPECT_EQ(readFile(path("locked.txt")), "keep me\n");
@@ -440,27 +455,90 @@ TEST_F(ScribeFileTest, SaveRefusesAReadOnlyFileAndAReadOnlyFolder) {
     EXPECT_EQ(listing(), (std::vector<std::string>{"in.txt", "locked.txt", "shut"}));
 }
 
-TEST_F(ScribeFileTest, WritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace) {
+TEST_P(ScribeSaveTest, WritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace) {
     if (ignoresPermissions())
         GTEST_SKIP() << "this user may write whatever the permission bits say";
     writeFile(path("in.txt"), kInput);
-    scribe.load(path("in.txt"));
     fs::create_directories(folder / "shut");
     writeFile(path("shut/out.txt"), "old\n");
     fs::permissions(folder / "shut", fs::perms::owner_read | fs::perms::owner_exec,
                     fs::perm_options::replace);
+    load(path("in.txt"), path("shut/out.txt"));
     scribe.save(path("shut/out.txt"));
     fs::permissions(folder / "shut", fs::perms::owner_all, fs::perm_options::replace);
     EXPECT_EQ(show(readFile(path("shut/out.txt"))), show(kWritten));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder / "shut"), fs::directory_iterator()), 1);
 }
 
-TEST_F(ScribeFileTest, FullDeviceIsACantWriteError) {
+TEST_P(ScribeSaveTest, FullDeviceIsACantWriteError) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     writeFile(path("in.txt"), kInput);
-    scribe.load(path("in.txt"));
+    load(path("in.txt"), "/dev/full");
     expectRaises([&] { scribe.save("/dev/full"); }, "Scribe", "void save(std::string)",
                  "Can't write file: '/dev/full'!");
+}
+
+// The file beginSave() starts, when the save that follows does not finish it.
+TEST_F(ScribeFileTest, AStartedFileThatNoSaveFinishesIsRemoved) {
+    writeFile(path("in.txt"), kInput);
+    writeFile(path("out.txt"), "earlier result\n");
+    {
+        SafePointer<Database> fresh;
+        Scribe s(&fresh);
+        s.load(path("in.txt"));
+        s.beginSave(path("out.txt"));
+        EXPECT_EQ(listing().size(), 3u) << "the file is started beside its target";
+    }  // as when the evaluation fails
+    EXPECT_EQ(readFile(path("out.txt")), "earlier result\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"in.txt", "out.txt"}));
+}
+
+TEST_F(ScribeFileTest, SavingElsewhereThanStartedTakesTheCopyBack) {
+    writeFile(path("in.txt"), kInput);
+    scribe.load(path("in.txt"));
+    scribe.beginSave(path("first.txt"));
+    scribe.save(path("second.txt"));
+    EXPECT_EQ(show(readFile(path("second.txt"))), show(kWritten));
+    EXPECT_EQ(listing(), (std::vector<std::string>{"in.txt", "second.txt"}));
+    // And once more, from the copy taken back.
+    scribe.save(path("third.txt"));
+    EXPECT_EQ(show(readFile(path("third.txt"))), show(kWritten));
+}
+
+TEST_F(ScribeFileTest, AStartedFileFreesTheInputTextUnlessAValueUsesIt) {
+    struct Case {
+        std::string input;
+        bool freed;
+    };
+    const Case cases[] = {
+        {kInput, true},
+        // The value's text stays where it was read.
+        {"e\n\nresult(v t)\na value longer than eight bytes\n", false},
+    };
+    for (const Case& c : cases) {
+        SafePointer<Database> fresh;
+        Scribe s(&fresh);
+        writeFile(path("in.txt"), c.input);
+        s.load(path("in.txt"));
+        std::weak_ptr<const std::string> text = ScribePeer::inputtext(s);
+        ASSERT_FALSE(text.expired());
+        s.beginSave(path("out.txt"));
+        EXPECT_EQ(text.expired(), c.freed) << show(c.input);
+        s.save(path("out.txt"));
+        std::string table = c.input.substr(c.input.find("result("));
+        EXPECT_EQ(show(readFile(path("out.txt"))), show(c.input + "\n" + table + "\n"));
+    }
+}
+
+TEST_F(ScribeFileTest, ACopyLostWithItsStartedFileIsACantWriteError) {
+    writeFile(path("in.txt"), kInput);
+    scribe.load(path("in.txt"));
+    scribe.beginSave(path("out.txt"));
+    for (const std::string& name : listing())
+        if (name[0] == '.') fs::remove(folder / name);
+    expectRaises([&] { scribe.save(path("other.txt")); }, "Scribe", "void save(std::string)",
+                 "Can't write file: '" + path("other.txt") + "'!");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"in.txt"}));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "exception.h"
 #include "relam/row.h"
 #include "relam/table.h"
+#include "relam/textarena.h"
 
 namespace relam {
 
@@ -202,7 +203,70 @@ fs::path createTemporaryBeside(const fs::path& target) {
     return fs::path();
 }
 
+// How save() writes a named file.
+struct SavePlan {
+    enum class Way {
+        Replace,  // an existing regular file, through a temporary file renamed over it
+        Create,   // a new file, the same way
+        InPlace,  // anything else: opened and written as it is
+    };
+    Way way;
+    std::string target;  // the file replaced or created: for a symbolic link, the file it names
+};
+
+SavePlan planSave(const std::string& filename) {
+    std::error_code error;
+    fs::file_status status = fs::status(filename, error);
+    if (fs::is_regular_file(status)) {
+        fs::path real = fs::canonical(filename, error);
+        return {SavePlan::Way::Replace, error ? filename : real.string()};
+    }
+    if (status.type() == fs::file_type::not_found &&
+        !fs::is_symlink(fs::symlink_status(filename, error))) {
+        return {SavePlan::Way::Create, filename};
+    }
+    // A device, a pipe, a link to a missing file: written in place, as an ordinary open would.
+    // A folder fails to open and is reported as such.
+    return {SavePlan::Way::InPlace, filename};
+}
+
 }  // namespace
+
+// A result file being written: a temporary file beside the file it will replace, open for
+// writing.
+struct Scribe::StartedFile {
+    StartedFile(fs::path created, std::string target, bool existed)
+        : file(std::move(created)), target(std::move(target)), existed(existed) {}
+
+    // Null when the folder does not let us create and open a file.
+    static std::unique_ptr<StartedFile> create(const std::string& target, bool existed) {
+        fs::path created = createTemporaryBeside(target);
+        if (created.empty()) return nullptr;
+        auto started = std::make_unique<StartedFile>(created, target, existed);
+        if (!started->out.open(started->file.get())) return nullptr;
+        return started;
+    }
+
+    // Closes the file and renames it over the target. Raises "Can't write file" when a write
+    // failed; returns false when the folder does not let us rename.
+    bool finish(const std::string& filename) {
+        if (!out.finish()) throw writeError(filename);
+        if (existed) {
+            // The new file was made with the permissions of a new file; give it the old one's.
+            // Where the file system refuses, the result is still worth keeping.
+            std::error_code error;
+            fs::perms old = fs::status(target, error).permissions();
+            if (!error) fs::permissions(file.get(), old, fs::perm_options::replace, error);
+        }
+        return file.renameTo(target);
+    }
+
+    TemporaryFile file;
+    BufferedOutput out;  // declared after the file, so that it is closed before the file goes
+    std::string target;
+    bool existed;
+    std::size_t copySize = 0;  // the copy of the input at its start, without its line end
+};
 
 Scribe::Scribe(SafePointer<Database>* d) : database(d) {
     database->usePointer();
@@ -314,36 +378,56 @@ void Scribe::readLine(std::string_view line, std::vector<Data>& row) const {
     }
 }
 
+void Scribe::beginSave(std::string filename) {
+    if (filename.empty() || inputfile.empty() || !inputtext || started) return;
+    SavePlan plan = planSave(filename);
+    if (plan.way == SavePlan::Way::InPlace) return;
+    // A file that save() will refuse is left to it.
+    if (plan.way == SavePlan::Way::Replace && !std::ofstream(filename, std::ios::app).is_open())
+        return;
+    std::unique_ptr<StartedFile> file =
+        StartedFile::create(plan.target, plan.way == SavePlan::Way::Replace);
+    if (!file) return;
+    std::ostream& out = file->out.stream();
+    out.write(inputtext->data(), static_cast<std::streamsize>(inputtext->size()));
+    out.put('\n');
+    if (!out.flush()) return;
+    file->copySize = inputtext->size();
+    started = std::move(file);
+    inputtext.reset();
+    TextArena::forgetUnused();
+}
+
 void Scribe::save(std::string filename) {
     if (filename.empty()) {
+        takeBackCopy(filename);
         write(std::cout);
         if (!std::cout.flush()) throw writeError(filename);
         return;
     }
-    std::error_code error;
-    fs::file_status target = fs::status(filename, error);
-    if (fs::is_regular_file(target)) {
-        // A file that cannot be opened for writing is refused, as an ordinary open would refuse
-        // it, even though the folder may let us replace it.
-        if (!std::ofstream(filename, std::ios::app).is_open())
-            throw openError("void save(std::string)", filename);
-        // Replace the file a symbolic link names, not the link.
-        fs::path real = fs::canonical(filename, error);
-        // A folder that lets us write the file but not create or rename files beside it gets
-        // the file written in place.
-        if (!replaceFile(error ? filename : real.string(), true, filename)) writeDirectly(filename);
-    } else if (target.type() == fs::file_type::not_found &&
-               !fs::is_symlink(fs::symlink_status(filename, error))) {
-        if (!replaceFile(filename, false, filename))
-            throw openError("void save(std::string)", filename);
-    } else {
-        // A device, a pipe, a link to a missing file: written in place, as an ordinary open
-        // would. A folder fails to open and is reported as such.
-        writeDirectly(filename);
+    SavePlan plan = planSave(filename);
+    switch (plan.way) {
+        case SavePlan::Way::Replace:
+            // A file that cannot be opened for writing is refused, as an ordinary open would
+            // refuse it, even though the folder may let us replace it.
+            if (!std::ofstream(filename, std::ios::app).is_open())
+                throw openError("void save(std::string)", filename);
+            // A folder that lets us write the file but not create or rename files beside it
+            // gets the file written in place.
+            if (!replaceFile(plan.target, true, filename)) writeDirectly(filename);
+            break;
+        case SavePlan::Way::Create:
+            if (!replaceFile(plan.target, false, filename))
+                throw openError("void save(std::string)", filename);
+            break;
+        case SavePlan::Way::InPlace:
+            writeDirectly(filename);
+            break;
     }
 }
 
 void Scribe::writeDirectly(const std::string& filename) {
+    takeBackCopy(filename);
     BufferedOutput out;
     if (!out.open(filename)) throw openError("void save(std::string)", filename);
     write(out.stream());
@@ -351,26 +435,48 @@ void Scribe::writeDirectly(const std::string& filename) {
 }
 
 bool Scribe::replaceFile(const std::string& target, bool existed, const std::string& filename) {
-    fs::path created = createTemporaryBeside(target);
-    if (created.empty()) return false;
-    TemporaryFile temporary(created);
-
-    BufferedOutput out;
-    if (!out.open(temporary.get())) return false;
-    write(out.stream());
-    if (!out.finish()) throw writeError(filename);
-
-    if (existed) {
-        // The new file was made with the permissions of a new file; give it the old one's.
-        // Where the file system refuses, the result is still worth keeping.
-        std::error_code error;
-        fs::perms old = fs::status(target, error).permissions();
-        if (!error) fs::permissions(temporary.get(), old, fs::perm_options::replace, error);
+    if (started && started->target == target && started->existed == existed) {
+        // The copy of the input is in the file already; the result table follows it.
+        try {
+            started->out.stream() << database->getData().getTableNamed("result");
+            if (started->finish(filename)) {
+                started.reset();
+                return true;
+            }
+        } catch (...) {
+            restoreCopy();
+            throw;
+        }
+        restoreCopy();
+        return false;
     }
-    return temporary.renameTo(target);
+    takeBackCopy(filename);
+    std::unique_ptr<StartedFile> file = StartedFile::create(target, existed);
+    if (!file) return false;
+    write(file->out.stream());
+    return file->finish(filename);
+}
+
+void Scribe::restoreCopy() {
+    if (!started) return;
+    auto text = std::make_shared<std::string>(started->copySize, '\0');
+    std::ifstream in(started->file.get(), std::ios::binary);
+    in.read(&(*text)[0], static_cast<std::streamsize>(text->size()));
+    if (in && static_cast<std::size_t>(in.gcount()) == text->size()) {
+        inputtext = text;
+    } else {
+        copyLost = true;
+    }
+    started.reset();
+}
+
+void Scribe::takeBackCopy(const std::string& filename) {
+    restoreCopy();
+    if (copyLost) throw writeError(filename);
 }
 
 void Scribe::write(std::ostream& output) {
+    restoreCopy();
     if (!inputfile.empty() && inputtext) {
         // The text read at load time, not the file again: the result file may be the input.
         output.write(inputtext->data(), static_cast<std::streamsize>(inputtext->size()));

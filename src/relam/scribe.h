@@ -43,6 +43,15 @@ class Scribe {
 
     std::string getExpression() const { return expression; }
 
+    // Starts the result file that save(filename) will write, before the expression is
+    // evaluated: when the result replaces a regular file (or creates one) through a temporary
+    // file, the copy of the input is written into that file now, so that the input text can be
+    // freed during the evaluation (values that point into it keep it). Does nothing for standard
+    // output or input, or for a target written in place; raises nothing, and any failure leaves
+    // save() to work as without it. A started file that save() does not finish is removed, at the
+    // latest with the Scribe.
+    void beginSave(std::string filename);
+
     // Writes the result to the named file, or to standard output for an empty name. A regular
     // file is written to a temporary file beside it and renamed over it only when complete, so a
     // failed save leaves an earlier file as it was; other targets (devices, pipes) are written
@@ -72,6 +81,11 @@ class Scribe {
     // file there or not rename it; raises, leaving no file behind either, when writing fails.
     // `filename` is the name the reports give.
     bool replaceFile(const std::string& target, bool existed, const std::string& filename);
+    // Takes the copy of the input back from the file beginSave() started and removes that file,
+    // for a save that cannot finish it. Does nothing when no file was started.
+    void restoreCopy();
+    // restoreCopy(), then raises "Can't write file: '<filename>'!" when the copy is lost.
+    void takeBackCopy(const std::string& filename);
 
     std::string inputfile;  // empty until load() runs, and for standard input
     std::string expression;
@@ -79,6 +93,12 @@ class Scribe {
     // The input as read by load(), for the copy. Shared with the text arena, which keeps the
     // values' texts where they are in it.
     std::shared_ptr<const std::string> inputtext;
+    // The result file beginSave() started, holding the copy of the input in place of
+    // `inputtext`.
+    struct StartedFile;
+    std::unique_ptr<StartedFile> started;
+    // The copy of the input was in a started file that could not be read back.
+    bool copyLost = false;
 };
 
 }  // namespace relam

@@ -18,7 +18,11 @@ constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
 struct Blocks {
     std::vector<std::unique_ptr<char[]>> blocks;
-    std::vector<std::shared_ptr<const std::string>> adopted;
+    struct Adopted {
+        std::shared_ptr<const std::string> text;
+        bool used;  // a piece of it was stored
+    };
+    std::vector<Adopted> adopted;
     char* next = nullptr;  // free space in the last ordinary block
     std::size_t left = 0;
     std::size_t held = 0;
@@ -42,14 +46,24 @@ bool within(std::string_view piece, const std::string& text) {
 std::size_t TextArena::liveValues = 0;
 
 void TextArena::adopt(std::shared_ptr<const std::string> text) {
-    if (text && !text->empty()) arena().adopted.push_back(std::move(text));
+    if (text && !text->empty()) arena().adopted.push_back({std::move(text), false});
+}
+
+void TextArena::forgetUnused() {
+    auto& adopted = arena().adopted;
+    adopted.erase(std::remove_if(adopted.begin(), adopted.end(),
+                                 [](const Blocks::Adopted& a) { return !a.used; }),
+                  adopted.end());
 }
 
 const char* TextArena::store(std::string_view text) {
     if (text.empty()) return nullptr;
     Blocks& a = arena();
-    for (const auto& whole : a.adopted) {
-        if (within(text, *whole)) return text.data();
+    for (auto& whole : a.adopted) {
+        if (within(text, *whole.text)) {
+            whole.used = true;
+            return text.data();
+        }
     }
     std::size_t size = text.size();
     char* at;

@@ -25,6 +25,9 @@ class TextArena {
     // lets go of it with its blocks, when the last value is gone; pieces stored after that are
     // copied again.
     static void adopt(std::shared_ptr<const std::string> text);
+    // Lets go of the adopted texts that no piece was taken from: no value points into them, so
+    // their owners may free them. A piece of one stored later is copied.
+    static void forgetUnused();
 
     static void valueCreated() { ++liveValues; }
     static void valueDestroyed() {

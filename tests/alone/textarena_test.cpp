@@ -56,3 +56,25 @@ TEST(TextArenaTest, KeepsAnAdoptedTextWithoutCopyingItUntilTheLastValueIsGone) {
     EXPECT_NE(copied.textValue().data(), outside.data());
     EXPECT_GT(TextArena::bytesHeld(), 0u);
 }
+
+TEST(TextArenaTest, ForgetsOnlyTheAdoptedTextsThatNoValueUses) {
+    ASSERT_EQ(TextArena::valueCount(), 0u);
+    auto used = std::make_shared<const std::string>("a value longer than eight bytes");
+    auto unused = std::make_shared<const std::string>("short,values,only");
+    std::weak_ptr<const std::string> watchUsed = used;
+    std::weak_ptr<const std::string> watchUnused = unused;
+    TextArena::adopt(used);
+    TextArena::adopt(unused);
+    {
+        Data value = Data::fromText(*used);
+        Data inline1 = Data::fromText(std::string_view(*unused).substr(0, 5));
+        TextArena::forgetUnused();
+        used.reset();
+        unused.reset();
+        EXPECT_FALSE(watchUsed.expired());
+        EXPECT_TRUE(watchUnused.expired());
+        EXPECT_EQ(value.textValue(), "a value longer than eight bytes");
+        EXPECT_EQ(inline1.textValue(), "short");
+    }
+    EXPECT_TRUE(watchUsed.expired());
+}
