@@ -94,6 +94,36 @@ TEST(RowStoreTest, BehavesLikeAnOrderedListWithoutDuplicates) {
     }
 }
 
+// Rows appended unchecked, many of them repeats, across chunk boundaries: removeRepeats() keeps
+// the first of each in order and leaves an index that finds them all.
+TEST(RowStoreTest, RemovingRepeatsKeepsFirstAppearancesInOrder) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> value(0, 5);
+    const int width = 8;  // 2048 rows to a chunk
+    RowStore store(width);
+    std::vector<PlainRow> firsts;
+    std::set<PlainRow> seen;
+    for (int step = 0; step < 6000; ++step) {
+        PlainRow row;
+        // Three varying values out of eight: 216 distinct rows, each appended about 28 times.
+        for (int c = 0; c < width; ++c) row.push_back(c < 3 ? std::to_string(value(random)) : "v");
+        if (seen.insert(row).second) firsts.push_back(row);
+        std::vector<Data> data = toData(row);
+        store.appendMoving(data.data());
+    }
+    ASSERT_EQ(store.size(), 6000);
+    store.removeRepeats();
+    expectSameRows(store, firsts, 7);
+    for (const PlainRow& row : firsts) {
+        std::vector<Data> data = toData(row);
+        EXPECT_TRUE(store.contains(data.data()));
+        EXPECT_FALSE(store.insert(data.data()));
+    }
+    std::vector<Data> fresh = toData({"9", "9", "9", "v", "v", "v", "v", "v"});
+    EXPECT_FALSE(store.contains(fresh.data()));
+    EXPECT_TRUE(store.insert(fresh.data()));
+}
+
 TEST(RowStoreTest, MovingInsertTakesTheValuesOnlyWhenStored) {
     RowStore store(2);
     std::vector<Data> row = toData({"a long value that does not fit inline", "b"});

@@ -159,15 +159,39 @@ bool RowStore::insertMovingHashed(Data* values, std::uint32_t hash) {
     });
 }
 
-int RowStore::insertMovingEach(Data* values, int count) {
-    ensureIndex();
-    std::size_t width = static_cast<std::size_t>(columns);
-    auto at = [values, width](int i) { return values + static_cast<std::size_t>(i) * width; };
-    int added = 0;
-    lookAhead<true>(count, at, [&](int i, std::uint32_t hash) {
-        if (insertMovingHashed(at(i), hash)) ++added;
-    });
-    return added;
+void RowStore::appendMoving(Data* values) {
+    if (columns > 0) {
+        Chunk& chunk = chunkForNextRow();
+        chunk.insert(chunk.end(), std::make_move_iterator(values),
+                     std::make_move_iterator(values + columns));
+    }
+    if (!dead.empty()) dead.push_back(false);
+    ++stored;
+    indexCurrent = false;
+}
+
+void RowStore::removeRepeats() {
+    std::size_t capacity = kInitialSlots;
+    while (static_cast<std::size_t>(size()) * 2 > capacity) capacity *= 2;
+    std::vector<Slot>(capacity, Slot{0, 0}).swap(slots);
+    mask = capacity - 1;
+    indexCurrent = true;
+    // Rows are indexed in order, so a row whose equal is indexed already repeats an earlier one.
+    lookAhead<true>(
+        stored, [this](int r) { return row(r); },
+        [this](int r, std::uint32_t hash) {
+            std::size_t at = static_cast<std::size_t>(r);
+            if (!dead.empty() && dead[at]) return;
+            std::size_t i = probe(row(r), hash);
+            if (slots[i].row == 0) {
+                slots[i] = Slot{static_cast<std::uint32_t>(r + 1), hash};
+                return;
+            }
+            if (dead.empty()) dead.assign(static_cast<std::size_t>(stored), false);
+            dead[at] = true;
+            ++removed;
+        });
+    compact();
 }
 
 bool RowStore::erase(const Data* values) {

@@ -61,9 +61,13 @@ class RowStore {
     // little more per row than a small one.
     template <typename RowAt, typename Found>
     void containsEach(int count, RowAt rowAt, Found found) const;
-    // Stores the `count` rows laid side by side at `values` as insertMoving() would, one after
-    // another, with their lookups started ahead; returns how many were stored.
-    int insertMovingEach(Data* values, int count);
+    // Appends the width() values at `values`, moving them, without looking for an equal row:
+    // the fast way to fill a store. Until removeRepeats() the store may hold equal rows, and
+    // nothing else may use it.
+    void appendMoving(Data* values);
+    // Removes every row equal to an earlier one, keeping the order of the others: the store is a
+    // set again. Builds the index once, at the size the rows need.
+    void removeRepeats();
     // Removes the stored row equal to the values, if any; returns whether there was one.
     bool erase(const Data* values);
     // Closes the gaps that removals left.

@@ -109,9 +109,6 @@ void appendAll(std::istream& input, std::string& text) {
     }
 }
 
-// Rows read before they are added to their table together.
-constexpr std::size_t kBatchRows = 256;
-
 Exception openError(const std::string& function, const std::string& filename) {
     return Exception("Scribe", function, "Can't open file: '" + filename + "'!");
 }
@@ -311,9 +308,6 @@ void Scribe::read(std::istream& input, std::size_t expectedSize) {
     Database& db = database->getData();
     std::string_view name;
     std::vector<Data> row;
-    // Rows are added to their table a batch at a time, so that the table can overlap their
-    // lookups.
-    std::vector<Data> batch;
     while (!in.exhausted()) {
         if (!in.skipLineEnds()) break;
         in.readUpTo('(', name);
@@ -321,28 +315,20 @@ void Scribe::read(std::istream& input, std::size_t expectedSize) {
         Table t(std::string(name), Attributes(readAtributes(line)));
         if (!in.exhausted()) {
             t.reserveRows(
-                static_cast<int>(std::min<std::size_t>(in.linesBeforeEmptyLine(), INT_MAX)));
+                static_cast<int>(std::min<std::size_t>(in.linesBeforeEmptyLine(), INT_MAX)), false);
         }
         std::size_t width = static_cast<std::size_t>(t.getColumnNumber());
-        auto addBatch = [&] {
-            if (width > 0) t.addRowsMoving(batch.data(), static_cast<int>(batch.size() / width));
-            batch.clear();
-        };
         while (!in.exhausted()) {
             in.readLine(line);
             if (line.empty()) break;
             readLine(line, row);
-            if (row.size() != width) {
-                addBatch();
-                t.setRow(Row(row));  // raises the table's width error
-            }
-            batch.insert(batch.end(), std::make_move_iterator(row.begin()),
-                         std::make_move_iterator(row.end()));
-            if (batch.size() >= kBatchRows * width) addBatch();
+            if (row.size() != width) t.setRow(Row(row));  // raises the table's width error
+            t.appendRowMoving(row.data());
         }
-        addBatch();
-        // The index served to drop repeated rows. Most operators never search their operands
-        // and those that do rebuild it, so its memory goes to what they build instead.
+        // Repeated rows are dropped once the block is read, with one index of the right size.
+        // Most operators never search their operands and those that do rebuild it, so its
+        // memory goes to what they build instead.
+        t.removeRepeatedRows();
         t.dropIndex();
         db.addTable(t);
     }

@@ -32,18 +32,6 @@ bool Table::addRowMoving(Data* values) {
     return ownRows().insertMoving(values);
 }
 
-int Table::addRowsMoving(Data* values, int count) {
-    if (rows.use_count() > 1) {
-        int added = 0;
-        std::size_t width = static_cast<std::size_t>(getColumnNumber());
-        for (int i = 0; i < count; ++i) {
-            if (addRowMoving(values + static_cast<std::size_t>(i) * width)) ++added;
-        }
-        return added;
-    }
-    return rows->insertMovingEach(values, count);
-}
-
 const Data* Table::rowValues(int i) const {
     // Compacting keeps the rows and their order, so copies sharing the store may see it.
     if (rows->hasGaps()) rows->compact();

@@ -52,9 +52,12 @@ class Table {
     void containsEach(int count, RowAt rowAt, Found found) const {
         rows->containsEach(count, rowAt, found);
     }
-    // Adds the `count` rows laid side by side at `values` as addRowMoving() would, one after
-    // another, with the lookups overlapped; returns how many were new.
-    int addRowsMoving(Data* values, int count);
+    // Appends a row of getColumnNumber() values at `values`, moving them, without looking for
+    // an equal row: the fast way to fill a new table. Until removeRepeatedRows() the table may
+    // hold equal rows, and nothing else may use it.
+    void appendRowMoving(Data* values) { ownRows().appendMoving(values); }
+    // Removes every row equal to an earlier one; the others keep their order.
+    void removeRepeatedRows() { ownRows().removeRepeats(); }
     // The values of row i, in schema order; requires 0 <= i < getRowNumber(). Valid until the
     // table's rows change.
     const Data* rowValues(int i) const;
