@@ -48,8 +48,8 @@ int run(const std::string& input, const std::string& output) {
 
     int status = 0;
     try {
-        scribe.load(input);
         scribe.beginSave(output);
+        scribe.load(input);
         relam::Solution solution(d, scribe.getExpression());
         solution.execute();
         scribe.save(output);

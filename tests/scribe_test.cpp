@@ -14,6 +14,7 @@
 
 #include "exception.h"
 #include "relam/database.h"
+#include "relam/textcursor.h"
 #include "safepointer.h"
 #include "tablemaker.h"
 
@@ -27,6 +28,12 @@ class ScribePeer {
     static void read(Scribe& s, const std::string& text) {
         std::istringstream in(text);
         s.read(in);
+    }
+    // Reads through the block-at-a-time reader, which writes what it reads to `copy`.
+    static void readCopying(Scribe& s, const std::string& text, std::size_t blockBytes,
+                            std::ostream& copy, std::size_t& copied) {
+        std::istringstream in(text);
+        s.readCopying(in, copy, blockBytes, copied);
     }
     static void write(Scribe& s, std::ostream& out) { s.write(out); }
     static std::string write(Scribe& s) {
@@ -49,6 +56,7 @@ using relam::Row;
 using relam::Scribe;
 using relam::ScribePeer;
 using relam::Table;
+using relam::TextCursor;
 using relam::test::expectRaises;
 
 namespace {
@@ -170,19 +178,61 @@ const ReadCase kReadCases[] = {
      "e\n\nA(x t)\n1\n\nxyz\n",
      "e",
      {{"A", {Attribute("t", "x")}, {{"1"}}}, {"xyz\n", {Attribute("", "")}, {}}}},
+    {"text without a parenthesis right after line 2 takes line 2 as its attributes",
+     "e\nA(x t)\nxyz",
+     "e",
+     {{"xyz", {Attribute("t", "A(x")}, {}}}},
 };
 
+// The ways the Scribe reads: the whole text at once, or a block at a time while it copies what
+// it reads (each block size puts the block boundaries elsewhere: inside names, values, line
+// ends).
+struct ReadWay {
+    const char* name;
+    std::size_t blockBytes;  // 0 for the whole text
+};
+
+const ReadWay kReadWays[] = {
+    {"whole text", 0},        {"blocks of 1 byte", 1},  {"blocks of 2 bytes", 2},
+    {"blocks of 3 bytes", 3}, {"blocks of 7 bytes", 7}, {"usual blocks", TextCursor::kBlockBytes},
+};
+
+// Reads `input` into `s` the given way; a block-at-a-time read must copy the whole input, even
+// when it fails.
+void readTheWay(const ReadWay& way, Scribe& s, const std::string& input) {
+    if (way.blockBytes == 0) {
+        ScribePeer::read(s, input);
+        return;
+    }
+    std::ostringstream copy;
+    std::size_t copied = 0;
+    auto checkCopy = [&] {
+        EXPECT_EQ(show(copy.str()), show(input)) << way.name;
+        EXPECT_EQ(copied, input.size()) << way.name;
+    };
+    try {
+        ScribePeer::readCopying(s, input, way.blockBytes, copy, copied);
+    } catch (...) {
+        checkCopy();
+        throw;
+    }
+    checkCopy();
+}
+
 TEST_F(ScribeTest, ReadsExpressionAndTablesByTheFormatRules) {
-    for (const ReadCase& c : kReadCases) {
-        SafePointer<Database> fresh;
-        Scribe s(&fresh);
-        ScribePeer::read(s, c.input);
-        EXPECT_EQ(s.getExpression(), c.expression) << c.what;
-        ASSERT_EQ(fresh.getData().getTableNumber(), static_cast<int>(c.tables.size())) << c.what;
-        for (const ExpectedTable& want : c.tables) {
-            const Table* t = fresh.getData().findTable(want.name);
-            ASSERT_NE(t, nullptr) << c.what << ": no table " << show(want.name);
-            expectTable(*t, want, c.what);
+    for (const ReadWay& way : kReadWays) {
+        for (const ReadCase& c : kReadCases) {
+            std::string what = std::string(c.what) + ", " + way.name;
+            SafePointer<Database> fresh;
+            Scribe s(&fresh);
+            readTheWay(way, s, c.input);
+            EXPECT_EQ(s.getExpression(), c.expression) << what;
+            ASSERT_EQ(fresh.getData().getTableNumber(), static_cast<int>(c.tables.size())) << what;
+            for (const ExpectedTable& want : c.tables) {
+                const Table* t = fresh.getData().findTable(want.name);
+                ASSERT_NE(t, nullptr) << what << ": no table " << show(want.name);
+                expectTable(*t, want, what);
+            }
         }
     }
 }
@@ -199,30 +249,45 @@ TEST_F(ScribeTest, RowOfTheWrongWidthStopsReadingAndKeepsEarlierBlocks) {
         "e\n\nA(x t)\n1\n\nB(x t, y t)\n1,2\n3,4,5\n\nC(x t)\n1\n",
         "e\n\nA(x t)\n1\n\nB(x t, y t)\n1,2\n3,4,\n",
     };
-    for (const char* input : kInputs) {
-        SafePointer<Database> fresh;
-        Scribe s(&fresh);
-        expectRaises([&] { ScribePeer::read(s, input); }, "Table", "void setRow(Row&)",
-                     "This row cant be part of this table!");
-        EXPECT_EQ(fresh.getData().getTableNumber(), 1) << show(input);
-        EXPECT_NE(fresh.getData().findTable("A"), nullptr) << show(input);
-        EXPECT_EQ(s.getExpression(), "e");
+    for (const ReadWay& way : kReadWays) {
+        for (const char* input : kInputs) {
+            SafePointer<Database> fresh;
+            Scribe s(&fresh);
+            expectRaises([&] { readTheWay(way, s, input); }, "Table", "void setRow(Row&)",
+                         "This row cant be part of this table!");
+            EXPECT_EQ(fresh.getData().getTableNumber(), 1) << show(input) << ", " << way.name;
+            EXPECT_NE(fresh.getData().findTable("A"), nullptr) << show(input) << ", " << way.name;
+            EXPECT_EQ(s.getExpression(), "e");
+        }
     }
 }
 
+// Values longer than a value holds point into the blocks they were read from, which must stay
+// while the values do; other blocks are let go on the way.
 TEST_F(ScribeTest, ReadsAnInputLargerThanOneReadChunk) {
     std::string input = "union(A,B)\n\nA(n int, pad string)\n";
     const int kRows = 30000;  // about 1 MB: many chunks of the whole-input read
-    for (int i = 0; i < kRows; ++i) input += std::to_string(i) + ",padding-padding-padding\n";
+    for (int i = 0; i < kRows; ++i) {
+        input += std::to_string(i) +
+                 (i % 1000 == 0 ? ",padding-padding-padding-" + std::to_string(i) : ",pad") + "\n";
+    }
     input += "\nB(n int, pad string)\nlast,row";
-    ScribePeer::read(scribe, input);
-    const Table& a = db().getTableNamed("A");
-    ASSERT_EQ(a.getRowNumber(), kRows);
-    for (int i : {0, 1, 4095, 4096, kRows - 1})
-        EXPECT_EQ(a.getElementAt(i, "n"), Data(std::to_string(i))) << "row " << i;
-    expectTable(db().getTableNamed("B"),
-                {"B", {Attribute("int", "n"), Attribute("string", "pad")}, {{"last", "row"}}},
-                "table after the large one");
+    for (const ReadWay& way : {kReadWays[0], ReadWay{"blocks of 4 KiB", 4096}, kReadWays[5]}) {
+        SafePointer<Database> fresh;
+        Scribe s(&fresh);
+        readTheWay(way, s, input);
+        const Table& a = fresh.getData().getTableNamed("A");
+        ASSERT_EQ(a.getRowNumber(), kRows) << way.name;
+        for (int i : {0, 1, 4095, 4096, 27000, kRows - 1}) {
+            EXPECT_EQ(a.getElementAt(i, "n"), Data(std::to_string(i))) << "row " << i;
+            std::string pad =
+                i % 1000 == 0 ? "padding-padding-padding-" + std::to_string(i) : "pad";
+            EXPECT_EQ(a.getElementAt(i, "pad"), Data(pad)) << "row " << i << ", " << way.name;
+        }
+        expectTable(fresh.getData().getTableNamed("B"),
+                    {"B", {Attribute("int", "n"), Attribute("string", "pad")}, {{"last", "row"}}},
+                    std::string("table after the large one, ") + way.name);
+    }
 }
 
 // The writer: the copy of the input, then the first table named "result".
@@ -355,17 +420,36 @@ TEST_F(ScribeFileTest, LoadRefusesAMissingFileOrAFolder) {
     }
 }
 
-// save() on real files, once as it stands and once after beginSave() started the file, as a
-// run of the program does: the files must come out the same either way.
-class ScribeSaveTest : public ScribeFileTest, public ::testing::WithParamInterface<bool> {
+// When the result file is started: never, before load() (the input is copied into it as it is
+// read), or after load() (the copy is written from the text).
+enum class Start { Never, BeforeLoad, AfterLoad };
+
+// save() on real files, for every way the file may have been started, as a run of the program
+// starts it before load(): the files must come out the same every way.
+class ScribeSaveTest : public ScribeFileTest, public ::testing::WithParamInterface<Start> {
   protected:
     void load(const std::string& input, const std::string& output) {
+        if (GetParam() == Start::BeforeLoad) scribe.beginSave(output);
         scribe.load(input);
-        if (GetParam()) scribe.beginSave(output);
+        if (GetParam() == Start::AfterLoad) scribe.beginSave(output);
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(AsItStandsAndStartedEarly, ScribeSaveTest, ::testing::Bool());
+std::string startName(const ::testing::TestParamInfo<Start>& info) {
+    switch (info.param) {
+        case Start::Never:
+            return "Never";
+        case Start::BeforeLoad:
+            return "BeforeLoad";
+        case Start::AfterLoad:
+            return "AfterLoad";
+    }
+    return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStart, ScribeSaveTest,
+                         ::testing::Values(Start::Never, Start::BeforeLoad, Start::AfterLoad),
+                         startName);
 
 TEST_P(ScribeSaveTest, SaveCreatesANewFileWithTheUsualPermissions) {
     writeFile(path("in.txt"), kInput);
@@ -481,16 +565,25 @@ TEST_P(ScribeSaveTest, FullDeviceIsACantWriteError) {
 // The file beginSave() starts, when the save that follows does not finish it.
 TEST_F(ScribeFileTest, AStartedFileThatNoSaveFinishesIsRemoved) {
     writeFile(path("in.txt"), kInput);
+    writeFile(path("bad.txt"), "e\n\nA(x t, y t)\n1\n");
     writeFile(path("out.txt"), "earlier result\n");
-    {
-        SafePointer<Database> fresh;
-        Scribe s(&fresh);
-        s.load(path("in.txt"));
-        s.beginSave(path("out.txt"));
-        EXPECT_EQ(listing().size(), 3u) << "the file is started beside its target";
-    }  // as when the evaluation fails
-    EXPECT_EQ(readFile(path("out.txt")), "earlier result\n");
-    EXPECT_EQ(listing(), (std::vector<std::string>{"in.txt", "out.txt"}));
+    // Started after a load and left (as when the evaluation fails), or before a load that fails.
+    for (Start start : {Start::AfterLoad, Start::BeforeLoad}) {
+        {
+            SafePointer<Database> fresh;
+            Scribe s(&fresh);
+            if (start == Start::AfterLoad) {
+                s.load(path("in.txt"));
+                s.beginSave(path("out.txt"));
+            } else {
+                s.beginSave(path("out.txt"));
+                EXPECT_THROW(s.load(path("bad.txt")), Exception);
+            }
+            EXPECT_EQ(listing().size(), 4u) << "the file is started beside its target";
+        }
+        EXPECT_EQ(readFile(path("out.txt")), "earlier result\n");
+        EXPECT_EQ(listing(), (std::vector<std::string>{"bad.txt", "in.txt", "out.txt"}));
+    }
 }
 
 TEST_F(ScribeFileTest, SavingElsewhereThanStartedTakesTheCopyBack) {
@@ -516,17 +609,29 @@ TEST_F(ScribeFileTest, AStartedFileFreesTheInputTextUnlessAValueUsesIt) {
         {"e\n\nresult(v t)\na value longer than eight bytes\n", false},
     };
     for (const Case& c : cases) {
-        SafePointer<Database> fresh;
-        Scribe s(&fresh);
         writeFile(path("in.txt"), c.input);
-        s.load(path("in.txt"));
-        std::weak_ptr<const std::string> text = ScribePeer::inputtext(s);
-        ASSERT_FALSE(text.expired());
-        s.beginSave(path("out.txt"));
-        EXPECT_EQ(text.expired(), c.freed) << show(c.input);
-        s.save(path("out.txt"));
         std::string table = c.input.substr(c.input.find("result("));
-        EXPECT_EQ(show(readFile(path("out.txt"))), show(c.input + "\n" + table + "\n"));
+        {
+            SafePointer<Database> fresh;
+            Scribe s(&fresh);
+            s.load(path("in.txt"));
+            std::weak_ptr<const std::string> text = ScribePeer::inputtext(s);
+            ASSERT_FALSE(text.expired());
+            s.beginSave(path("out.txt"));
+            EXPECT_EQ(text.expired(), c.freed) << show(c.input);
+            s.save(path("out.txt"));
+            EXPECT_EQ(show(readFile(path("out.txt"))), show(c.input + "\n" + table + "\n"));
+        }
+        {
+            // Started first, the input is copied as it is read and never held whole.
+            SafePointer<Database> fresh;
+            Scribe s(&fresh);
+            s.beginSave(path("out.txt"));
+            s.load(path("in.txt"));
+            EXPECT_TRUE(ScribePeer::inputtext(s).expired());
+            s.save(path("out.txt"));
+            EXPECT_EQ(show(readFile(path("out.txt"))), show(c.input + "\n" + table + "\n"));
+        }
     }
 }
 

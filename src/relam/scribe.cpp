@@ -18,80 +18,13 @@
 #include "relam/row.h"
 #include "relam/table.h"
 #include "relam/textarena.h"
+#include "relam/textcursor.h"
 
 namespace relam {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The delimited read over the input text: takes the characters up to a delimiter and consumes
-// the delimiter. A read that reaches the end instead takes what is left and marks the input
-// exhausted; a read on an exhausted input takes nothing and leaves its target as it was. The
-// format's edge cases (a last line without a line end, a header at the very end, a name read
-// past the last line) all follow from these two rules.
-class TextCursor {
-  public:
-    explicit TextCursor(std::string_view text) : text(text) {}
-
-    bool exhausted() const { return done; }
-
-    // Returns whether the read stopped at the delimiter.
-    bool readUpTo(char delimiter, std::string_view& target) {
-        if (done) return false;
-        std::size_t end = text.find(delimiter, position);
-        if (end == std::string_view::npos) {
-            target = text.substr(position);
-            position = text.size();
-            done = true;
-            return false;
-        }
-        target = text.substr(position, end - position);
-        position = end + 1;
-        return true;
-    }
-
-    // A line up to its line feed, without the carriage return of a Windows line end.
-    void readLine(std::string_view& target) {
-        if (readUpTo('\n', target) && !target.empty() && target.back() == '\r')
-            target.remove_suffix(1);
-    }
-
-    // The number of lines from the read position up to the first empty line or the end: an
-    // upper bound on the rows of the block being read, so that its table is sized once.
-    std::size_t linesBeforeEmptyLine() const {
-        std::size_t lines = 0;
-        std::size_t at = position;
-        while (at < text.size()) {
-            if (text[at] == '\n' || text.compare(at, 2, "\r\n") == 0) break;
-            ++lines;
-            std::size_t end = text.find('\n', at);
-            if (end == std::string_view::npos) break;
-            at = end + 1;
-        }
-        return lines;
-    }
-
-    // Steps over the line ends (LF or CR LF) at the read position; returns whether any text is
-    // left after them.
-    bool skipLineEnds() {
-        while (position < text.size()) {
-            if (text[position] == '\n') {
-                position += 1;
-            } else if (text.compare(position, 2, "\r\n") == 0) {
-                position += 2;
-            } else {
-                break;
-            }
-        }
-        return position < text.size();
-    }
-
-  private:
-    std::string_view text;
-    std::size_t position = 0;
-    bool done = false;
-};
 
 // Appends the rest of `input` to `text`, reading straight into the string: first into the room
 // already reserved (so that a text sized beforehand is never reallocated), then in growing
@@ -285,6 +218,19 @@ void Scribe::load(std::string filename) {
     if (fs::is_directory(filename, error)) throw openError("void load(std::string)", filename);
     std::ifstream file(filename);
     if (!file.is_open()) throw openError("void load(std::string)", filename);
+    if (started) {
+        // The copy goes into the started file as the input is read, so the whole text is
+        // never held.
+        std::size_t copied = 0;
+        try {
+            readCopying(file, started->out.stream(), TextCursor::kBlockBytes, copied);
+        } catch (...) {
+            endCopy(copied);
+            throw;
+        }
+        endCopy(copied);
+        return;
+    }
     std::uintmax_t size = fs::file_size(filename, error);
     // One byte more than the file, so that the read that finds the end needs no more room.
     read(file, error ? 0 : static_cast<std::size_t>(size) + 1);
@@ -297,8 +243,33 @@ void Scribe::read(std::istream& input, std::size_t expectedSize) {
     inputtext = text;
     // The values are cut from the text and stay where they are in it.
     TextArena::adopt(inputtext);
-
     TextCursor in(*inputtext);
+    parse(in);
+}
+
+void Scribe::readCopying(std::istream& input, std::ostream& copy, std::size_t blockBytes,
+                         std::size_t& copied) {
+    TextCursor in(input, copy, blockBytes);
+    try {
+        parse(in);
+    } catch (...) {
+        copied = in.drain();
+        throw;
+    }
+    copied = in.drain();
+}
+
+void Scribe::endCopy(std::size_t copied) {
+    std::ostream& out = started->out.stream();
+    started->copySize = copied;
+    out.put('\n');
+    if (!out.flush()) {
+        started.reset();
+        copyLost = true;
+    }
+}
+
+void Scribe::parse(TextCursor& in) {
     // `line` keeps its text across reads: a read of an exhausted input leaves it unchanged.
     std::string_view line;
     in.readLine(line);
@@ -308,7 +279,13 @@ void Scribe::read(std::istream& input, std::size_t expectedSize) {
     Database& db = database->getData();
     std::string_view name;
     std::vector<Data> row;
+    // A header read that exhausts the input leaves `line` as the line read before it (line 2,
+    // or the empty line that ended a block), whose text a block-at-a-time read may have let go
+    // of by then: `line` is held here across the header.
+    std::string heldLine;
     while (!in.exhausted()) {
+        std::string(line).swap(heldLine);
+        line = heldLine;
         if (!in.skipLineEnds()) break;
         in.readUpTo('(', name);
         in.readLine(line);
@@ -365,7 +342,9 @@ void Scribe::readLine(std::string_view line, std::vector<Data>& row) const {
 }
 
 void Scribe::beginSave(std::string filename) {
-    if (filename.empty() || inputfile.empty() || !inputtext || started) return;
+    // After load(), the copy comes from the text, which standard input does not keep.
+    bool loaded = !inputfile.empty();
+    if (filename.empty() || started || (loaded && !inputtext)) return;
     SavePlan plan = planSave(filename);
     if (plan.way == SavePlan::Way::InPlace) return;
     // A file that save() will refuse is left to it.
@@ -374,14 +353,16 @@ void Scribe::beginSave(std::string filename) {
     std::unique_ptr<StartedFile> file =
         StartedFile::create(plan.target, plan.way == SavePlan::Way::Replace);
     if (!file) return;
-    std::ostream& out = file->out.stream();
-    out.write(inputtext->data(), static_cast<std::streamsize>(inputtext->size()));
-    out.put('\n');
-    if (!out.flush()) return;
-    file->copySize = inputtext->size();
+    if (loaded) {
+        std::ostream& out = file->out.stream();
+        out.write(inputtext->data(), static_cast<std::streamsize>(inputtext->size()));
+        out.put('\n');
+        if (!out.flush()) return;
+        file->copySize = inputtext->size();
+        inputtext.reset();
+        TextArena::forgetUnused();
+    }
     started = std::move(file);
-    inputtext.reset();
-    TextArena::forgetUnused();
 }
 
 void Scribe::save(std::string filename) {

@@ -15,6 +15,8 @@
 
 namespace relam {
 
+class TextCursor;
+
 // The system's only contact with files: reads the input file into the shared database and
 // writes the result file.
 //
@@ -43,13 +45,14 @@ class Scribe {
 
     std::string getExpression() const { return expression; }
 
-    // Starts the result file that save(filename) will write, before the expression is
-    // evaluated: when the result replaces a regular file (or creates one) through a temporary
-    // file, the copy of the input is written into that file now, so that the input text can be
-    // freed during the evaluation (values that point into it keep it). Does nothing for standard
-    // output or input, or for a target written in place; raises nothing, and any failure leaves
-    // save() to work as without it. A started file that save() does not finish is removed, at the
-    // latest with the Scribe.
+    // Starts the result file that save(filename) will write, when the result replaces a regular
+    // file (or creates one) through a temporary file, so that the copy of the input goes there
+    // instead of staying in memory: called before load(), the input is copied into the file as
+    // it is read and never held whole; called after, the copy is written from the text, which is
+    // then freed (values that point into it keep it). Does nothing for standard output, for a
+    // target written in place, or after a load() of standard input; raises nothing, and a failure
+    // to start leaves save() to work as without it. A started file that save() does not finish
+    // is removed, at the latest with the Scribe.
     void beginSave(std::string filename);
 
     // Writes the result to the named file, or to standard output for an empty name. A regular
@@ -67,6 +70,15 @@ class Scribe {
     // Reads the whole input and parses it; the text is kept for the copy in the result file.
     // `expectedSize` is room to reserve for the text, when its size is known.
     void read(std::istream& input, std::size_t expectedSize = 0);
+    // Reads and parses the input `blockBytes` at a time, writing every byte to `copy`; sets
+    // `copied` to the bytes read. The input is read to its end even when parsing fails.
+    void readCopying(std::istream& input, std::ostream& copy, std::size_t blockBytes,
+                     std::size_t& copied);
+    // Ends the copy in the started file with its line end; a copy that did not reach the file
+    // is lost, which save() reports.
+    void endCopy(std::size_t copied);
+    // The expression line, the unused line and the table blocks, into the database.
+    void parse(TextCursor& in);
     // The schema entries of a header's attribute text: the text after "(" up to the line end.
     std::list<Pair<std::string, std::string>> readAtributes(std::string_view line) const;
     // Replaces `row` with the values of one row line. The values are built in place so that the

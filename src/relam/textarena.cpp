@@ -59,9 +59,10 @@ void TextArena::forgetUnused() {
 const char* TextArena::store(std::string_view text) {
     if (text.empty()) return nullptr;
     Blocks& a = arena();
-    for (auto& whole : a.adopted) {
-        if (within(text, *whole.text)) {
-            whole.used = true;
+    // The latest text first: values are cut from it in turn.
+    for (auto whole = a.adopted.rbegin(); whole != a.adopted.rend(); ++whole) {
+        if (within(text, *whole->text)) {
+            whole->used = true;
             return text.data();
         }
     }

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace relam {
+
+// The delimited read over the input text: takes the characters up to a delimiter and consumes
+// the delimiter. A read that reaches the end instead takes what is left and marks the input
+// exhausted; a read on an exhausted input takes nothing and leaves its target as it was. The
+// format's edge cases (a last line without a line end, a header at the very end, a name read
+// past the last line) all follow from these two rules.
+//
+// The text is either held whole by the caller or read from a stream a block at a time, as the
+// reads need it. Read from a stream, every byte read is also written to a copy, and each block
+// is adopted by the text arena, so that values cut from it point into it; the arena keeps only
+// the blocks that values use. A piece that a read returns stays valid across the next read (or
+// skipLineEnds()), however many blocks it moves on, but not across two.
+class TextCursor {
+  public:
+    static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+
+    explicit TextCursor(std::string_view text) : text(text) {}
+    TextCursor(std::istream& input, std::ostream& copy, std::size_t blockBytes = kBlockBytes)
+        : input(&input), copy(&copy), blockBytes(blockBytes) {}
+    TextCursor(const TextCursor&) = delete;
+    TextCursor& operator=(const TextCursor&) = delete;
+
+    bool exhausted() const { return done; }
+
+    // Returns whether the read stopped at the delimiter.
+    bool readUpTo(char delimiter, std::string_view& target);
+
+    // A line up to its line feed, without the carriage return of a Windows line end.
+    void readLine(std::string_view& target) {
+        if (readUpTo('\n', target) && !target.empty() && target.back() == '\r')
+            target.remove_suffix(1);
+    }
+
+    // The number of lines from the read position up to the first empty line or the end of the
+    // text at hand: a bound on the rows of the block being read, for sizing its table. Read from
+    // a stream, it sees only the current block.
+    std::size_t linesBeforeEmptyLine() const;
+
+    // Steps over the line ends (LF or CR LF) at the read position; returns whether any text is
+    // left after them.
+    bool skipLineEnds();
+
+    // Reads what is left of a stream into the copy, unparsed; returns the bytes read from the
+    // stream in all. 0 over a whole text.
+    std::size_t drain();
+
+  private:
+    // Reads the next block of the stream after the unread rest of the current one; returns
+    // false, changing nothing, when the stream has nothing more.
+    bool more();
+    // Ends an operation that began with the block `atStart` at hand: when it moved on, that
+    // block holds the pieces the read before returned, which must outlive this operation.
+    void keepPrevious(std::shared_ptr<const std::string> atStart) {
+        if (atStart != current) previous = std::move(atStart);
+    }
+    // Reads blocks until `count` bytes are unread or the stream ends.
+    void ensureUnread(std::size_t count) {
+        while (text.size() - position < count && more()) {
+        }
+    }
+
+    std::string_view text;
+    std::size_t position = 0;
+    bool done = false;
+
+    std::istream* input = nullptr;
+    std::ostream* copy = nullptr;
+    std::size_t blockBytes = kBlockBytes;
+    std::size_t bytesRead = 0;
+    std::shared_ptr<const std::string> current;
+    std::shared_ptr<const std::string> previous;  // where the pieces read last may point
+};
+
+}  // namespace relam
