@@ -55,14 +55,10 @@ std::size_t Data::hash() const {
     return static_cast<std::size_t>(h);
 }
 
-void Data::appendTo(std::string& out) const {
-    if (tag & s_type) {
-        out.append(textValue());
-    } else {
-        std::ostringstream text;
-        text << *this;
-        out += text.str();
-    }
+void Data::appendOtherTo(std::string& out) const {
+    std::ostringstream text;
+    text << *this;
+    out += text.str();
 }
 
 std::ostream& operator<<(std::ostream& o, const Data& d) {

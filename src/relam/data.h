@@ -55,11 +55,21 @@ class Data {
     }
     bool isText() const { return (tag & s_type) != 0; }
     // Appends the rendering of the value to `out`.
-    void appendTo(std::string& out) const;
+    void appendTo(std::string& out) const {
+        // Result files are nearly all text values; they take the short way.
+        if (isText()) {
+            out.append(s_len <= kInlineText ? head.s_inline : head.s_ptr, s_len);
+        } else {
+            appendOtherTo(out);
+        }
+    }
 
     friend std::ostream& operator<<(std::ostream& o, const Data& d);
 
   private:
+    // appendTo() for a value that is not a text.
+    void appendOtherTo(std::string& out) const;
+
     // The kind flags and the boolean value, as bits of the low byte of `tag`.
     enum Flag : std::uint8_t { s_type = 1, b_type = 2, i_type = 4, f_type = 8, b_val = 16 };
     static constexpr std::uint32_t kInlineText = 8;

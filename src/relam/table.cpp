@@ -67,20 +67,26 @@ void Table::reserveRows(int count, bool withIndex) {
 
 std::ostream& operator<<(std::ostream& o, const Table& t) {
     o << t.name << t.attributes << '\n';
-    // Each row is assembled as one text: far cheaper than a stream call for every value.
+    // Rows are assembled into one text, many at a time: far cheaper than a stream call for every
+    // value or row.
+    constexpr std::size_t kBatchBytes = std::size_t{1} << 16;
     int width = t.getColumnNumber();
-    std::string line;
+    std::string text;
+    text.reserve(2 * kBatchBytes);
     for (int i = 0; i < t.getRowNumber(); ++i) {
         const Data* values = t.rowValues(i);
-        line.clear();
         for (int c = 0; c < width; ++c) {
-            if (c > 0) line += ", ";
-            values[c].appendTo(line);
+            if (c > 0) text.append(", ", 2);
+            values[c].appendTo(text);
         }
-        line += '\n';
-        o.write(line.data(), static_cast<std::streamsize>(line.size()));
+        text.push_back('\n');
+        if (text.size() >= kBatchBytes) {
+            o.write(text.data(), static_cast<std::streamsize>(text.size()));
+            text.clear();
+        }
     }
-    return o << '\n';
+    text.push_back('\n');
+    return o.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 }  // namespace relam
