@@ -2,7 +2,9 @@
 // input file: the run reads them, parses and evaluates the expression and writes the result file
 // (the copy of the input, then the result table) to a string, or renders the report of the
 // Exception it raised. Anything else is a finding: a crash, a sanitizer report, an exception of
-// another type, a hang, or a result file that is not the input followed by a table "result".
+// another type, a hang, a result file that is not the input followed by a table "result", or a
+// run that reads the input in blocks (copying it as it goes) and ends otherwise than one that
+// reads it whole.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +28,11 @@ namespace relam {
 class ScribePeer {
   public:
     static void read(Scribe& s, std::istream& in) { s.read(in); }
+    static void readCopying(Scribe& s, std::istream& in, std::ostream& copy,
+                            std::size_t blockBytes) {
+        std::size_t copied = 0;
+        s.readCopying(in, copy, blockBytes, copied);
+    }
     static void write(Scribe& s, std::ostream& out) { s.write(out); }
     static void setInputfile(Scribe& s, std::string name) { s.inputfile = std::move(name); }
 };
@@ -83,34 +90,56 @@ void checkResultFile(const std::string& input, const std::string& output) {
 }
 
 // One run over `text` as its input file, with the Scribe's and the Solution's shares of the
-// handle taken and returned as in a run of the program.
-void run(const std::string& text, SafePointer<relam::Database>& handle) {
-    relam::Scribe scribe(&handle);
-    // A named input is copied into the result file.
-    relam::ScribePeer::setInputfile(scribe, "input.txt");
+// handle taken and returned as in a run of the program. The text is read whole when
+// `blockBytes` is 0, else `blockBytes` at a time with the copy written as it is read, as the
+// program reads a file. Returns the result file or the report of the Exception raised; the
+// empty text when the evaluation is skipped.
+std::string run(const std::string& text, std::size_t blockBytes) {
+    SafePointer<relam::Database> handle;
+    handle.getData().setName("Velmorand_2006_osz");
     std::ostringstream output;
-    try {
-        std::istringstream input(text);
-        relam::ScribePeer::read(scribe, input);
-        relam::Solution solution(&handle, scribe.getExpression());
-        // An input whose evaluation could legitimately need more memory than the fuzzer grants
-        // is read and parsed, not evaluated.
-        if (cellBound(solution.getTree()) > kMaxCells) return;
-        solution.execute();
-        relam::ScribePeer::write(scribe, output);
-        checkResultFile(text, output.str());
-    } catch (const Exception& e) {
-        output << e << std::endl;
+    {
+        relam::Scribe scribe(&handle);
+        // A named input is copied into the result file.
+        relam::ScribePeer::setInputfile(scribe, "input.txt");
+        std::ostringstream copy;
+        try {
+            std::istringstream input(text);
+            if (blockBytes == 0) {
+                relam::ScribePeer::read(scribe, input);
+            } else {
+                relam::ScribePeer::readCopying(scribe, input, copy, blockBytes);
+                if (copy.str() != text) fail("the copy made while reading differs", copy.str());
+                output << copy.str() << '\n';
+            }
+            relam::Solution solution(&handle, scribe.getExpression());
+            // An input whose evaluation could legitimately need more memory than the fuzzer
+            // grants is read and parsed, not evaluated.
+            if (cellBound(solution.getTree()) > kMaxCells) return std::string();
+            solution.execute();
+            relam::ScribePeer::write(scribe, output);
+            checkResultFile(text, output.str());
+        } catch (const Exception& e) {
+            if (blockBytes != 0 && copy.str() != text)
+                fail("the copy made while reading differs", copy.str());
+            output.str(std::string());
+            output << e << std::endl;
+        }
     }
+    handle.freePointer();
+    return output.str();
 }
 
 }  // namespace
 
+// Each input is run twice: read whole, and read in blocks whose size the input's length picks,
+// so that block boundaries fall everywhere; both runs must give the same result file or report.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInputBytes) return 0;
-    SafePointer<relam::Database> handle;
-    handle.getData().setName("Velmorand_2006_osz");
-    run(std::string(reinterpret_cast<const char*>(data), size), handle);
-    handle.freePointer();
+    std::string text(reinterpret_cast<const char*>(data), size);
+    std::string whole = run(text, 0);
+    std::string inBlocks = run(text, 1 + size % 13);
+    if (inBlocks != whole)
+        fail("reading in blocks gives another result than reading whole", inBlocks);
     return 0;
 }
