@@ -70,3 +70,42 @@ TEST(DataTest, TextsOutliveTheirSource) {
     EXPECT_EQ(copy.textValue(), "a text longer than any inline buffer would hold");
     EXPECT_EQ(copy, Data("a text longer than any inline buffer would hold"));
 }
+
+// Texts of every storage: held in the value, in the arena with the length in the value, and too
+// long for that, with the length in the arena. Each must keep its bytes and length, equal an
+// equal text from another source, hash alike, and differ from a text that differs only in
+// its last byte or its length.
+TEST(DataTest, TextsOfEveryLengthKeepTheirBytesAndCompareExactly) {
+    const std::size_t lengths[] = {0,
+                                   1,
+                                   7,
+                                   8,
+                                   9,
+                                   64,
+                                   (std::size_t{1} << 24) - 2,
+                                   (std::size_t{1} << 24) - 1,
+                                   (std::size_t{1} << 24) + 3};
+    for (std::size_t length : lengths) {
+        std::string text(length, 'a');
+        for (std::size_t i = 0; i < length; i += 4093) text[i] = static_cast<char>('b' + i % 20);
+        Data value = Data::fromText(text);
+        Data same = Data::fromText(std::string(text));
+        EXPECT_EQ(value.textValue().size(), length) << length;
+        EXPECT_TRUE(value.textValue() == text) << length;
+        EXPECT_EQ(value, same) << length;
+        EXPECT_EQ(value.hash(), same.hash()) << length;
+        EXPECT_NE(value, Data()) << length;
+
+        std::string longer = text + "a";
+        EXPECT_NE(value, Data::fromText(longer)) << length;
+        if (length > 0) {
+            std::string changed = text;
+            changed.back() = 'z';
+            EXPECT_NE(value, Data::fromText(changed)) << length;
+            EXPECT_NE(Data::fromText(changed), value) << length;
+        }
+        std::string rendered;
+        value.appendTo(rendered);
+        EXPECT_TRUE(rendered == text) << length;
+    }
+}

@@ -9,11 +9,11 @@ namespace relam {
 
 namespace {
 
-std::uint32_t hashText(std::string_view text) {
+std::uint64_t hashText(std::string_view text) {
     std::uint64_t h = std::hash<std::string_view>()(text);
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdULL;
-    return static_cast<std::uint32_t>(h ^ (h >> 32));
+    return h ^ (h >> 32);
 }
 
 }  // namespace
@@ -23,27 +23,42 @@ Data Data::fromText(std::string_view s) {
         throw std::length_error("A value is longer than 4 GiB!");
     }
     Data d;
-    d.s_len = static_cast<std::uint32_t>(s.size());
     d.tag = s_type;
     if (s.size() <= kInlineText) {
         if (!s.empty()) std::memcpy(d.head.s_inline, s.data(), s.size());
-    } else {
-        d.head.s_ptr = TextArena::store(s);
-        d.tag |= hashText(s) << 8;
+        d.tag |= static_cast<std::uint32_t>(s.size()) << kLengthShift;
+        return d;
     }
+    const char* text;
+    if (s.size() < kLongText) {
+        text = TextArena::store(s);
+        d.tag |= static_cast<std::uint32_t>(s.size()) << kLengthShift;
+    } else {
+        // The length goes to the arena, in front of the bytes.
+        std::uint64_t length = s.size();
+        std::string kept(sizeof length, '\0');
+        std::memcpy(&kept[0], &length, sizeof length);
+        kept.append(s.data(), s.size());
+        text = TextArena::store(kept) + sizeof length;
+        d.tag |= kLongText << kLengthShift;
+    }
+    std::memcpy(d.head.s_inline, &text, sizeof text);
     return d;
 }
 
 std::size_t Data::hash() const {
     std::uint64_t h;
     if (tag & s_type) {
-        if (s_len <= kInlineText) {
+        std::uint64_t length = tag >> kLengthShift;
+        if (!isStored()) {
             // The bytes themselves: the row hash that takes this mixes them.
             std::memcpy(&h, head.s_inline, sizeof h);
         } else {
-            h = tag;
+            std::string_view text = textValue();
+            h = hashText(text);
+            length = text.size();
         }
-        return static_cast<std::size_t>(h ^ (static_cast<std::uint64_t>(s_len) << 56) ^ s_len);
+        return static_cast<std::size_t>(h ^ (length << 56) ^ length);
     }
     // +0.0 and -0.0 compare equal, so they must hash alike.
     float f = head.number.f_val == 0.0f ? 0.0f : head.number.f_val;
