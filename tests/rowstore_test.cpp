@@ -145,3 +145,51 @@ TEST(RowStoreTest, ZeroWidthHoldsOneEmptyRow) {
     store.compact();
     EXPECT_EQ(store.size(), 1);
 }
+
+// A copy cut down to some of its rows keeps them where they are, in chunks it shares with the
+// original: it must show just those rows, in order, before and after it is compacted and while
+// it changes, and the original must keep all of its rows throughout. Done over several chunks,
+// for a shared copy and for a store cut down on its own.
+TEST(RowStoreTest, CutDownCopySharesRowsAndLeavesTheOriginalWhole) {
+    const int width = 8;  // 2048 rows to a chunk
+    RowStore original(width);
+    std::vector<PlainRow> all;
+    for (int r = 0; r < 5000; ++r) {
+        PlainRow row(width, "v");
+        row[0] = std::to_string(r);
+        all.push_back(row);
+        std::vector<Data> data = toData(row);
+        original.appendDistinct(data.data());
+    }
+    std::vector<int> kept;
+    std::vector<PlainRow> keptRows;
+    for (int r = 0; r < 5000; ++r) {
+        if (r % 3 == 1 || (r > 2000 && r < 2100)) {
+            kept.push_back(r);
+            keptRows.push_back(all[static_cast<std::size_t>(r)]);
+        }
+    }
+    for (bool shared : {true, false}) {
+        RowStore own(original);
+        RowStore& cut = shared ? own : original;
+        cut.keepOnly(kept);
+        ASSERT_EQ(cut.size(), static_cast<int>(kept.size()));
+        std::vector<PlainRow> seen;
+        cut.forEachRow([&](const Data* values) {
+            PlainRow row;
+            for (int c = 0; c < width; ++c) row.emplace_back(values[c].textValue());
+            seen.push_back(row);
+        });
+        EXPECT_EQ(seen, keptRows) << (shared ? "shared" : "alone");
+        EXPECT_TRUE(cut.contains(toData(all[1]).data()));
+        EXPECT_FALSE(cut.contains(toData(all[0]).data()));
+
+        std::vector<PlainRow> expected = keptRows;
+        ASSERT_TRUE(cut.insert(toData(all[0]).data()));
+        ASSERT_TRUE(cut.erase(toData(all[4]).data()));
+        expected.erase(std::find(expected.begin(), expected.end(), all[4]));
+        expected.push_back(all[0]);
+        expectSameRows(cut, expected, 0);
+        if (shared) expectSameRows(original, all, 0);
+    }
+}

@@ -60,8 +60,7 @@ Attributes productSchema(const Table& t1, const Table& t2) {
 Table rowsAt(const Table& source, const std::vector<int>& kept, std::string name,
              const Attributes& schema) {
     Table result(std::move(name), schema);
-    result.reserveRows(static_cast<int>(kept.size()), false);
-    for (int i : kept) result.addDistinctRow(source.rowValues(i));
+    result.shareRowsAt(source, kept);
     return result;
 }
 

@@ -41,8 +41,8 @@ std::vector<int> projectedPositions(const Attributes& schema, const std::list<st
 Attributes productSchema(const Table& t1, const Table& t2);
 
 // The table named `name` with `schema` (as wide as `source`'s) holding the rows of `source` at
-// the positions `kept`, in that order. Distinct positions of a set are distinct rows, so they
-// are added without looking for duplicates, and no index is built unless a later step asks.
+// the ascending positions `kept`, in that order. The rows are not copied: the result shares
+// `source`'s storage, where the rows left out stay unseen until the result is compacted.
 Table rowsAt(const Table& source, const std::vector<int>& kept, std::string name,
              const Attributes& schema);
 

@@ -219,26 +219,40 @@ bool RowStore::erase(const Data* values) {
 void RowStore::compact() {
     if (removed == 0) return;
     std::size_t width = static_cast<std::size_t>(columns);
-    // Rows move within the chunks: other stores must keep their own.
-    for (auto& chunk : chunks) {
-        if (chunk.use_count() > 1) chunk = std::make_shared<Chunk>(*chunk);
-    }
     std::vector<std::uint32_t> renumbered(static_cast<std::size_t>(stored), 0);
+    bool shared = std::any_of(chunks.begin(), chunks.end(),
+                              [](const std::shared_ptr<Chunk>& c) { return c.use_count() > 1; });
     std::size_t out = 0;
-    for (std::size_t r = 0; r < static_cast<std::size_t>(stored); ++r) {
-        if (dead[r]) continue;
-        if (out != r && width > 0) {
-            Data* to = const_cast<Data*>(row(static_cast<int>(out)));
-            Data* from = const_cast<Data*>(row(static_cast<int>(r)));
-            for (std::size_t c = 0; c < width; ++c) to[c] = std::move(from[c]);
+    if (shared && width > 0) {
+        // Other stores keep the old chunks: copy the live rows into new ones.
+        std::vector<std::shared_ptr<Chunk>> old;
+        old.swap(chunks);
+        std::size_t count = static_cast<std::size_t>(stored);
+        stored = 0;
+        for (std::size_t r = 0; r < count; ++r) {
+            if (dead[r]) continue;
+            const Data* from = old[r >> chunkShift]->data() + (r & chunkMask) * width;
+            Chunk& chunk = chunkForNextRow();
+            chunk.insert(chunk.end(), from, from + width);
+            ++stored;
+            renumbered[r] = static_cast<std::uint32_t>(++out);
         }
-        renumbered[r] = static_cast<std::uint32_t>(++out);
-    }
-    if (width > 0) {
-        std::size_t full = out >> chunkShift;
-        std::size_t rest = out & chunkMask;
-        chunks.resize(full + (rest > 0 ? 1 : 0));
-        if (rest > 0) chunks.back()->resize(rest * width);
+    } else {
+        for (std::size_t r = 0; r < static_cast<std::size_t>(stored); ++r) {
+            if (dead[r]) continue;
+            if (out != r && width > 0) {
+                Data* to = const_cast<Data*>(row(static_cast<int>(out)));
+                Data* from = const_cast<Data*>(row(static_cast<int>(r)));
+                for (std::size_t c = 0; c < width; ++c) to[c] = std::move(from[c]);
+            }
+            renumbered[r] = static_cast<std::uint32_t>(++out);
+        }
+        if (width > 0) {
+            std::size_t full = out >> chunkShift;
+            std::size_t rest = out & chunkMask;
+            chunks.resize(full + (rest > 0 ? 1 : 0));
+            if (rest > 0) chunks.back()->resize(rest * width);
+        }
     }
     // Rows keep their hashes, so a current index keeps its shape: only the row numbers change.
     // A stale one is rebuilt from the compacted rows when next needed.
@@ -250,6 +264,15 @@ void RowStore::compact() {
     dead.clear();
     stored = static_cast<int>(out);
     removed = 0;
+}
+
+void RowStore::keepOnly(const std::vector<int>& kept) {
+    assert(removed == 0);
+    if (static_cast<int>(kept.size()) == stored) return;
+    dead.assign(static_cast<std::size_t>(stored), true);
+    for (int r : kept) dead[static_cast<std::size_t>(r)] = false;
+    removed = stored - static_cast<int>(kept.size());
+    dropIndex();
 }
 
 void RowStore::reserve(int rows, bool withIndex) {

@@ -72,6 +72,17 @@ class RowStore {
     bool erase(const Data* values);
     // Closes the gaps that removals left.
     void compact();
+    // Removes every row but those at the ascending positions `kept` of this compact store, in
+    // place: the rows stay where they are, marked dead, until a compact(). So a store copied
+    // from another and cut down this way costs no copy of the rows it keeps.
+    void keepOnly(const std::vector<int>& kept);
+    // Calls visit(values) for each live row in order, gaps or none.
+    template <typename Visit>
+    void forEachRow(Visit visit) const {
+        for (int r = 0; r < stored; ++r) {
+            if (dead.empty() || !dead[static_cast<std::size_t>(r)]) visit(row(r));
+        }
+    }
     // Frees the index; the next operation that needs it rebuilds it.
     void dropIndex();
     // Makes room for `rows` rows in all, and in the index unless `withIndex` is false.

@@ -61,6 +61,13 @@ void Table::removeRow(const Row& r) {
     ownRows().erase(r.values().data());
 }
 
+void Table::shareRowsAt(const Table& source, const std::vector<int>& kept) {
+    // Positions count the rows of a compact store.
+    if (source.rows->hasGaps()) source.rows->compact();
+    rows = std::make_shared<RowStore>(*source.rows);
+    rows->keepOnly(kept);
+}
+
 void Table::reserveRows(int count, bool withIndex) {
     ownRows().reserve(count, withIndex);
 }
@@ -73,8 +80,9 @@ std::ostream& operator<<(std::ostream& o, const Table& t) {
     int width = t.getColumnNumber();
     std::string text;
     text.reserve(2 * kBatchBytes);
-    for (int i = 0; i < t.getRowNumber(); ++i) {
-        const Data* values = t.rowValues(i);
+    // The rows are read where they are: a table whose rows were cut from another's need not
+    // be compacted to be written.
+    t.rows->forEachRow([&](const Data* values) {
         for (int c = 0; c < width; ++c) {
             if (c > 0) text.append(", ", 2);
             values[c].appendTo(text);
@@ -84,7 +92,7 @@ std::ostream& operator<<(std::ostream& o, const Table& t) {
             o.write(text.data(), static_cast<std::streamsize>(text.size()));
             text.clear();
         }
-    }
+    });
     text.push_back('\n');
     return o.write(text.data(), static_cast<std::streamsize>(text.size()));
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "relam/attributes.h"
 #include "relam/row.h"
@@ -64,6 +65,10 @@ class Table {
     // Frees the hash index over the rows, which is a cache: the next lookup or addition
     // rebuilds it. Copies that share the rows lose it too.
     void dropIndex() { rows->dropIndex(); }
+    // Makes this table's rows those of `source` at the ascending positions `kept`, in that
+    // order, sharing their storage with `source` instead of copying them. `source` must be as
+    // wide as this table.
+    void shareRowsAt(const Table& source, const std::vector<int>& kept);
     // Makes room for `count` rows; `withIndex` false for rows added by addDistinctRow.
     void reserveRows(int count, bool withIndex = true);
 
