@@ -440,6 +440,19 @@ def report(outcomes, args):
         print(line(row))
     print()
 
+    # The medians hide how much single rounds differ, which the growth figure is most prone to.
+    if any(o.relam_4n for o in outcomes if not o.error):
+        print("relam's rounds: wall in ms at n and 4n, and t(4n)/t(n), in the order they ran")
+        for o in outcomes:
+            if o.error or not o.relam_4n:
+                continue
+            rounds = ", ".join(
+                f"{a.wall * 1000:.0f}/{b.wall * 1000:.0f} {b.wall / a.wall:.2f}"
+                for a, b in zip(o.relam, o.relam_4n)
+            )
+            print(f"  {o.workload}: {rounds}; peak at 4n {mib(o.relam_4n)} MiB")
+        print()
+
     failed = False
     print("answers:")
     for o in outcomes:
