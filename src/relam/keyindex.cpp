@@ -18,6 +18,9 @@ KeyIndex::KeyIndex(const Table& table, std::vector<int> positions)
     while (capacity < count * 2) capacity *= 2;
     slots.assign(capacity, Slot{0, 0});
     mask = capacity - 1;
+    // The last row of each key, needed only while the chains are built: it is freed before the
+    // index is used.
+    std::vector<int> keyLast;
 
     pipeline(
         rows, [&table](int r) { return table.rowValues(r); }, this->positions,

@@ -80,7 +80,6 @@ class KeyIndex {
     std::vector<int> rowKey;
     std::vector<int> rowNext;
     std::vector<int> keyFirst;
-    std::vector<int> keyLast;
     std::vector<Slot> slots;
     std::size_t mask = 0;
 };
