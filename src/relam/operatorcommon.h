@@ -41,8 +41,9 @@ std::vector<int> projectedPositions(const Attributes& schema, const std::list<st
 Attributes productSchema(const Table& t1, const Table& t2);
 
 // The table named `name` with `schema` (as wide as `source`'s) holding the rows of `source` at
-// the ascending positions `kept`, in that order. The rows are not copied: the result shares
-// `source`'s storage, where the rows left out stay unseen until the result is compacted.
+// the ascending positions `kept`, in that order. A result of at least half of `source`'s rows
+// shares its storage, where the rows left out stay unseen until the result is compacted; a
+// smaller one gets a copy of its rows.
 Table rowsAt(const Table& source, const std::vector<int>& kept, std::string name,
              const Attributes& schema);
 
