@@ -49,15 +49,14 @@ Data Data::fromText(std::string_view s) {
 std::size_t Data::hash() const {
     std::uint64_t h;
     if (tag & s_type) {
-        std::uint64_t length = tag >> kLengthShift;
-        if (!isStored()) {
+        std::string_view text = textValue();
+        if (isStored()) {
+            h = hashText(text);
+        } else {
             // The bytes themselves: the row hash that takes this mixes them.
             std::memcpy(&h, head.s_inline, sizeof h);
-        } else {
-            std::string_view text = textValue();
-            h = hashText(text);
-            length = text.size();
         }
+        std::uint64_t length = text.size();
         return static_cast<std::size_t>(h ^ (length << 56) ^ length);
     }
     // +0.0 and -0.0 compare equal, so they must hash alike.

@@ -11,18 +11,15 @@ Table select(const Table& t, std::string parameter, bool l) {
     Condition condition(parameter, t.schema());
     std::string name = l ? "select(" + t.getName() + ", " + parameter + ")" : t.getName();
 
-    std::vector<int> kept;
-    if (!condition.keepsEveryRow()) {
-        for (int i = 0; i < t.getRowNumber(); ++i) {
-            if (condition.matches(t.rowValues(i))) kept.push_back(i);
-        }
-    }
-    if (condition.keepsEveryRow() || static_cast<int>(kept.size()) == t.getRowNumber()) {
+    if (condition.keepsEveryRow()) {
         Table result = t;
         result.setName(std::move(name));
         return result;
     }
-
+    std::vector<int> kept;
+    for (int i = 0; i < t.getRowNumber(); ++i) {
+        if (condition.matches(t.rowValues(i))) kept.push_back(i);
+    }
     return rowsAt(t, kept, std::move(name), t.schema());
 }
 

@@ -9,8 +9,8 @@ namespace relam {
 namespace {
 
 // The rows of t1, in t1's order, that t2 has (`wanted` true) or lacks (false), named `name`.
-// Each row costs one hash lookup in t2; when every row of t1 qualifies, the result shares t1's
-// rows instead of copying them.
+// Each row costs one hash lookup in t2; the result shares t1's rows when it keeps at least half
+// of them (rowsAt).
 Table filterByMembership(const Table& t1, const Table& t2, bool wanted, std::string name) {
     std::vector<int> kept;
     // The lookups build an index over t2's rows, which t2 shares with the table it was copied
@@ -22,11 +22,6 @@ Table filterByMembership(const Table& t1, const Table& t2, bool wanted, std::str
             if (contained == wanted) kept.push_back(i);
         });
     probed.dropIndex();
-    if (static_cast<int>(kept.size()) == t1.getRowNumber()) {
-        Table result = t1;
-        result.setName(std::move(name));
-        return result;
-    }
     return rowsAt(t1, kept, std::move(name), t1.schema());
 }
 
