@@ -1,0 +1,271 @@
+#include "relam/files/csv.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <list>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "exception.h"
+#include "relam/attributes.h"
+#include "relam/data.h"
+#include "relam/row.h"
+
+namespace relam {
+
+namespace {
+
+const char kReadFunction[] = "Table readCsv(std::istream&, const std::string&)";
+const char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+Exception csvError(const std::string& reason) {
+    return Exception("Csv", kReadFunction, reason);
+}
+
+// One record as read: its fields (at most as many as were asked for) and how many it had.
+struct Record {
+    std::vector<std::string> fields;
+    std::size_t fieldCount = 0;
+    std::size_t number = 0;  // 1 for the header
+    std::uint64_t line = 0;  // where the record starts, from 1
+};
+
+// Splits a stream into records. The stream is read in blocks, so a long field costs its own
+// length and nothing more.
+class RecordReader {
+  public:
+    explicit RecordReader(std::istream& in) : in(in) {}
+
+    // Reads the next record into `record`, keeping at most `keep` of its fields; false at the
+    // end of the input. Raises the reader's errors.
+    bool next(Record& record, std::size_t keep) {
+        if (line == 0) start();
+        for (int c = peek(); c == '\n' || c == '\r'; c = peek()) endLine(get());
+        if (peek() == kEnd) return false;
+        record.number = ++records;
+        record.line = line;
+        record.fieldCount = 0;
+        int c;
+        do {
+            std::string* field = nullptr;
+            if (record.fieldCount < keep) {
+                if (record.fields.size() <= record.fieldCount) record.fields.emplace_back();
+                field = &record.fields[record.fieldCount];
+                field->clear();
+            }
+            c = readField(field, record);
+            ++record.fieldCount;
+        } while (c == ',');
+        record.fields.resize(std::min(record.fieldCount, keep));
+        endLine(c);
+        return true;
+    }
+
+  private:
+    static constexpr int kEnd = -1;
+    static constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
+
+    // A block holds all of its bytes unless the input ends, so the first one shows the whole
+    // mark whenever there is one.
+    void start() {
+        line = 1;
+        if (peek() != kEnd && block.compare(0, 3, kByteOrderMark) == 0) position = 3;
+    }
+
+    // Reads one field into `field` (nothing is kept when it is null) and returns the character
+    // that ended it: ',', '\n', '\r' or kEnd.
+    int readField(std::string* field, const Record& record) {
+        if (peek() != '"') {
+            takeWhile(field, record, [](char c) { return c != ',' && c != '\n' && c != '\r'; });
+            return get();
+        }
+        get();
+        const std::uint64_t opened = line;
+        for (;;) {
+            takeWhile(field, record, [](char c) { return c != '"' && c != '\n' && c != '\r'; });
+            const int c = get();
+            if (c == kEnd) {
+                throw csvError("The quoted field opened on line " + std::to_string(opened) +
+                               " (record " + std::to_string(record.number) +
+                               ") is not closed before the end of the input!");
+            }
+            if (c == '"') {
+                if (peek() != '"') break;
+                get();
+            } else if (c == '\n' || (c == '\r' && peek() != '\n')) {
+                ++line;
+            }
+            const char byte = static_cast<char>(c);
+            append(field, &byte, 1, record);
+        }
+        const int c = get();
+        if (c != ',' && c != '\n' && c != '\r' && c != kEnd) {
+            throw csvError("Record " + std::to_string(record.number) +
+                           " has text after the closing quote of a field on line " +
+                           std::to_string(line) +
+                           ": only a comma or the end of the line may follow it!");
+        }
+        return c;
+    }
+
+    // Appends to `field` the bytes from the next one on while `keep` holds for them, a block's
+    // worth at a time; the byte that stops it stays unread.
+    template <typename Keep>
+    void takeWhile(std::string* field, const Record& record, Keep keep) {
+        while (peek() != kEnd) {
+            const char* begin = block.data() + position;
+            const char* end = block.data() + block.size();
+            const char* stop = std::find_if_not(begin, end, keep);
+            append(field, begin, static_cast<std::size_t>(stop - begin), record);
+            position += static_cast<std::size_t>(stop - begin);
+            if (stop != end) return;
+        }
+    }
+
+    void append(std::string* field, const char* bytes, std::size_t count, const Record& record) {
+        if (field == nullptr) return;
+        if (count > std::numeric_limits<std::uint32_t>::max() - field->size()) {
+            throw csvError("A field of record " + std::to_string(record.number) + " (line " +
+                           std::to_string(record.line) + ") is longer than 4 GiB!");
+        }
+        field->append(bytes, count);
+    }
+
+    // Consumes the rest of a line end that began with `c`.
+    void endLine(int c) {
+        if (c == kEnd) return;
+        if (c == '\r' && peek() == '\n') get();
+        ++line;
+    }
+
+    int peek() {
+        if (position == block.size() && !refill()) return kEnd;
+        return static_cast<unsigned char>(block[position]);
+    }
+    int get() {
+        int c = peek();
+        if (c != kEnd) ++position;
+        return c;
+    }
+    // The bytes read before a failure are used first, so that the report names the line the
+    // failure cut.
+    bool refill() {
+        if (ended) return false;
+        if (!in.bad()) {
+            block.resize(kBlockBytes);
+            in.read(&block[0], static_cast<std::streamsize>(block.size()));
+            block.resize(static_cast<std::size_t>(in.gcount()));
+            position = 0;
+            if (!block.empty()) return true;
+        }
+        if (in.bad()) {
+            throw csvError("Reading the input failed on line " + std::to_string(line) + "!");
+        }
+        ended = true;
+        return false;
+    }
+
+    std::istream& in;
+    std::string block;
+    std::size_t position = 0;
+    bool ended = false;
+    std::uint64_t line = 0;  // 0 until the first read
+    std::size_t records = 0;
+};
+
+Attributes headerAttributes(const Record& header) {
+    std::list<Attribute> entries;
+    std::unordered_map<std::string_view, std::size_t> seen;
+    for (std::size_t i = 0; i < header.fields.size(); ++i) {
+        const std::string& name = header.fields[i];
+        std::string where = "Field " + std::to_string(i + 1) + " of the header (line " +
+                            std::to_string(header.line) + ")";
+        if (name.empty()) throw csvError(where + " is empty: every attribute needs a name!");
+        auto [earlier, fresh] = seen.emplace(name, i);
+        if (!fresh) {
+            throw csvError(where + " names the attribute '" + name + "' again, field " +
+                           std::to_string(earlier->second + 1) + " named it already!");
+        }
+        entries.emplace_back("string", name);
+    }
+    return Attributes(entries);
+}
+
+// Renders `value` to `out` as one field, quoted when `quote` or when its text needs it.
+void appendField(std::string& out, const Data& value, bool quote, std::string& text) {
+    text.clear();
+    value.appendTo(text);
+    if (!quote) quote = text.find_first_of(",\"\r\n") != std::string::npos;
+    if (!quote) {
+        out += text;
+        return;
+    }
+    out.push_back('"');
+    for (char c : text) {
+        if (c == '"') out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+}
+
+}  // namespace
+
+Table readCsv(std::istream& in, const std::string& name) {
+    RecordReader reader(in);
+    Record record;
+    if (!reader.next(record, std::numeric_limits<std::size_t>::max())) {
+        throw csvError("The input is empty: its first record must name the attributes!");
+    }
+    Table table(name, headerAttributes(record));
+    const std::size_t width = record.fieldCount;
+    while (reader.next(record, width)) {
+        if (record.fieldCount != width) {
+            throw csvError("Record " + std::to_string(record.number) + " (line " +
+                           std::to_string(record.line) + ") has " +
+                           std::to_string(record.fieldCount) + " fields, the header has " +
+                           std::to_string(width) + "!");
+        }
+        std::vector<Data> values;
+        values.reserve(width);
+        for (const std::string& field : record.fields) values.push_back(Data::fromText(field));
+        table.setRow(Row(std::move(values)));
+    }
+    return table;
+}
+
+void writeCsv(std::ostream& out, const Table& table) {
+    constexpr std::size_t kBatchBytes = std::size_t{1} << 16;
+    const std::list<Attribute> entries = table.getAttributes().getAttributes();
+    const bool alone = entries.size() == 1;
+    std::string text;
+    std::string scratch;
+    bool first = true;
+    for (const Attribute& entry : entries) {
+        if (!first) text.push_back(',');
+        const std::string name = entry.getSecond();
+        bool quote = (alone && name.empty()) || (first && name.compare(0, 3, kByteOrderMark) == 0);
+        appendField(text, Data(name), quote, scratch);
+        first = false;
+    }
+    text.push_back('\n');
+    for (int r = 0; r < table.getRowNumber(); ++r) {
+        const Row row = table.getRow(r);
+        const std::vector<Data>& values = row.values();
+        for (std::size_t c = 0; c < values.size(); ++c) {
+            if (c > 0) text.push_back(',');
+            bool quote = alone && values[c].isText() && values[c].textValue().empty();
+            appendField(text, values[c], quote, scratch);
+        }
+        text.push_back('\n');
+        if (text.size() >= kBatchBytes) {
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            text.clear();
+        }
+    }
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+}  // namespace relam

@@ -1,0 +1,285 @@
+#include "relam/files/csv.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "exception.h"
+#include "tablemaker.h"
+
+namespace relam {
+namespace {
+
+using test::expectError;
+using test::makeTable;
+using test::raised;
+using test::Rows;
+using test::rowsOf;
+using test::schemaOf;
+
+const char kReadFunction[] = "Table readCsv(std::istream&, const std::string&)";
+
+Table readText(const std::string& text, const std::string& name = "T") {
+    std::istringstream in(text);
+    return readCsv(in, name);
+}
+
+std::string writeText(const Table& table) {
+    std::ostringstream out;
+    writeCsv(out, table);
+    return out.str();
+}
+
+TEST(CsvTest, ReadsTrickyRecords) {
+    struct Case {
+        const char* what;
+        std::string input;
+        const char* schema;
+        Rows rows;
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    const Case cases[] = {
+        {"LF line ends", "a,b\n1,2\n3,4\n", "(a string, b string)", {{"1", "2"}, {"3", "4"}}},
+        {"no line end after the last record", "a,b\n1,2", "(a string, b string)", {{"1", "2"}}},
+        {"CRLF line ends", "a,b\r\n1,2\r\n", "(a string, b string)", {{"1", "2"}}},
+        {"lone CR line ends", "a,b\r1,2\r3,4", "(a string, b string)", {{"1", "2"}, {"3", "4"}}},
+        {"byte-order mark skipped", bom + "a,b\n1,2\n", "(a string, b string)", {{"1", "2"}}},
+        {"byte-order mark inside a value kept", "a\n" + bom + "x\n", "(a string)", {{bom + "x"}}},
+        {"quoted commas", "a,b\n\"x,y\",\",\"\n", "(a string, b string)", {{"x,y", ","}}},
+        {"doubled quotes",
+         "a,b\n\"say \"\"hi\"\"\",\"\"\"\"\n",
+         "(a string, b string)",
+         {{"say \"hi\"", "\""}}},
+        {"LF inside quotes", "a,b\n\"x\ny\",2\n", "(a string, b string)", {{"x\ny", "2"}}},
+        {"CRLF and CR inside quotes kept byte for byte",
+         "a,b\r\n\"x\r\ny\rz\",2\r\n",
+         "(a string, b string)",
+         {{"x\r\ny\rz", "2"}}},
+        {"empty fields",
+         "a,b,c\n,,\n,x,\n",
+         "(a string, b string, c string)",
+         {{"", "", ""}, {"", "x", ""}}},
+        {"quoted empty field is the empty text",
+         "a,b\n\"\",\"\"\n",
+         "(a string, b string)",
+         {{"", ""}}},
+        {"a lone quoted empty field is a row", "a\n\"\"\nx\n", "(a string)", {{""}, {"x"}}},
+        {"empty lines skipped",
+         "\n\na,b\n\n1,2\r\n\r\n\n3,4\n\n",
+         "(a string, b string)",
+         {{"1", "2"}, {"3", "4"}}},
+        {"blanks belong to the field",
+         " a , b\n 1,2 \n",
+         "( a  string,  b string)",
+         {{" 1", "2 "}}},
+        {"a quote inside an unquoted field is a character",
+         "a,b\n5\" pipe,x\"y\"\n",
+         "(a string, b string)",
+         {{"5\" pipe", "x\"y\""}}},
+        {"quoted header names",
+         "\"a,1\",\"b\"\"\"\n1,2\n",
+         "(a,1 string, b\" string)",
+         {{"1", "2"}}},
+        {"repeated records kept once in first place",
+         "a,b\n1,2\n3,4\n1,2\n3,4\n5,6\n",
+         "(a string, b string)",
+         {{"1", "2"}, {"3", "4"}, {"5", "6"}}},
+        {"differently quoted equal records are one row",
+         "a,b\n1,2\n\"1\",\"2\"\n",
+         "(a string, b string)",
+         {{"1", "2"}}},
+        {"header only", "a,b\n", "(a string, b string)", {}},
+        {"bytes that are not UTF-8 pass through",
+         "a,b\n\xff\xfe,\x80\n",
+         "(a string, b string)",
+         {{"\xff\xfe", "\x80"}}},
+        {"a NUL byte is an ordinary byte",
+         std::string("a\nx\0y\n", 5),
+         "(a string)",
+         {{std::string("x\0y", 3)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Table t = readText(c.input, "people");
+        EXPECT_EQ(t.getName(), "people");
+        EXPECT_EQ(schemaOf(t), c.schema);
+        EXPECT_EQ(rowsOf(t), c.rows);
+    }
+}
+
+TEST(CsvTest, ReportsMalformedInputWithWhereItIs) {
+    struct Case {
+        const char* what;
+        std::string input;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"empty input", "", "The input is empty: its first record must name the attributes!"},
+        {"only empty lines", "\n\r\n\r",
+         "The input is empty: its first record must name the attributes!"},
+        {"only a byte-order mark", "\xEF\xBB\xBF",
+         "The input is empty: its first record must name the attributes!"},
+        {"empty attribute name", "id,,name\n",
+         "Field 2 of the header (line 1) is empty: every attribute needs a name!"},
+        {"a lone empty header field, after empty lines", "\n\n\"\"\nx\n",
+         "Field 1 of the header (line 3) is empty: every attribute needs a name!"},
+        {"repeated attribute name", "id,name,id\n",
+         "Field 3 of the header (line 1) names the attribute 'id' again, field 1 named it "
+         "already!"},
+        {"more fields than the header", "a,b\n1,2\n1,2,3\n",
+         "Record 3 (line 3) has 3 fields, the header has 2!"},
+        {"fewer fields than the header", "a,b\n1\n",
+         "Record 2 (line 2) has 1 fields, the header has 2!"},
+        {"an empty field at the end counts", "a\n1,\n",
+         "Record 2 (line 2) has 2 fields, the header has 1!"},
+        {"lines counted through quoted line breaks and CRLF", "a,b\r\n\"x\r\ny\ny\",1\r\n\n2\n",
+         "Record 3 (line 6) has 1 fields, the header has 2!"},
+        {"quote left open", "a,b\n1,\"x\n\ny",
+         "The quoted field opened on line 2 (record 2) is not closed before the end of the "
+         "input!"},
+        {"quote left open in the header", "\"a,b\n",
+         "The quoted field opened on line 1 (record 1) is not closed before the end of the "
+         "input!"},
+        {"text after a closing quote", "a\n\"x\ny\"z\n",
+         "Record 2 has text after the closing quote of a field on line 3: only a comma or the "
+         "end of the line may follow it!"},
+        {"a blank after a closing quote", "a,b\n\"x\" ,y\n",
+         "Record 2 has text after the closing quote of a field on line 2: only a comma or the "
+         "end of the line may follow it!"},
+    };
+    for (const Case& c : cases) {
+        expectError(raised([&] { readText(c.input); }), "Csv", kReadFunction, c.reason, c.what);
+    }
+}
+
+TEST(CsvTest, CountsTheFieldsOfAnOverlongRecordWithoutKeepingThem) {
+    std::string input = "a,b\n" + std::string(200000, ',') + "\n";
+    expectError(raised([&] { readText(input); }), "Csv", kReadFunction,
+                "Record 2 (line 2) has 200001 fields, the header has 2!");
+}
+
+// The input is read in blocks of 64 KiB; a line end, a doubled quote or a field split between two
+// blocks must read as if it were not.
+TEST(CsvTest, ReadsAcrossBlockBoundaries) {
+    const std::size_t block = std::size_t{1} << 16;
+    {
+        SCOPED_TRACE("CRLF split");
+        std::string head = "a,b\n\"";
+        std::string input = head + std::string(block - head.size() - 3, 'x') + "\",\r\n1,2\n3\n";
+        ASSERT_EQ(input[block - 1], '\r');
+        expectError(raised([&] { readText(input); }), "Csv", kReadFunction,
+                    "Record 4 (line 4) has 1 fields, the header has 2!");
+    }
+    {
+        SCOPED_TRACE("doubled quote split");
+        std::string head = "a\n\"";
+        std::string value(block - head.size() - 1, 'y');
+        std::string input = head + value + "\"\"z\"\n";
+        ASSERT_EQ(input.substr(block - 1, 2), "\"\"");
+        EXPECT_EQ(rowsOf(readText(input)), Rows({{value + "\"z"}}));
+    }
+    {
+        SCOPED_TRACE("a field over several blocks");
+        std::string value(3 * block + 5, 'v');
+        EXPECT_EQ(rowsOf(readText("a,b\n" + value + ",1\n")), Rows({{value, "1"}}));
+    }
+}
+
+// A stream buffer that hands out its text and then fails, as a disk or a pipe can.
+class FailingBuffer : public std::streambuf {
+  public:
+    explicit FailingBuffer(std::string start) : text(std::move(start)) {
+        setg(&text[0], &text[0], &text[0] + text.size());
+    }
+
+  protected:
+    int_type underflow() override { throw std::runtime_error("device gone"); }
+
+  private:
+    std::string text;
+};
+
+TEST(CsvTest, ReportsAFailingStreamWithTheLineItCut) {
+    // More than one block, so that the failure comes after whole records were read.
+    FailingBuffer buffer("a,b\n1,2\n3," + std::string(std::size_t{1} << 17, 'x'));
+    std::istream in(&buffer);
+    expectError(raised([&] { readCsv(in, "T"); }), "Csv", kReadFunction,
+                "Reading the input failed on line 3!");
+}
+
+TEST(CsvTest, WritesAHeaderThenRowsQuotingOnlyWhereNeeded) {
+    Table t = makeTable("T", {"id string", "note string"},
+                        {{"1", "plain"},
+                         {"2", " blanks kept "},
+                         {"3", "a,b"},
+                         {"4", "say \"hi\""},
+                         {"5", "two\nlines"},
+                         {"6", "cr\ronly"},
+                         {"7", ""},
+                         {"8", "NULL"}});
+    std::vector<Data> withNull{Data("9"), Data()};
+    t.setRow(Row(withNull));
+    EXPECT_EQ(writeText(t),
+              "id,note\n"
+              "1,plain\n"
+              "2, blanks kept \n"
+              "3,\"a,b\"\n"
+              "4,\"say \"\"hi\"\"\"\n"
+              "5,\"two\nlines\"\n"
+              "6,\"cr\ronly\"\n"
+              "7,\n"
+              "8,NULL\n"
+              "9,NULL\n");
+}
+
+TEST(CsvTest, QuotesAnEmptyFieldAloneOnItsLine) {
+    Table t = makeTable("T", {"a string"}, {{""}, {"x"}});
+    t.setRow(Row(std::vector<Data>{Data()}));
+    EXPECT_EQ(writeText(t), "a\n\"\"\nx\nNULL\n");
+    EXPECT_EQ(writeText(makeTable("T", {"a string", "b string"}, {{"", ""}})), "a,b\n,\n");
+}
+
+TEST(CsvTest, WritesAnEmptyTableAsItsHeader) {
+    EXPECT_EQ(writeText(makeTable("T", {"x int", "y string"})), "x,y\n");
+}
+
+// What the writer makes, the reader reads back as the same table, and input written the way the
+// writer writes comes back byte for byte.
+TEST(CsvTest, RoundTripsThroughTheWriter) {
+    struct Case {
+        const char* what;
+        std::string canonical;
+    };
+    const Case cases[] = {
+        {"plain", "a,b\n1,2\n3,4\n"},
+        {"quoting", "a,\"b,c\"\n\"x,y\",\"q\"\"q\"\n\"line\nbreak\",\"cr\r\nlf\"\n"},
+        {"blanks and empty fields", " a ,b\n, \n x ,\n"},
+        {"one column with an empty value", "a\n\"\"\nz\n"},
+        {"bytes that are not UTF-8", "a\n\xff\xfe\x80\n"},
+        {"a first attribute name starting with a byte-order mark",
+         "\"\xEF\xBB\xBF"
+         "a\",b\n1,2\n"},
+        {"header only", "a,b,c\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Table first = readText(c.canonical);
+        std::string written = writeText(first);
+        EXPECT_EQ(written, c.canonical);
+        Table second = readText(written);
+        EXPECT_EQ(schemaOf(second), schemaOf(first));
+        EXPECT_EQ(rowsOf(second), rowsOf(first));
+    }
+}
+
+TEST(CsvTest, WritesOtherInputInTheCanonicalForm) {
+    std::string input = "\xEF\xBB\xBF\"a\",b\r\n\"1\",2\r\n\r\n1,2\r\n\"\",\"x\"";
+    EXPECT_EQ(writeText(readText(input)), "a,b\n1,2\n,x\n");
+}
+
+}  // namespace
+}  // namespace relam
