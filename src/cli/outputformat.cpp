@@ -1,0 +1,217 @@
+#include "cli/outputformat.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "cli/displaytext.h"
+#include "exception.h"
+#include "relam/attributes.h"
+#include "relam/data.h"
+#include "relam/files/csv.h"
+#include "relam/row.h"
+
+namespace relam::cli {
+
+namespace {
+
+struct NamedFormat {
+    std::string_view name;
+    OutputFormat format;
+};
+
+constexpr NamedFormat kFormats[] = {
+    {"table", OutputFormat::Table},
+    {"csv", OutputFormat::Csv},
+    {"tsv", OutputFormat::Tsv},
+    {"relam", OutputFormat::Relam},
+};
+
+constexpr std::size_t kBatchBytes = std::size_t{1} << 16;
+
+// Collects output text and hands it to the stream in large pieces.
+class BatchWriter {
+  public:
+    explicit BatchWriter(std::ostream& out) : out(out) { text.reserve(2 * kBatchBytes); }
+    BatchWriter(const BatchWriter&) = delete;
+    BatchWriter& operator=(const BatchWriter&) = delete;
+    ~BatchWriter() { flush(); }
+
+    std::string& buffer() { return text; }
+    // Writes the collected text once there is enough of it.
+    void lineDone() {
+        if (text.size() >= kBatchBytes) flush();
+    }
+    void flush() {
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        text.clear();
+    }
+
+  private:
+    std::ostream& out;
+    std::string text;
+};
+
+std::vector<std::string> attributeNames(const relam::Table& table) {
+    std::vector<std::string> names;
+    for (const Attribute& entry : table.getAttributes().getAttributes()) {
+        names.push_back(entry.getSecond());
+    }
+    return names;
+}
+
+// The text of a value as every format shows it before escaping: NULL is `NULL`.
+void renderValue(std::string& out, const Data& value) {
+    out.clear();
+    value.appendTo(out);
+}
+
+void appendTsvField(std::string& out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out.push_back(c);
+        }
+    }
+}
+
+void writeTsv(std::ostream& out, const relam::Table& table) {
+    BatchWriter writer(out);
+    std::string& text = writer.buffer();
+    const std::vector<std::string> names = attributeNames(table);
+    for (std::size_t c = 0; c < names.size(); ++c) {
+        if (c > 0) text.push_back('\t');
+        appendTsvField(text, names[c]);
+    }
+    text.push_back('\n');
+    std::string value;
+    for (int r = 0; r < table.getRowNumber(); ++r) {
+        const Row row = table.getRow(r);
+        for (std::size_t c = 0; c < row.values().size(); ++c) {
+            if (c > 0) text.push_back('\t');
+            renderValue(value, row.values()[c]);
+            appendTsvField(text, value);
+        }
+        text.push_back('\n');
+        writer.lineDone();
+    }
+}
+
+// Appends one line of cells: each but the last padded to its column's width.
+void appendAlignedLine(std::string& out, const std::vector<std::string>& cells,
+                       const std::vector<std::size_t>& widths) {
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        if (c > 0) out.push_back('|');
+        out.push_back(' ');
+        out += cells[c];
+        if (c + 1 < cells.size()) out.append(widths[c] - displayWidth(cells[c]) + 1, ' ');
+    }
+    out.push_back('\n');
+}
+
+// The safe display form of every value of row r, in `cells`.
+void displayRow(const relam::Table& table, int r, std::vector<std::string>& cells) {
+    const Row row = table.getRow(r);
+    std::string value;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        renderValue(value, row.values()[c]);
+        cells[c].clear();
+        appendDisplayText(cells[c], value);
+    }
+}
+
+void writeAligned(std::ostream& out, const relam::Table& table) {
+    std::vector<std::string> header;
+    for (const std::string& name : attributeNames(table)) {
+        header.emplace_back();
+        appendDisplayText(header.back(), name);
+    }
+    std::vector<std::size_t> widths;
+    for (const std::string& cell : header) widths.push_back(displayWidth(cell));
+    // Widths first, then the lines: each row is made safe twice rather than the whole table
+    // being held a second time.
+    std::vector<std::string> cells(header.size());
+    const int rows = table.getRowNumber();
+    for (int r = 0; r < rows; ++r) {
+        displayRow(table, r, cells);
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            widths[c] = std::max(widths[c], displayWidth(cells[c]));
+        }
+    }
+    BatchWriter writer(out);
+    std::string& text = writer.buffer();
+    appendAlignedLine(text, header, widths);
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+        if (c > 0) text.push_back('+');
+        text.append(widths[c] + 2, '-');
+    }
+    text.push_back('\n');
+    for (int r = 0; r < rows; ++r) {
+        displayRow(table, r, cells);
+        appendAlignedLine(text, cells, widths);
+        writer.lineDone();
+    }
+    text += "(" + std::to_string(rows) + (rows == 1 ? " row)\n" : " rows)\n");
+}
+
+}  // namespace
+
+std::optional<OutputFormat> findOutputFormat(std::string_view name) {
+    for (const NamedFormat& entry : kFormats) {
+        if (entry.name == name) return entry.format;
+    }
+    return std::nullopt;
+}
+
+OutputFormat outputFormatNamed(const std::string& name) {
+    std::optional<OutputFormat> format = findOutputFormat(name);
+    if (format) return *format;
+    // The name comes from the command line or the shell and is shown on a terminal.
+    std::string shown;
+    appendDisplayText(shown, name);
+    std::string known;
+    for (const NamedFormat& entry : kFormats) {
+        if (!known.empty()) known += ", ";
+        known += entry.name;
+    }
+    throw Exception("OutputFormat", "OutputFormat outputFormatNamed(const std::string&)",
+                    "Unknown output format '" + shown + "': the formats are " + known + "!");
+}
+
+std::string_view outputFormatName(OutputFormat format) {
+    for (const NamedFormat& entry : kFormats) {
+        if (entry.format == format) return entry.name;
+    }
+    return {};
+}
+
+void writeTable(std::ostream& out, const relam::Table& table, OutputFormat format) {
+    switch (format) {
+        case OutputFormat::Table:
+            writeAligned(out, table);
+            return;
+        case OutputFormat::Csv:
+            writeCsv(out, table);
+            return;
+        case OutputFormat::Tsv:
+            writeTsv(out, table);
+            return;
+        case OutputFormat::Relam:
+            out << table;
+            return;
+    }
+}
+
+}  // namespace relam::cli

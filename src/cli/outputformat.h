@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "relam/table.h"
+
+namespace relam::cli {
+
+// The ways a result table can be shown. Every one ends its lines with LF and writes NULL as
+// `NULL`.
+enum class OutputFormat {
+    // Aligned columns for a person at a terminal, like a SQL shell:
+    //      id | name
+    //     ----+------
+    //      1  | Anna
+    //     (1 row)
+    // Cells are left-aligned and separated by " | "; the last cell of a line is not padded. A
+    // rule line of `-` (with `+` under each separator) follows the header, and a last line
+    // gives the row count, "(1 row)" or "(N rows)". Names and values are shown in their safe
+    // display form (see displaytext.h); widths count code points.
+    Table,
+    // RFC 4180 with a header record, quoting only where needed (see writeCsv in csv.h).
+    Csv,
+    // A header line of the attribute names, then one line per row, fields separated by TAB.
+    // Like PostgreSQL's text format, a backslash, TAB, LF and CR in a name or value are written
+    // \\, \t, \n and \r, so every line is one record and every TAB a separator.
+    Tsv,
+    // The result file's rendering: the heading `name(attribute type, ...)`, one line per row
+    // with values separated by ", ", and an empty line.
+    Relam,
+};
+
+// The format called `name` ("table", "csv", "tsv" or "relam", exactly); nothing for any other
+// name.
+std::optional<OutputFormat> findOutputFormat(std::string_view name);
+// The format called `name`; raises an Exception of class "OutputFormat" naming the known
+// formats when there is none.
+OutputFormat outputFormatNamed(const std::string& name);
+// The name of `format`, as findOutputFormat takes it.
+std::string_view outputFormatName(OutputFormat format);
+
+// Writes `table` to `out` in `format`.
+void writeTable(std::ostream& out, const relam::Table& table, OutputFormat format);
+
+}  // namespace relam::cli

@@ -1,0 +1,124 @@
+#include "cli/outputformat.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exception.h"
+#include "tablemaker.h"
+
+namespace relam::cli {
+namespace {
+
+using test::expectError;
+using test::makeTable;
+using test::raised;
+
+// A table of three rows: a plain one, one of letters of several bytes, and one with NULL.
+relam::Table people() {
+    relam::Table t = makeTable("people", {"name string", "id int"},
+                               {{"Anna", "1"}, {"\xE6\x97\xA5\xE6\x9C\xAC", "22"}});
+    t.setRow(Row(std::vector<Data>{Data(), Data("3")}));
+    return t;
+}
+
+// Values that would break lines or columns, and a header that needs the same care.
+relam::Table awkward() {
+    return makeTable("odd", {"a string", "tab\there string", "c string"},
+                     {{"x\ty", "back\\slash", "two\nlines"},
+                      {"\x1b[31mred", "caf\xC3\xA9", "\r"},
+                      {"\xff", "", "q\"uote,"}});
+}
+
+std::string written(const relam::Table& table, OutputFormat format) {
+    std::ostringstream out;
+    writeTable(out, table, format);
+    return out.str();
+}
+
+TEST(OutputFormatTest, TableAlignsColumnsUnderARuleAndCountsRows) {
+    EXPECT_EQ(written(people(), OutputFormat::Table),
+              " name | id\n"
+              "------+----\n"
+              " Anna | 1\n"
+              " \xE6\x97\xA5\xE6\x9C\xAC   | 22\n"
+              " NULL | 3\n"
+              "(3 rows)\n");
+}
+
+TEST(OutputFormatTest, TableShowsControlsAndBadBytesEscapedAndAlignsTheirEscapes) {
+    EXPECT_EQ(written(awkward(), OutputFormat::Table),
+              " a           | tab\\there  | c\n"
+              "-------------+------------+------------\n"
+              " x\\ty        | back\\slash | two\\nlines\n"
+              " \\x1b[31mred | caf\xC3\xA9       | \\r\n"
+              " \\xff        |            | q\"uote,\n"
+              "(3 rows)\n");
+}
+
+TEST(OutputFormatTest, TableCountsOneRowAndNoRows) {
+    EXPECT_EQ(written(makeTable("T", {"longer_name int"}, {{"x"}}), OutputFormat::Table),
+              " longer_name\n"
+              "-------------\n"
+              " x\n"
+              "(1 row)\n");
+    EXPECT_EQ(written(makeTable("T", {"a int", "b int"}), OutputFormat::Table),
+              " a | b\n"
+              "---+---\n"
+              "(0 rows)\n");
+}
+
+TEST(OutputFormatTest, CsvIsTheCsvWriters) {
+    EXPECT_EQ(written(people(), OutputFormat::Csv),
+              "name,id\nAnna,1\n\xE6\x97\xA5\xE6\x9C\xAC,22\nNULL,3\n");
+    EXPECT_EQ(written(awkward(), OutputFormat::Csv),
+              "a,tab\there,c\n"
+              "x\ty,back\\slash,\"two\nlines\"\n"
+              "\x1b[31mred,caf\xC3\xA9,\"\r\"\n"
+              "\xff,,\"q\"\"uote,\"\n");
+    EXPECT_EQ(written(makeTable("T", {"a int"}), OutputFormat::Csv), "a\n");
+}
+
+TEST(OutputFormatTest, TsvEscapesBackslashTabAndLineBreaks) {
+    EXPECT_EQ(written(people(), OutputFormat::Tsv),
+              "name\tid\nAnna\t1\n\xE6\x97\xA5\xE6\x9C\xAC\t22\nNULL\t3\n");
+    EXPECT_EQ(written(awkward(), OutputFormat::Tsv),
+              "a\ttab\\there\tc\n"
+              "x\\ty\tback\\\\slash\ttwo\\nlines\n"
+              "\x1b[31mred\tcaf\xC3\xA9\t\\r\n"
+              "\xff\t\tq\"uote,\n");
+    EXPECT_EQ(written(makeTable("T", {"a int", "b int"}), OutputFormat::Tsv), "a\tb\n");
+}
+
+TEST(OutputFormatTest, RelamIsTheResultFileRendering) {
+    EXPECT_EQ(written(people(), OutputFormat::Relam),
+              "people(name string, id int)\nAnna, 1\n\xE6\x97\xA5\xE6\x9C\xAC, 22\nNULL, 3\n\n");
+    EXPECT_EQ(written(makeTable("T", {"a int"}), OutputFormat::Relam), "T(a int)\n\n");
+}
+
+TEST(OutputFormatTest, FormatsAreChosenByTheirExactName) {
+    const OutputFormat all[] = {OutputFormat::Table, OutputFormat::Csv, OutputFormat::Tsv,
+                                OutputFormat::Relam};
+    const char* names[] = {"table", "csv", "tsv", "relam"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(outputFormatName(all[i]), names[i]);
+        EXPECT_EQ(findOutputFormat(names[i]), all[i]) << names[i];
+        EXPECT_EQ(outputFormatNamed(names[i]), all[i]) << names[i];
+    }
+    for (const char* unknown : {"", "TABLE", "csv ", "json", "tab"}) {
+        EXPECT_EQ(findOutputFormat(unknown), std::nullopt) << unknown;
+    }
+}
+
+TEST(OutputFormatTest, AnUnknownNameIsReportedWithTheKnownOnes) {
+    const char function[] = "OutputFormat outputFormatNamed(const std::string&)";
+    expectError(raised([] { outputFormatNamed("json"); }), "OutputFormat", function,
+                "Unknown output format 'json': the formats are table, csv, tsv, relam!");
+    expectError(raised([] { outputFormatNamed("\x1b[2J"); }), "OutputFormat", function,
+                "Unknown output format '\\x1b[2J': the formats are table, csv, tsv, relam!");
+}
+
+}  // namespace
+}  // namespace relam::cli
