@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <streambuf>
@@ -10,6 +12,7 @@
 
 #include "exception.h"
 #include "tablemaker.h"
+#include "trialseeds.h"
 
 namespace relam {
 namespace {
@@ -273,6 +276,65 @@ TEST(CsvTest, RoundTripsThroughTheWriter) {
         Table second = readText(written);
         EXPECT_EQ(schemaOf(second), schemaOf(first));
         EXPECT_EQ(rowsOf(second), rowsOf(first));
+    }
+}
+
+// The bytes that matter to the format, as pieces of random texts.
+const std::string kPieces[] = {",", "\"", "\"\"", "\r",   "\n",          "\r\n",
+                               " ", "a",  "b",    "\xff", "\xEF\xBB\xBF"};
+
+std::string randomText(std::mt19937& random, int mostPieces) {
+    std::string text;
+    int pieces = static_cast<int>(random() % static_cast<unsigned>(mostPieces + 1));
+    for (int i = 0; i < pieces; ++i) text += kPieces[random() % std::size(kPieces)];
+    return text;
+}
+
+// Random tables of awkward names and values read back as written.
+TEST(CsvTest, RandomTablesRoundTrip) {
+    for (unsigned seed : test::trialSeeds()) {
+        std::mt19937 random(seed);
+        std::vector<std::string> entries;
+        int columns = 1 + static_cast<int>(random() % 3);
+        for (int c = 0; c < columns; ++c) {
+            // Different and not empty, but free to hold anything after the first byte.
+            entries.push_back(std::string(1, static_cast<char>('a' + c)) + randomText(random, 3) +
+                              " string");
+        }
+        test::Rows rows;
+        int count = static_cast<int>(random() % 5);
+        for (int r = 0; r < count; ++r) {
+            rows.emplace_back();
+            for (int c = 0; c < columns; ++c) rows.back().push_back(randomText(random, 4));
+        }
+        Table table = makeTable("T", entries, rows);
+        std::string written = writeText(table);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", written '" + written + "'");
+        Table back = readText(written);
+        EXPECT_EQ(schemaOf(back), schemaOf(table));
+        EXPECT_EQ(rowsOf(back), rowsOf(table));
+    }
+}
+
+// Whatever random input the reader accepts, the writer writes so that it reads back as the
+// same table, and what the writer wrote it writes again unchanged.
+TEST(CsvTest, RandomInputThatReadsRoundTrips) {
+    for (unsigned seed : test::trialSeeds()) {
+        std::mt19937 random(seed);
+        std::string input = randomText(random, 24);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", input '" + input + "'");
+        Table first("T", Attributes());
+        try {
+            first = readText(input);
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.getSource(), "Csv");
+            continue;
+        }
+        std::string written = writeText(first);
+        Table second = readText(written);
+        EXPECT_EQ(schemaOf(second), schemaOf(first));
+        EXPECT_EQ(rowsOf(second), rowsOf(first));
+        EXPECT_EQ(writeText(second), written);
     }
 }
 
