@@ -98,6 +98,38 @@ TEST(OutputFormatTest, RelamIsTheResultFileRendering) {
     EXPECT_EQ(written(makeTable("T", {"a int"}), OutputFormat::Relam), "T(a int)\n\n");
 }
 
+// Output is handed to the stream in pieces of many lines; a table of several pieces must come out
+// whole and in order in every format.
+TEST(OutputFormatTest, LargeTablesComeOutWholeInEveryFormat) {
+    test::Rows rows;
+    std::string table = " n     | text\n-------+------------------\n";
+    std::string csv = "n,text\n";
+    std::string tsv = "n\ttext\n";
+    std::string relam = "big(n int, text string)\n";
+    const std::string text(16, 't');
+    for (int i = 0; i < 20000; ++i) {
+        const std::string n = std::to_string(i);
+        rows.push_back({n, text});
+        table += " " + n + std::string(6 - n.size(), ' ') + "| " + text + "\n";
+        csv += n + "," + text + "\n";
+        tsv += n + "\t" + text + "\n";
+        relam += n + ", " + text + "\n";
+    }
+    table += "(20000 rows)\n";
+    relam += "\n";
+    const relam::Table big = makeTable("big", {"n int", "text string"}, rows);
+    // Compared without printing half a megabyte on a failure.
+    auto expectWritten = [&](OutputFormat format, const std::string& expected) {
+        const std::string out = written(big, format);
+        EXPECT_EQ(out.size(), expected.size()) << outputFormatName(format);
+        EXPECT_TRUE(out == expected) << outputFormatName(format);
+    };
+    expectWritten(OutputFormat::Table, table);
+    expectWritten(OutputFormat::Csv, csv);
+    expectWritten(OutputFormat::Tsv, tsv);
+    expectWritten(OutputFormat::Relam, relam);
+}
+
 TEST(OutputFormatTest, FormatsAreChosenByTheirExactName) {
     const OutputFormat all[] = {OutputFormat::Table, OutputFormat::Csv, OutputFormat::Tsv,
                                 OutputFormat::Relam};

@@ -29,13 +29,13 @@ constexpr NamedFormat kFormats[] = {
 
 constexpr std::size_t kBatchBytes = std::size_t{1} << 16;
 
-// Collects output text and hands it to the stream in large pieces.
+// Collects output text and hands it to the stream in large pieces. What is collected after the
+// last flush() is dropped, so that a rendering cut short by a failure ends at a line end.
 class BatchWriter {
   public:
     explicit BatchWriter(std::ostream& out) : out(out) { text.reserve(2 * kBatchBytes); }
     BatchWriter(const BatchWriter&) = delete;
     BatchWriter& operator=(const BatchWriter&) = delete;
-    ~BatchWriter() { flush(); }
 
     std::string& buffer() { return text; }
     // Writes the collected text once there is enough of it.
@@ -107,6 +107,7 @@ void writeTsv(std::ostream& out, const relam::Table& table) {
         text.push_back('\n');
         writer.lineDone();
     }
+    writer.flush();
 }
 
 // Appends one line of cells: each but the last padded to its column's width.
@@ -164,6 +165,7 @@ void writeAligned(std::ostream& out, const relam::Table& table) {
         writer.lineDone();
     }
     text += "(" + std::to_string(rows) + (rows == 1 ? " row)\n" : " rows)\n");
+    writer.flush();
 }
 
 }  // namespace
