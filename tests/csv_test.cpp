@@ -2,17 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
-#include <random>
-#include <sstream>
+#include <istream>
 #include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <vector>
 
+#include "csvtext.h"
 #include "exception.h"
 #include "tablemaker.h"
-#include "trialseeds.h"
 
 namespace relam {
 namespace {
@@ -20,22 +18,13 @@ namespace {
 using test::expectError;
 using test::makeTable;
 using test::raised;
+using test::readCsvText;
 using test::Rows;
 using test::rowsOf;
 using test::schemaOf;
+using test::writeCsvText;
 
 const char kReadFunction[] = "Table readCsv(std::istream&, const std::string&)";
-
-Table readText(const std::string& text, const std::string& name = "T") {
-    std::istringstream in(text);
-    return readCsv(in, name);
-}
-
-std::string writeText(const Table& table) {
-    std::ostringstream out;
-    writeCsv(out, table);
-    return out.str();
-}
 
 TEST(CsvTest, ReadsTrickyRecords) {
     struct Case {
@@ -107,7 +96,7 @@ TEST(CsvTest, ReadsTrickyRecords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Table t = readText(c.input, "people");
+        Table t = readCsvText(c.input, "people");
         EXPECT_EQ(t.getName(), "people");
         EXPECT_EQ(schemaOf(t), c.schema);
         EXPECT_EQ(rowsOf(t), c.rows);
@@ -155,13 +144,13 @@ TEST(CsvTest, ReportsMalformedInputWithWhereItIs) {
          "end of the line may follow it!"},
     };
     for (const Case& c : cases) {
-        expectError(raised([&] { readText(c.input); }), "Csv", kReadFunction, c.reason, c.what);
+        expectError(raised([&] { readCsvText(c.input); }), "Csv", kReadFunction, c.reason, c.what);
     }
 }
 
 TEST(CsvTest, CountsTheFieldsOfAnOverlongRecordWithoutKeepingThem) {
     std::string input = "a,b\n" + std::string(200000, ',') + "\n";
-    expectError(raised([&] { readText(input); }), "Csv", kReadFunction,
+    expectError(raised([&] { readCsvText(input); }), "Csv", kReadFunction,
                 "Record 2 (line 2) has 200001 fields, the header has 2!");
 }
 
@@ -174,7 +163,7 @@ TEST(CsvTest, ReadsAcrossBlockBoundaries) {
         std::string head = "a,b\n\"";
         std::string input = head + std::string(block - head.size() - 3, 'x') + "\",\r\n1,2\n3\n";
         ASSERT_EQ(input[block - 1], '\r');
-        expectError(raised([&] { readText(input); }), "Csv", kReadFunction,
+        expectError(raised([&] { readCsvText(input); }), "Csv", kReadFunction,
                     "Record 4 (line 4) has 1 fields, the header has 2!");
     }
     {
@@ -183,12 +172,12 @@ TEST(CsvTest, ReadsAcrossBlockBoundaries) {
         std::string value(block - head.size() - 1, 'y');
         std::string input = head + value + "\"\"z\"\n";
         ASSERT_EQ(input.substr(block - 1, 2), "\"\"");
-        EXPECT_EQ(rowsOf(readText(input)), Rows({{value + "\"z"}}));
+        EXPECT_EQ(rowsOf(readCsvText(input)), Rows({{value + "\"z"}}));
     }
     {
         SCOPED_TRACE("a field over several blocks");
         std::string value(3 * block + 5, 'v');
-        EXPECT_EQ(rowsOf(readText("a,b\n" + value + ",1\n")), Rows({{value, "1"}}));
+        EXPECT_EQ(rowsOf(readCsvText("a,b\n" + value + ",1\n")), Rows({{value, "1"}}));
     }
 }
 
@@ -226,7 +215,7 @@ TEST(CsvTest, WritesAHeaderThenRowsQuotingOnlyWhereNeeded) {
                          {"8", "NULL"}});
     std::vector<Data> withNull{Data("9"), Data()};
     t.setRow(Row(withNull));
-    EXPECT_EQ(writeText(t),
+    EXPECT_EQ(writeCsvText(t),
               "id,note\n"
               "1,plain\n"
               "2, blanks kept \n"
@@ -242,105 +231,12 @@ TEST(CsvTest, WritesAHeaderThenRowsQuotingOnlyWhereNeeded) {
 TEST(CsvTest, QuotesAnEmptyFieldAloneOnItsLine) {
     Table t = makeTable("T", {"a string"}, {{""}, {"x"}});
     t.setRow(Row(std::vector<Data>{Data()}));
-    EXPECT_EQ(writeText(t), "a\n\"\"\nx\nNULL\n");
-    EXPECT_EQ(writeText(makeTable("T", {"a string", "b string"}, {{"", ""}})), "a,b\n,\n");
+    EXPECT_EQ(writeCsvText(t), "a\n\"\"\nx\nNULL\n");
+    EXPECT_EQ(writeCsvText(makeTable("T", {"a string", "b string"}, {{"", ""}})), "a,b\n,\n");
 }
 
 TEST(CsvTest, WritesAnEmptyTableAsItsHeader) {
-    EXPECT_EQ(writeText(makeTable("T", {"x int", "y string"})), "x,y\n");
-}
-
-// What the writer makes, the reader reads back as the same table, and input written the way the
-// writer writes comes back byte for byte.
-TEST(CsvTest, RoundTripsThroughTheWriter) {
-    struct Case {
-        const char* what;
-        std::string canonical;
-    };
-    const Case cases[] = {
-        {"plain", "a,b\n1,2\n3,4\n"},
-        {"quoting", "a,\"b,c\"\n\"x,y\",\"q\"\"q\"\n\"line\nbreak\",\"cr\r\nlf\"\n"},
-        {"blanks and empty fields", " a ,b\n, \n x ,\n"},
-        {"one column with an empty value", "a\n\"\"\nz\n"},
-        {"bytes that are not UTF-8", "a\n\xff\xfe\x80\n"},
-        {"a first attribute name starting with a byte-order mark",
-         "\"\xEF\xBB\xBF"
-         "a\",b\n1,2\n"},
-        {"header only", "a,b,c\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Table first = readText(c.canonical);
-        std::string written = writeText(first);
-        EXPECT_EQ(written, c.canonical);
-        Table second = readText(written);
-        EXPECT_EQ(schemaOf(second), schemaOf(first));
-        EXPECT_EQ(rowsOf(second), rowsOf(first));
-    }
-}
-
-// The bytes that matter to the format, as pieces of random texts.
-const std::string kPieces[] = {",", "\"", "\"\"", "\r",   "\n",          "\r\n",
-                               " ", "a",  "b",    "\xff", "\xEF\xBB\xBF"};
-
-std::string randomText(std::mt19937& random, int mostPieces) {
-    std::string text;
-    int pieces = static_cast<int>(random() % static_cast<unsigned>(mostPieces + 1));
-    for (int i = 0; i < pieces; ++i) text += kPieces[random() % std::size(kPieces)];
-    return text;
-}
-
-// Random tables of awkward names and values read back as written.
-TEST(CsvTest, RandomTablesRoundTrip) {
-    for (unsigned seed : test::trialSeeds()) {
-        std::mt19937 random(seed);
-        std::vector<std::string> entries;
-        int columns = 1 + static_cast<int>(random() % 3);
-        for (int c = 0; c < columns; ++c) {
-            // Different and not empty, but free to hold anything after the first byte.
-            entries.push_back(std::string(1, static_cast<char>('a' + c)) + randomText(random, 3) +
-                              " string");
-        }
-        test::Rows rows;
-        int count = static_cast<int>(random() % 5);
-        for (int r = 0; r < count; ++r) {
-            rows.emplace_back();
-            for (int c = 0; c < columns; ++c) rows.back().push_back(randomText(random, 4));
-        }
-        Table table = makeTable("T", entries, rows);
-        std::string written = writeText(table);
-        SCOPED_TRACE("seed " + std::to_string(seed) + ", written '" + written + "'");
-        Table back = readText(written);
-        EXPECT_EQ(schemaOf(back), schemaOf(table));
-        EXPECT_EQ(rowsOf(back), rowsOf(table));
-    }
-}
-
-// Whatever random input the reader accepts, the writer writes so that it reads back as the
-// same table, and what the writer wrote it writes again unchanged.
-TEST(CsvTest, RandomInputThatReadsRoundTrips) {
-    for (unsigned seed : test::trialSeeds()) {
-        std::mt19937 random(seed);
-        std::string input = randomText(random, 24);
-        SCOPED_TRACE("seed " + std::to_string(seed) + ", input '" + input + "'");
-        Table first("T", Attributes());
-        try {
-            first = readText(input);
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.getSource(), "Csv");
-            continue;
-        }
-        std::string written = writeText(first);
-        Table second = readText(written);
-        EXPECT_EQ(schemaOf(second), schemaOf(first));
-        EXPECT_EQ(rowsOf(second), rowsOf(first));
-        EXPECT_EQ(writeText(second), written);
-    }
-}
-
-TEST(CsvTest, WritesOtherInputInTheCanonicalForm) {
-    std::string input = "\xEF\xBB\xBF\"a\",b\r\n\"1\",2\r\n\r\n1,2\r\n\"\",\"x\"";
-    EXPECT_EQ(writeText(readText(input)), "a,b\n1,2\n,x\n");
+    EXPECT_EQ(writeCsvText(makeTable("T", {"x int", "y string"})), "x,y\n");
 }
 
 }  // namespace
