@@ -340,6 +340,28 @@ TEST_F(ResultFileTest, HiddenNameSwappedForALinkIsNeitherFollowedNorTakenForTheR
     EXPECT_EQ(readFile(path("victim.txt")), "someone else's\n");
 }
 
+TEST_F(ResultFileTest, HiddenNameRemovedDuringTheRunLosesNothingThatCanBeKept) {
+    writeFile(path("out.txt"), "a longer earlier result\n");
+    ino_t inode = inodeOf(path("out.txt"));
+    ResultFileSeams seams;
+    seams.unnamedTemporaries = false;
+    ResultFile replaced(path("out.txt"), seams);
+    replaced.stream() << "result\n";
+    for (const std::string& name : listing())
+        if (name[0] == '.') fs::remove(path(name));
+    // The rename finds no file; the open one is written in place instead.
+    replaced.commit();
+    EXPECT_EQ(readFile(path("out.txt")), "result\n");
+    EXPECT_EQ(inodeOf(path("out.txt")), inode);
+
+    ResultFile created(path("new.txt"), seams);
+    created.stream() << "result\n";
+    for (const std::string& name : listing())
+        if (name[0] == '.') fs::remove(path(name));
+    expectReport([&] { created.commit(); }, "Can't open file: '" + path("new.txt") + "'!");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"out.txt"}));
+}
+
 // In a child: the signal handling of a run, a hidden file being written, then `signal`.
 TEST_F(ResultFileTest, EndingSignalsRemoveTheHiddenFile) {
     writeFile(path("out.txt"), "earlier\n");

@@ -38,9 +38,9 @@ struct ResultFileSeams {
 // system offers that and otherwise hidden as ".relam-<12 hex digits>" and mode 0600 (removed
 // on SIGINT, SIGTERM and SIGHUP; see unfinishedfile.h), then given its final mode and renamed
 // over the target by commit(). Where the folder refuses new files (or, at the end, the
-// rename), an existing file is written in place by commit(), from a temporary file elsewhere,
-// only once the disk space for all of it is reserved. Every step after the plan works on open
-// descriptors, never on the path again.
+// rename), an existing file is written in place by commit(), from the temporary file (kept
+// elsewhere), only once the disk space for all of it is reserved. Every step after the plan works
+// on open descriptors, never on the path again.
 //
 // Every failure is one of the reports of a save: "Can't open file: '<name>'!" when the target
 // cannot be opened or created, "Can't write file: '<name>'!" when the bytes cannot all reach it.
