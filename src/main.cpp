@@ -8,6 +8,7 @@
 #include "exception.h"
 #include "memorytuning.h"
 #include "relam/database.h"
+#include "relam/files/unfinishedfile.h"
 #include "relam/scribe.h"
 #include "relam/solution.h"
 #include "safepointer.h"
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
     // relam never mixes C and C++ output, and unsynchronised streams write a large result to
     // standard output much faster.
     std::ios::sync_with_stdio(false);
+    // A run ended by a signal leaves no temporary file behind, and a result too large for the
+    // file size limit is reported instead of ending the process.
+    relam::removeUnfinishedFileOnSignals();
 
     if (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help")) {
         help();

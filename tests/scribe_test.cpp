@@ -496,9 +496,13 @@ TEST_P(ScribeSaveTest, SaveThroughASymbolicLinkReplacesTheFileItNames) {
 TEST_P(ScribeSaveTest, FailedSaveLeavesAnEarlierFileAsItWasAndNothingElse) {
     writeFile(path("in.txt"), "e\n\nA(x t)\n1\n");  // no table named result
     writeFile(path("old.txt"), "earlier result\n");
-    load(path("in.txt"), path("old.txt"));
     for (const char* name : {"old.txt", "new.txt"}) {
-        expectRaises([&] { scribe.save(path(name)); }, "Database",
+        SafePointer<Database> fresh;
+        Scribe s(&fresh);
+        if (GetParam() == Start::BeforeLoad) s.beginSave(path(name));
+        s.load(path("in.txt"));
+        if (GetParam() == Start::AfterLoad) s.beginSave(path(name));
+        expectRaises([&] { s.save(path(name)); }, "Database",
                      "const Table& getTableNamed(std::string)",
                      "There is no table named: 'result'!");
     }
@@ -579,23 +583,19 @@ TEST_F(ScribeFileTest, AStartedFileThatNoSaveFinishesIsRemoved) {
                 s.beginSave(path("out.txt"));
                 EXPECT_THROW(s.load(path("bad.txt")), Exception);
             }
-            EXPECT_EQ(listing().size(), 4u) << "the file is started beside its target";
         }
         EXPECT_EQ(readFile(path("out.txt")), "earlier result\n");
         EXPECT_EQ(listing(), (std::vector<std::string>{"bad.txt", "in.txt", "out.txt"}));
     }
 }
 
-TEST_F(ScribeFileTest, SavingElsewhereThanStartedTakesTheCopyBack) {
+TEST_F(ScribeFileTest, SavingElsewhereThanStartedFindsNoCopyAndLeavesNothing) {
     writeFile(path("in.txt"), kInput);
     scribe.load(path("in.txt"));
     scribe.beginSave(path("first.txt"));
-    scribe.save(path("second.txt"));
-    EXPECT_EQ(show(readFile(path("second.txt"))), show(kWritten));
-    EXPECT_EQ(listing(), (std::vector<std::string>{"in.txt", "second.txt"}));
-    // And once more, from the copy taken back.
-    scribe.save(path("third.txt"));
-    EXPECT_EQ(show(readFile(path("third.txt"))), show(kWritten));
+    expectRaises([&] { scribe.save(path("second.txt")); }, "Scribe", "void save(std::string)",
+                 "Can't write file: '" + path("second.txt") + "'!");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"in.txt"}));
 }
 
 TEST_F(ScribeFileTest, AStartedFileFreesTheInputTextUnlessAValueUsesIt) {
@@ -633,17 +633,6 @@ TEST_F(ScribeFileTest, AStartedFileFreesTheInputTextUnlessAValueUsesIt) {
             EXPECT_EQ(show(readFile(path("out.txt"))), show(c.input + "\n" + table + "\n"));
         }
     }
-}
-
-TEST_F(ScribeFileTest, ACopyLostWithItsStartedFileIsACantWriteError) {
-    writeFile(path("in.txt"), kInput);
-    scribe.load(path("in.txt"));
-    scribe.beginSave(path("out.txt"));
-    for (const std::string& name : listing())
-        if (name[0] == '.') fs::remove(folder / name);
-    expectRaises([&] { scribe.save(path("other.txt")); }, "Scribe", "void save(std::string)",
-                 "Can't write file: '" + path("other.txt") + "'!");
-    EXPECT_EQ(listing(), (std::vector<std::string>{"in.txt"}));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 namespace relam {
 
+class ResultFile;
 class TextCursor;
 
 // The system's only contact with files: reads the input file into the shared database and
@@ -45,23 +46,22 @@ class Scribe {
 
     std::string getExpression() const { return expression; }
 
-    // Starts the result file that save(filename) will write, when the result replaces a regular
-    // file (or creates one) through a temporary file, so that the copy of the input goes there
-    // instead of staying in memory: called before load(), the input is copied into the file as
-    // it is read and never held whole; called after, the copy is written from the text, which is
-    // then freed (values that point into it keep it). Does nothing for standard output, for a
-    // target written in place, or after a load() of standard input; raises nothing, and a failure
-    // to start leaves save() to work as without it. A started file that save() does not finish
-    // is removed, at the latest with the Scribe.
+    // Plans the result file that save(filename) will write (see ResultFile). Where it holds
+    // what is written out of sight until it is complete (a regular file replaced or created),
+    // the copy of the input goes there instead of staying in memory: called before load(), the
+    // input is copied into it as it is read and never held whole; called after, the copy is
+    // written from the text, which is then freed (values that point into it keep it). Raises
+    // nothing: a target that cannot be written is reported by save(). A result file that
+    // save() does not finish is dropped, at the latest with the Scribe, leaving an earlier file
+    // as it was.
     void beginSave(std::string filename);
 
-    // Writes the result to the named file, or to standard output for an empty name. A regular
-    // file is written to a temporary file beside it and renamed over it only when complete, so a
-    // failed save leaves an earlier file as it was; other targets (devices, pipes) are written
-    // directly, and so is a file whose folder does not let us create the temporary file beside
-    // it. Raises "Can't open file: '<name>'!" when the target cannot be opened or created,
-    // "Can't write file: '<name>'!" when writing fails, and the database's lookup error when
-    // there is no table named "result".
+    // Writes the result to the named file, or to standard output for an empty name, the way
+    // ResultFile plans it: a failed save leaves an earlier file as it was and creates none.
+    // After beginSave(), `filename` must be the name it was given. Raises "Can't open file:
+    // '<name>'!" when the target cannot be opened or created, "Can't write file: '<name>'!"
+    // when writing fails (and when the copy of the input went into the file of another name),
+    // and the database's lookup error when there is no table named "result".
     void save(std::string filename);
 
   private:
@@ -74,8 +74,8 @@ class Scribe {
     // `copied` to the bytes read. The input is read to its end even when parsing fails.
     void readCopying(std::istream& input, std::ostream& copy, std::size_t blockBytes,
                      std::size_t& copied);
-    // Ends the copy in the started file with its line end; a copy that did not reach the file
-    // is lost, which save() reports.
+    // Ends the copy in the started file with its line end. A copy that did not all reach the
+    // file leaves its stream failed, which save() reports.
     void endCopy(std::size_t copied);
     // The expression line, the unused line and the table blocks, into the database.
     void parse(TextCursor& in);
@@ -87,17 +87,6 @@ class Scribe {
 
     // The copy of the input (for a named input file) followed by the table named "result".
     void write(std::ostream& output);
-    void writeDirectly(const std::string& filename);
-    // Writes the result to a temporary file beside `target` and renames it over the target once
-    // it is complete. Returns false, leaving no file behind, when the folder lets us create no
-    // file there or not rename it; raises, leaving no file behind either, when writing fails.
-    // `filename` is the name the reports give.
-    bool replaceFile(const std::string& target, bool existed, const std::string& filename);
-    // Takes the copy of the input back from the file beginSave() started and removes that file,
-    // for a save that cannot finish it. Does nothing when no file was started.
-    void restoreCopy();
-    // restoreCopy(), then raises "Can't write file: '<filename>'!" when the copy is lost.
-    void takeBackCopy(const std::string& filename);
 
     std::string inputfile;  // empty until load() runs, and for standard input
     std::string expression;
@@ -105,12 +94,14 @@ class Scribe {
     // The input as read by load(), for the copy. Shared with the text arena, which keeps the
     // values' texts where they are in it.
     std::shared_ptr<const std::string> inputtext;
-    // The result file beginSave() started, holding the copy of the input in place of
-    // `inputtext`.
+    // The result file planned by beginSave() or save(), and its name.
+    std::unique_ptr<ResultFile> result;
+    std::string resultname;
+    // The result file while load() is to copy the input into it.
     struct StartedFile;
     std::unique_ptr<StartedFile> started;
-    // The copy of the input was in a started file that could not be read back.
-    bool copyLost = false;
+    // The copy of the input is in `result` rather than in `inputtext`.
+    bool copyInResult = false;
 };
 
 }  // namespace relam

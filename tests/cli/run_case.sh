@@ -15,10 +15,15 @@
 #            with the argument "before" in the working folder before the run, and with "after"
 #            in a copy of after/, so that what it writes there is expected after the run.
 #   limits   optional; lines "seconds N" (the run must end within N seconds, three times that in
-#            a sanitizer build: a guard against hangs, not a measure of speed) and "memory N"
+#            a sanitizer build: a guard against hangs, not a measure of speed), "memory N"
 #            (the run gets N KiB of address space; a sanitizer build, whose shadow memory takes
 #            terabytes of it and which reports exhausted memory instead of raising bad_alloc,
-#            skips the case)
+#            skips the case) and "filesize N" (the run may write no file past N KiB)
+#   appended optional; standard output is a file holding this text, opened for appending (as
+#            `>> log` opens it), so `stdout` begins with it
+#   interrupt  optional; a line "SIGNAL N": standard input stays open after the `stdin` text,
+#            as an input still arriving does, and relam gets SIGNAL (TERM, INT, ...) after N
+#            seconds, in place of any "seconds" guard; `status` is then 128 + the signal number
 #   unprivileged  optional, empty; the run is made as the user nobody when the harness runs as
 #            root, so that the permissions of the working folder bind
 # Standard error must stay empty (this also catches sanitizer reports). The exit status is 0
@@ -41,11 +46,13 @@ fi
 
 seconds=
 memory=
+filesize=
 if [ -f "$case_dir/limits" ]; then
     while read -r key value; do
         case $key in
             seconds) seconds=$value ;;
             memory) memory=$value ;;
+            filesize) filesize=$value ;;
         esac
     done <"$case_dir/limits"
 fi
@@ -69,6 +76,7 @@ fi
 # The run's own limits and user, applied in the subshell that becomes relam.
 limit_run() {
     if [ -n "$memory" ]; then ulimit -v "$memory" || return 1; fi
+    if [ -n "$filesize" ]; then ulimit -f "$filesize" || return 1; fi
     if [ -f "$case_dir/unprivileged" ] && [ "$(id -u)" = 0 ]; then
         chmod 755 "$scratch" "$scratch/work"
         exec setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"
@@ -90,12 +98,30 @@ if [ -n "$seconds" ]; then
     if [ -n "${RELAM_SANITIZED:-}" ]; then seconds=$((seconds * 3)); fi
     timer=(timeout --kill-after=5 "$seconds")
 fi
+feeder=
+if [ -f "$case_dir/interrupt" ]; then
+    read -r signal delay <"$case_dir/interrupt"
+    mkfifo "$scratch/feed" || exit 1
+    (cat "$stdin" && exec sleep 600) >"$scratch/feed" &
+    feeder=$!
+    stdin=$scratch/feed
+    seconds=
+    timer=(timeout --preserve-status --kill-after=10 -s "$signal" "$delay")
+fi
+: >"$scratch/stdout"
+if [ -f "$case_dir/appended" ]; then
+    cp "$case_dir/appended" "$scratch/stdout"
+fi
 start=$(date +%s)
 (cd "$scratch/work" &&
     limit_run ${timer[@]+"${timer[@]}"} ${runner[@]+"${runner[@]}"} "$relam" \
         ${args[@]+"${args[@]}"} <"$stdin" \
-        >"$scratch/stdout" 2>"$scratch/stderr")
+        >>"$scratch/stdout" 2>"$scratch/stderr")
 status=$?
+if [ -n "$feeder" ]; then
+    kill "$feeder" 2>/dev/null
+    wait "$feeder" 2>/dev/null
+fi
 
 failed=0
 if [ -n "$seconds" ] && { [ "$status" = 124 ] || [ "$status" = 137 ]; }; then
