@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exception.h"
@@ -33,6 +36,10 @@ class ScribePeer {
     static void readCopying(Scribe& s, const std::string& text, std::size_t blockBytes,
                             std::ostream& copy, std::size_t& copied) {
         std::istringstream in(text);
+        s.readCopying(in, copy, blockBytes, copied);
+    }
+    static void readCopying(Scribe& s, std::istream& in, std::ostream& copy, std::size_t blockBytes,
+                            std::size_t& copied) {
         s.readCopying(in, copy, blockBytes, copied);
     }
     static void write(Scribe& s, std::ostream& out) { s.write(out); }
@@ -197,8 +204,8 @@ const ReadWay kReadWays[] = {
     {"blocks of 3 bytes", 3}, {"blocks of 7 bytes", 7}, {"usual blocks", TextCursor::kBlockBytes},
 };
 
-// Reads `input` into `s` the given way; a block-at-a-time read must copy the whole input, even
-// when it fails.
+// Reads `input` into `s` the given way; a block-at-a-time read must copy the whole input, or
+// when it fails, the part it read.
 void readTheWay(const ReadWay& way, Scribe& s, const std::string& input) {
     if (way.blockBytes == 0) {
         ScribePeer::read(s, input);
@@ -206,17 +213,15 @@ void readTheWay(const ReadWay& way, Scribe& s, const std::string& input) {
     }
     std::ostringstream copy;
     std::size_t copied = 0;
-    auto checkCopy = [&] {
-        EXPECT_EQ(show(copy.str()), show(input)) << way.name;
-        EXPECT_EQ(copied, input.size()) << way.name;
-    };
     try {
         ScribePeer::readCopying(s, input, way.blockBytes, copy, copied);
     } catch (...) {
-        checkCopy();
+        EXPECT_EQ(show(copy.str()), show(input.substr(0, copy.str().size()))) << way.name;
+        EXPECT_EQ(copied, copy.str().size()) << way.name;
         throw;
     }
-    checkCopy();
+    EXPECT_EQ(show(copy.str()), show(input)) << way.name;
+    EXPECT_EQ(copied, input.size()) << way.name;
 }
 
 TEST_F(ScribeTest, ReadsExpressionAndTablesByTheFormatRules) {
@@ -258,6 +263,53 @@ TEST_F(ScribeTest, RowOfTheWrongWidthStopsReadingAndKeepsEarlierBlocks) {
             EXPECT_EQ(fresh.getData().getTableNumber(), 1) << show(input) << ", " << way.name;
             EXPECT_NE(fresh.getData().findTable("A"), nullptr) << show(input) << ", " << way.name;
             EXPECT_EQ(s.getExpression(), "e");
+        }
+    }
+}
+
+// A stream that gives a text and then "y" lines for ever, as `yes` does, counting the bytes it
+// gave.
+class EndlessBuffer : public std::streambuf {
+  public:
+    explicit EndlessBuffer(std::string start) : start(std::move(start)) {}
+    std::size_t given() const { return total; }
+
+  protected:
+    int_type underflow() override {
+        if (total < start.size()) {
+            chunk = start;
+        } else {
+            chunk.clear();
+            for (int i = 0; i < 4096; ++i) chunk += "y\n";
+        }
+        total += chunk.size();
+        setg(&chunk[0], &chunk[0], &chunk[0] + chunk.size());
+        return traits_type::to_int_type(chunk[0]);
+    }
+
+  private:
+    std::string start;
+    std::string chunk;
+    std::size_t total = 0;
+};
+
+// An input that never ends must not be read on after the error: the read stops within the
+// block that holds it.
+TEST_F(ScribeTest, AnErrorStopsTheReadOfAnInputThatNeverEnds) {
+    for (const char* start : {"e\n\nA(x t)\n1,2\n", "e\n\nA(x t)\n1\n\nB(x t, y t)\n"}) {
+        for (std::size_t blockBytes : {std::size_t{7}, std::size_t{1} << 16}) {
+            EndlessBuffer endless(start);
+            std::istream input(&endless);
+            std::ostringstream copy;
+            std::size_t copied = 0;
+            SafePointer<Database> fresh;
+            Scribe s(&fresh);
+            EXPECT_THROW(ScribePeer::readCopying(s, input, copy, blockBytes, copied), Exception)
+                << show(start);
+            EXPECT_EQ(copy.str().size(), copied) << show(start);
+            EXPECT_EQ(copy.str().compare(0, std::strlen(start), start), 0) << show(start);
+            // The stream hands out 8 KiB at a time, more than a small block asks for.
+            EXPECT_LT(endless.given(), 2 * blockBytes + 2 * 8192) << show(start);
         }
     }
 }

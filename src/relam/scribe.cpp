@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <random>
+#include <streambuf>
 #include <system_error>
 #include <utility>
 
@@ -41,6 +42,26 @@ void appendAll(std::istream& input, std::string& text) {
         if (room == 0 && chunk < (std::size_t{1} << 24)) chunk *= 2;
     }
 }
+
+// A stream buffer that appends what is written to a string, for a copy held in memory.
+class AppendingBuffer : public std::streambuf {
+  public:
+    explicit AppendingBuffer(std::string& text) : text(text) {}
+
+  protected:
+    std::streamsize xsputn(const char* s, std::streamsize count) override {
+        text.append(s, static_cast<std::size_t>(count));
+        return count;
+    }
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            text.push_back(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+
+  private:
+    std::string& text;
+};
 
 Exception openError(const std::string& function, const std::string& filename) {
     return Exception("Scribe", function, "Can't open file: '" + filename + "'!");
@@ -209,9 +230,8 @@ Scribe::~Scribe() {
 void Scribe::load(std::string filename) {
     inputfile = filename;
     if (filename.empty()) {
-        read(std::cin);
         // Standard input is not copied into the result; the values keep what they need of it.
-        inputtext.reset();
+        readInBlocks(std::cin, nullptr);
         return;
     }
     std::error_code error;
@@ -231,6 +251,14 @@ void Scribe::load(std::string filename) {
         endCopy(copied);
         return;
     }
+    if (!fs::is_regular_file(filename, error)) {
+        // A pipe or a device may never end: it is read as it is parsed, so that an error stops
+        // the read.
+        auto text = std::make_shared<std::string>();
+        readInBlocks(file, text.get());
+        inputtext = text;
+        return;
+    }
     std::uintmax_t size = fs::file_size(filename, error);
     // One byte more than the file, so that the read that finds the end needs no more room.
     read(file, error ? 0 : static_cast<std::size_t>(size) + 1);
@@ -247,13 +275,28 @@ void Scribe::read(std::istream& input, std::size_t expectedSize) {
     parse(in);
 }
 
+void Scribe::readInBlocks(std::istream& input, std::string* copy) {
+    inputtext.reset();
+    if (copy == nullptr) {
+        TextCursor in(input);
+        parse(in);
+        return;
+    }
+    AppendingBuffer appending(*copy);
+    std::ostream copyStream(&appending);
+    TextCursor in(input, copyStream);
+    parse(in);
+    in.drain();
+}
+
 void Scribe::readCopying(std::istream& input, std::ostream& copy, std::size_t blockBytes,
                          std::size_t& copied) {
     TextCursor in(input, copy, blockBytes);
     try {
         parse(in);
     } catch (...) {
-        copied = in.drain();
+        // Nothing after the error is read: the input may never end.
+        copied = in.bytesRead();
         throw;
     }
     copied = in.drain();

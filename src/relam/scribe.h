@@ -70,8 +70,12 @@ class Scribe {
     // Reads the whole input and parses it; the text is kept for the copy in the result file.
     // `expectedSize` is room to reserve for the text, when its size is known.
     void read(std::istream& input, std::size_t expectedSize = 0);
+    // Reads and parses the input a block at a time, appending every byte read to `copy` when it
+    // is given; the input is read to its end only when parsing succeeds.
+    void readInBlocks(std::istream& input, std::string* copy);
     // Reads and parses the input `blockBytes` at a time, writing every byte to `copy`; sets
-    // `copied` to the bytes read. The input is read to its end even when parsing fails.
+    // `copied` to the bytes read. A parsing error stops the read at once, so that an input
+    // that never ends is not read on.
     void readCopying(std::istream& input, std::ostream& copy, std::size_t blockBytes,
                      std::size_t& copied);
     // Ends the copy in the started file with its line end; a copy that did not reach the file
