@@ -120,7 +120,8 @@ std::string run(const std::string& text, std::size_t blockBytes) {
             relam::ScribePeer::write(scribe, output);
             checkResultFile(text, output.str());
         } catch (const Exception& e) {
-            if (blockBytes != 0 && copy.str() != text)
+            // A failed read stops where it failed, so its copy is the part of the input read.
+            if (blockBytes != 0 && text.compare(0, copy.str().size(), copy.str()) != 0)
                 fail("the copy made while reading differs", copy.str());
             output.str(std::string());
             output << e << std::endl;

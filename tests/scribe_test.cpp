@@ -142,10 +142,6 @@ const ReadCase kReadCases[] = {
      {{"A", {Attribute("t", "x")}, {}}, {"B", {Attribute("t", "x")}, {{"1"}}}}},
     {"expression only", "union(A,B)", "union(A,B)", {}},
     {"empty input", "", "", {}},
-    {"line 2 thrown away, so the lines after it start a block",
-     "e\nA(x t)\n1\n\nB(y u)\n2\n",
-     "e",
-     {{"1\n\nB", {Attribute("u", "y")}, {{"2"}}}}},
     {"blank lines between blocks and at the end",
      "e\n\n\n\nA(x t)\n1\n\n\n\nB(x t)\n2\n\n\n",
      "e",
@@ -164,14 +160,22 @@ const ReadCase kReadCases[] = {
      {{"A",
        {Attribute("t", "a"), Attribute("t", "b"), Attribute("t", "c")},
        {{" 1", " TRUE ", ""}, {"007", "", "x y"}}}}},
-    {"empty attribute list gives one attribute named )",
-     "e\n\nA()\n\nB(x t)\n",
+    {"empty attribute list declares no attributes, so no row either",
+     "e\n\nA()\n\nB( )\n",
      "e",
-     {{"A", {Attribute("", ")")}, {}}, {"B", {Attribute("t", "x")}, {}}}},
-    {"blank after the closing parenthesis adds an attribute",
-     "e\n\nA(x type) \n1,2\n",
-     "e",
-     {{"A", {Attribute("type", "x"), Attribute("typ", "")}, {{"1", "2"}}}}},
+     {{"A", {}, {}}, {"B", {}, {}}}},
+    {"byte-order mark before the expression",
+     "\xEF\xBB\xBFunion(A,B)\r\n\r\nA(x t)\r\n1\r\n",
+     "union(A,B)",
+     {{"A", {Attribute("t", "x")}, {{"1"}}}}},
+    {"byte-order mark elsewhere is text",
+     "\xEF\xBB\xBF\xEF\xBB\xBF\n\n\xEF\xBB\xBF"
+     "A(x t)\n\xEF\xBB\xBF\n",
+     "\xEF\xBB\xBF",
+     {{"\xEF\xBB\xBF"
+       "A",
+       {Attribute("t", "x")},
+       {{"\xEF\xBB\xBF"}}}}},
     {"Windows line ends",
      "union(A,B)\r\n\r\nA(id int, colour string)\r\n1,red\r\n2,gr\reen\r\n\r\n\r\n"
      "B(id int, colour string)\r\n3,blue\r\n",
@@ -181,14 +185,6 @@ const ReadCase kReadCases[] = {
      "e\r\n\r\nA(x t)\r\n1\r",
      "e",
      {{"A", {Attribute("t", "x")}, {{"1\r"}}}}},
-    {"text after the last block without a parenthesis reuses the last line read",
-     "e\n\nA(x t)\n1\n\nxyz\n",
-     "e",
-     {{"A", {Attribute("t", "x")}, {{"1"}}}, {"xyz\n", {Attribute("", "")}, {}}}},
-    {"text without a parenthesis right after line 2 takes line 2 as its attributes",
-     "e\nA(x t)\nxyz",
-     "e",
-     {{"xyz", {Attribute("t", "A(x")}, {}}}},
 };
 
 // The ways the Scribe reads: the whole text at once, or a block at a time while it copies what
@@ -238,6 +234,95 @@ TEST_F(ScribeTest, ReadsExpressionAndTablesByTheFormatRules) {
                 ASSERT_NE(t, nullptr) << what << ": no table " << show(want.name);
                 expectTable(*t, want, what);
             }
+        }
+    }
+}
+
+// Headers that declare a table, each followed by one row of as many values as it has
+// attributes.
+struct HeaderCase {
+    std::string header;
+    std::string name;
+    std::vector<Attribute> schema;
+};
+
+const HeaderCase kGoodHeaders[] = {
+    {"A(x t, y u)", "A", {Attribute("t", "x"), Attribute("u", "y")}},
+    {"A(x t,y u)", "A", {Attribute("t", "x"), Attribute("u", "y")}},
+    {"A(  x t  ,   y u  )   ", "A", {Attribute("t", "x"), Attribute("u", "y")}},
+    {"A (x t)", "A ", {Attribute("t", "x")}},
+    {" A B (x t)", " A B ", {Attribute("t", "x")}},
+    {"(x t)", "", {Attribute("t", "x")}},
+    {"A(x   unsigned  long int )", "A", {Attribute("unsigned  long int", "x")}},
+    {"A(x varchar(10), f(y) t))", "A", {Attribute("varchar(10)", "x"), Attribute("t)", "f(y)")}},
+    {"A(x\ty t\tu)", "A", {Attribute("t\tu", "x\ty")}},
+    {"A)(x t)", "A)", {Attribute("t", "x")}},
+    {"A(x.y t, ' s)", "A", {Attribute("t", "x.y"), Attribute("s", "'")}},
+};
+
+TEST_F(ScribeTest, ReadsHeadersWithAnyBlanksAroundTheirPunctuation) {
+    for (const ReadWay& way : {kReadWays[0], kReadWays[3]}) {
+        for (const HeaderCase& c : kGoodHeaders) {
+            std::string what = show(c.header) + ", " + way.name;
+            // "v,,": the first value, then empty ones.
+            std::string row = "v" + std::string(c.schema.size() - 1, ',');
+            std::vector<std::string> values(c.schema.size());
+            values[0] = "v";
+            SafePointer<Database> fresh;
+            Scribe s(&fresh);
+            readTheWay(way, s, "e\n\n" + c.header + "\n" + row + "\n");
+            ASSERT_EQ(fresh.getData().getTableNumber(), 1) << what;
+            expectTable(fresh.getData().getTableNamed(c.name), {c.name, c.schema, {values}}, what);
+        }
+    }
+}
+
+// A table read back from its rendering in a result file is the table that was written.
+TEST_F(ScribeTest, AHeaderAsTheResultFileWritesItReadsBackTheSame) {
+    for (const HeaderCase& c : kGoodHeaders) {
+        // A tail blank of a name or type is lost to the blanks around the punctuation.
+        Table written("result", Attributes(c.schema));
+        std::ostringstream rendering;
+        rendering << "e\n\n" << written;
+        SafePointer<Database> fresh;
+        Scribe s(&fresh);
+        ScribePeer::read(s, rendering.str());
+        expectTable(fresh.getData().getTableNamed("result"), {"result", c.schema, {}},
+                    show(rendering.str()));
+    }
+}
+
+TEST_F(ScribeTest, MalformedHeadersAreReportedWithTheirLine) {
+    struct Case {
+        std::string input;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"e\n\nA(x t,y t\n1,2\n", "on line 3: 'A(x t,y t' (no ')' at the end)"},
+        {"e\n\nA\n1\n", "on line 3: 'A' (no '(' after the table name)"},
+        {"e\n\nA(x t) y\n", "on line 3: 'A(x t) y' (text after ')')"},
+        {"e\n\nA(x t),\n", "on line 3: 'A(x t),' (text after ')')"},
+        {"e\n\nA(x t, y)\n1,2\n", "on line 3: 'A(x t, y)' (an attribute without a type)"},
+        {"e\n\nA(x t,)\n", "on line 3: 'A(x t,)' (an empty attribute)"},
+        {"e\n\nA(, y t)\n", "on line 3: 'A(, y t)' (an empty attribute)"},
+        {"e\n\nA(x t,  ,y t)\n", "on line 3: 'A(x t,  ,y t)' (an empty attribute)"},
+        {"e\n\nA(x\tt)\r\n", "on line 3: 'A(x\tt)' (an attribute without a type)"},
+        // Line 2 is thrown away, so the row lines after it are read as a header.
+        {"e\nA(x t)\n1\n\nB(y u)\n2\n", "on line 3: '1' (no '(' after the table name)"},
+        // Lines are counted over blank lines, Windows line ends and earlier blocks.
+        {"e\r\n\r\n\r\nA(x t)\r\n1\r\n\r\n\r\nxyz\r\n",
+         "on line 8: 'xyz' (no '(' after the table name)"},
+        {"e\n\nA(x t)\n1\n\nB(x t", "on line 6: 'B(x t' (no ')' at the end)"},
+        {"e\n\nA(x t)\n1\n\nB(x t)\r", "on line 6: 'B(x t)\r' (text after ')')"},
+        {"e\n\n" + std::string(300, 'a') + "\n",
+         "on line 3: '" + std::string(200, 'a') + "...' (no '(' after the table name)"},
+    };
+    for (const ReadWay& way : kReadWays) {
+        for (const Case& c : cases) {
+            SafePointer<Database> fresh;
+            Scribe s(&fresh);
+            expectRaises([&] { readTheWay(way, s, c.input); }, "Scribe", "void load(std::string)",
+                         "Malformed table header " + c.reason + "!");
         }
     }
 }

@@ -63,6 +63,21 @@ class AppendingBuffer : public std::streambuf {
     std::string& text;
 };
 
+// The UTF-8 encoding of U+FEFF, which some editors put at the start of a text file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The most bytes of a malformed header that its report quotes: enough to recognise it, however
+// long the line.
+constexpr std::size_t kQuotedHeaderBytes = 200;
+
+// `text` without the blanks at its ends. Only the space is a blank in a header: a tab belongs
+// to the name or type it is in, as it always has.
+std::string_view trimBlanks(std::string_view text) {
+    std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return std::string_view();
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 Exception openError(const std::string& function, const std::string& filename) {
     return Exception("Scribe", function, "Can't open file: '" + filename + "'!");
 }
@@ -313,26 +328,20 @@ void Scribe::endCopy(std::size_t copied) {
 }
 
 void Scribe::parse(TextCursor& in) {
-    // `line` keeps its text across reads: a read of an exhausted input leaves it unchanged.
+    // A byte-order mark, as Windows editors write, is not part of the expression; the copy keeps
+    // it.
+    in.skip(kByteOrderMark);
     std::string_view line;
     in.readLine(line);
     expression = std::string(line);
     in.readLine(line);  // line 2 is not used
 
     Database& db = database->getData();
-    std::string_view name;
     std::vector<Data> row;
-    // A header read that exhausts the input leaves `line` as the line read before it (line 2,
-    // or the empty line that ended a block), whose text a block-at-a-time read may have let go
-    // of by then: `line` is held here across the header.
-    std::string heldLine;
-    while (!in.exhausted()) {
-        std::string(line).swap(heldLine);
-        line = heldLine;
-        if (!in.skipLineEnds()) break;
-        in.readUpTo('(', name);
+    while (in.skipLineEnds()) {
+        std::size_t headerLine = in.lineNumber();
         in.readLine(line);
-        Table t(std::string(name), Attributes(readAtributes(line)));
+        Table t = readHeader(line, headerLine);
         if (!in.exhausted()) {
             t.reserveRows(
                 static_cast<int>(std::min<std::size_t>(in.linesBeforeEmptyLine(), INT_MAX)), false);
@@ -354,20 +363,39 @@ void Scribe::parse(TextCursor& in) {
     }
 }
 
-std::list<Pair<std::string, std::string>> Scribe::readAtributes(std::string_view line) const {
-    std::list<Pair<std::string, std::string>> entries;
-    TextCursor in(line);
-    // Both keep their text from one pair to the next, as every delimited read does.
-    std::string_view aname;
-    std::string_view atype;
-    while (!in.exhausted()) {
-        in.readUpTo(' ', aname);
-        in.readUpTo(' ', atype);
-        // The character after every type: "," between entries, ")" after the last.
-        if (!atype.empty()) atype.remove_suffix(1);
-        entries.emplace_back(std::string(atype), std::string(aname));
+Table Scribe::readHeader(std::string_view header, std::size_t lineNumber) const {
+    auto malformed = [&](const char* why) {
+        std::string quoted(header.substr(0, kQuotedHeaderBytes));
+        if (header.size() > kQuotedHeaderBytes) quoted += "...";
+        return Exception("Scribe", "void load(std::string)",
+                         "Malformed table header on line " + std::to_string(lineNumber) + ": '" +
+                             quoted + "' (" + why + ")!");
+    };
+    std::size_t open = header.find('(');
+    if (open == std::string_view::npos) throw malformed("no '(' after the table name");
+    std::string_view list = trimBlanks(header.substr(open + 1));
+    if (list.empty() || list.back() != ')') {
+        throw malformed(list.find(')') == std::string_view::npos ? "no ')' at the end"
+                                                                 : "text after ')'");
     }
-    return entries;
+    list.remove_suffix(1);
+
+    std::vector<Attribute> entries;
+    // "A()" declares no attributes.
+    if (!trimBlanks(list).empty()) {
+        for (;;) {
+            std::size_t comma = list.find(',');
+            std::string_view entry = trimBlanks(list.substr(0, comma));
+            if (entry.empty()) throw malformed("an empty attribute");
+            std::size_t blank = entry.find(' ');
+            if (blank == std::string_view::npos) throw malformed("an attribute without a type");
+            entries.emplace_back(std::string(trimBlanks(entry.substr(blank))),
+                                 std::string(entry.substr(0, blank)));
+            if (comma == std::string_view::npos) break;
+            list.remove_prefix(comma + 1);
+        }
+    }
+    return Table(std::string(header.substr(0, open)), Attributes(std::move(entries)));
 }
 
 void Scribe::readLine(std::string_view line, std::vector<Data>& row) const {

@@ -83,8 +83,9 @@ class Scribe {
     void endCopy(std::size_t copied);
     // The expression line, the unused line and the table blocks, into the database.
     void parse(TextCursor& in);
-    // The schema entries of a header's attribute text: the text after "(" up to the line end.
-    std::list<Pair<std::string, std::string>> readAtributes(std::string_view line) const;
+    // The empty table that a header line declares; raises the malformed-header report, naming
+    // `lineNumber`, for a line that is not a header.
+    Table readHeader(std::string_view header, std::size_t lineNumber) const;
     // Replaces `row` with the values of one row line. The values are built in place so that the
     // table can take them over without a copy.
     void readLine(std::string_view line, std::vector<Data>& row) const;
