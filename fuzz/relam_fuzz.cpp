@@ -17,27 +17,11 @@
 #include "binarytree.h"
 #include "exception.h"
 #include "relam/database.h"
+#include "relam/files/textformat.h"
 #include "relam/nodetype.h"
-#include "relam/scribe.h"
 #include "relam/solution.h"
+#include "relam/textcursor.h"
 #include "safepointer.h"
-
-namespace relam {
-
-// The Scribe's hook for tests: its reader and writer over streams.
-class ScribePeer {
-  public:
-    static void read(Scribe& s, std::istream& in) { s.read(in); }
-    static void readCopying(Scribe& s, std::istream& in, std::ostream& copy,
-                            std::size_t blockBytes) {
-        std::size_t copied = 0;
-        s.readCopying(in, copy, blockBytes, copied);
-    }
-    static void write(Scribe& s, std::ostream& out) { s.write(out); }
-    static void setInputfile(Scribe& s, std::string name) { s.inputfile = std::move(name); }
-};
-
-}  // namespace relam
 
 namespace {
 
@@ -89,42 +73,43 @@ void checkResultFile(const std::string& input, const std::string& output) {
         fail("the table does not end with an empty line", output);
 }
 
-// One run over `text` as its input file, with the Scribe's and the Solution's shares of the
-// handle taken and returned as in a run of the program. The text is read whole when
-// `blockBytes` is 0, else `blockBytes` at a time with the copy written as it is read, as the
-// program reads a file. Returns the result file or the report of the Exception raised; the
-// empty text when the evaluation is skipped.
+// One run over `text` as its input file, with the Solution's share of the handle taken and
+// returned as in a run of the program. The text is read whole when `blockBytes` is 0, else
+// `blockBytes` at a time with the copy written as it is read, as the program reads a file.
+// Returns the result file or the report of the Exception raised; the empty text when the
+// evaluation is skipped.
 std::string run(const std::string& text, std::size_t blockBytes) {
     SafePointer<relam::Database> handle;
-    handle.getData().setName("Velmorand_2006_osz");
+    relam::Database& db = handle.getData();
+    db.setName("Velmorand_2006_osz");
     std::ostringstream output;
-    {
-        relam::Scribe scribe(&handle);
-        // A named input is copied into the result file.
-        relam::ScribePeer::setInputfile(scribe, "input.txt");
-        std::ostringstream copy;
-        try {
+    std::ostringstream copy;
+    try {
+        std::string expression;
+        if (blockBytes == 0) {
+            expression = relam::readInput(std::make_shared<const std::string>(text), db);
+            copy << text;
+        } else {
             std::istringstream input(text);
-            if (blockBytes == 0) {
-                relam::ScribePeer::read(scribe, input);
-            } else {
-                relam::ScribePeer::readCopying(scribe, input, copy, blockBytes);
-                if (copy.str() != text) fail("the copy made while reading differs", copy.str());
-                output << copy.str() << '\n';
-            }
-            relam::Solution solution(&handle, scribe.getExpression());
-            // An input whose evaluation could legitimately need more memory than the fuzzer
-            // grants is read and parsed, not evaluated.
-            if (cellBound(solution.getTree()) > kMaxCells) return std::string();
-            solution.execute();
-            relam::ScribePeer::write(scribe, output);
-            checkResultFile(text, output.str());
-        } catch (const Exception& e) {
-            if (blockBytes != 0 && copy.str() != text)
-                fail("the copy made while reading differs", copy.str());
-            output.str(std::string());
-            output << e << std::endl;
+            relam::TextCursor cursor(input, copy, blockBytes);
+            expression = relam::readInput(cursor, db);
+            if (copy.str() != text) fail("the copy made while reading differs", copy.str());
         }
+        relam::Solution solution(&handle, expression);
+        // An input whose evaluation could legitimately need more memory than the fuzzer
+        // grants is read and parsed, not evaluated.
+        if (cellBound(solution.getTree()) > kMaxCells) return std::string();
+        solution.execute();
+        // The result file of a named input: the copy of the input, then the result table.
+        output << copy.str() << '\n';
+        relam::writeTable(output, db.getTableNamed("result"));
+        checkResultFile(text, output.str());
+    } catch (const Exception& e) {
+        // A failed read stops where it failed, so its copy is the part of the input read.
+        if (blockBytes != 0 && text.compare(0, copy.str().size(), copy.str()) != 0)
+            fail("the copy made while reading differs", copy.str());
+        output.str(std::string());
+        output << e << std::endl;
     }
     handle.freePointer();
     return output.str();

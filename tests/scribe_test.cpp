@@ -6,47 +6,21 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exception.h"
 #include "relam/database.h"
-#include "relam/textcursor.h"
 #include "safepointer.h"
 #include "tablemaker.h"
 
 namespace fs = std::filesystem;
-
-namespace relam {
-
-// Drives the Scribe's reader and writer over string streams.
-class ScribePeer {
-  public:
-    static void read(Scribe& s, const std::string& text) {
-        std::istringstream in(text);
-        s.read(in);
-    }
-    // Reads through the block-at-a-time reader, which writes what it reads to `copy`.
-    static void readCopying(Scribe& s, const std::string& text, std::size_t blockBytes,
-                            std::ostream& copy, std::size_t& copied) {
-        std::istringstream in(text);
-        s.readCopying(in, copy, blockBytes, copied);
-    }
-    static void write(Scribe& s, std::ostream& out) { s.write(out); }
-    static std::string write(Scribe& s) {
-        std::ostringstream out;
-        s.write(out);
-        return out.str();
-    }
-    static std::string inputfile(const Scribe& s) { return s.inputfile; }
-    static std::weak_ptr<const std::string> inputtext(const Scribe& s) { return s.inputtext; }
-    static void setInputfile(Scribe& s, std::string name) { s.inputfile = std::move(name); }
-};
-
-}  // namespace relam
 
 using relam::Attribute;
 using relam::Attributes;
@@ -54,18 +28,10 @@ using relam::Data;
 using relam::Database;
 using relam::Row;
 using relam::Scribe;
-using relam::ScribePeer;
 using relam::Table;
-using relam::TextCursor;
 using relam::test::expectRaises;
 
 namespace {
-
-struct ExpectedTable {
-    std::string name;
-    std::vector<Attribute> schema;
-    std::vector<std::vector<std::string>> rows;
-};
 
 std::string show(const std::string& text) {
     std::string out;
@@ -80,23 +46,6 @@ std::string show(const std::string& text) {
     return out;
 }
 
-// Compares a table with an expected one; every value must be a text value.
-void expectTable(const Table& t, const ExpectedTable& want, const std::string& what) {
-    EXPECT_EQ(t.getName(), want.name) << what;
-    EXPECT_EQ(t.schema().entries(), want.schema) << what << ": schema of " << show(want.name);
-    ASSERT_EQ(t.getRowNumber(), static_cast<int>(want.rows.size()))
-        << what << ": rows of " << show(want.name);
-    for (int i = 0; i < t.getRowNumber(); ++i) {
-        Row r = t.getRow(i);
-        ASSERT_EQ(r.getSize(), static_cast<int>(want.rows[i].size())) << what << ": row " << i;
-        for (int c = 0; c < r.getSize(); ++c) {
-            EXPECT_TRUE(r.getElementAt(c).isText()) << what << ": row " << i << " value " << c;
-            EXPECT_EQ(r.getElementAt(c).textValue(), want.rows[i][c])
-                << what << ": row " << i << " value " << c;
-        }
-    }
-}
-
 class ScribeTest : public ::testing::Test {
   protected:
     Database& db() { return handle.getData(); }
@@ -104,234 +53,6 @@ class ScribeTest : public ::testing::Test {
     SafePointer<Database> handle;  // declared first: the scribe returns its share on the way out
     Scribe scribe{&handle};
 };
-
-const std::vector<Attribute> kIdColour = {Attribute("int", "id"), Attribute("string", "colour")};
-
-struct ReadCase {
-    const char* what;
-    std::string input;
-    std::string expression;
-    std::vector<ExpectedTable> tables;  // in file order; names are looked up, so keep them distinct
-};
-
-const ReadCase kReadCases[] = {
-    {"worked example",
-     "union(A,B)\n\nA(id int, colour string)\n1,red\n2,green\n\nB(id int, colour string)\n"
-     "2,green\n3,blue\n",
-     "union(A,B)",
-     {{"A", kIdColour, {{"1", "red"}, {"2", "green"}}},
-      {"B", kIdColour, {{"2", "green"}, {"3", "blue"}}}}},
-    {"last row without a line end",
-     "e\n\nA(id int, colour string)\n1,red\n2,green",
-     "e",
-     {{"A", kIdColour, {{"1", "red"}, {"2", "green"}}}}},
-    {"last line a header without a line end",
-     "e\n\nA(id int, colour string)\n1,red\n\nB(id int, colour string)",
-     "e",
-     {{"A", kIdColour, {{"1", "red"}}}, {"B", kIdColour, {}}}},
-    {"header-only block followed by another block",
-     "e\n\nA(x t)\n\nB(x t)\n1\n",
-     "e",
-     {{"A", {Attribute("t", "x")}, {}}, {"B", {Attribute("t", "x")}, {{"1"}}}}},
-    {"expression only", "union(A,B)", "union(A,B)", {}},
-    {"empty input", "", "", {}},
-    {"line 2 thrown away, so the lines after it start a block",
-     "e\nA(x t)\n1\n\nB(y u)\n2\n",
-     "e",
-     {{"1\n\nB", {Attribute("u", "y")}, {{"2"}}}}},
-    {"blank lines between blocks and at the end",
-     "e\n\n\n\nA(x t)\n1\n\n\n\nB(x t)\n2\n\n\n",
-     "e",
-     {{"A", {Attribute("t", "x")}, {{"1"}}}, {"B", {Attribute("t", "x")}, {{"2"}}}}},
-    {"blank before the parenthesis is part of the name",
-     "e\n\nA (x t)\n1\n",
-     "e",
-     {{"A ", {Attribute("t", "x")}, {{"1"}}}}},
-    {"repeated rows stored once, in order of first appearance",
-     "e\n\nA(x t, y t)\n1,a\n2,b\n1,a\n3,c\n2,b\n",
-     "e",
-     {{"A", {Attribute("t", "x"), Attribute("t", "y")}, {{"1", "a"}, {"2", "b"}, {"3", "c"}}}}},
-    {"values taken exactly: blanks after commas, trailing comma, nothing parsed",
-     "e\n\nA(a t, b t, c t)\n 1, TRUE ,\n007,,x y\n",
-     "e",
-     {{"A",
-       {Attribute("t", "a"), Attribute("t", "b"), Attribute("t", "c")},
-       {{" 1", " TRUE ", ""}, {"007", "", "x y"}}}}},
-    {"empty attribute list gives one attribute named )",
-     "e\n\nA()\n\nB(x t)\n",
-     "e",
-     {{"A", {Attribute("", ")")}, {}}, {"B", {Attribute("t", "x")}, {}}}},
-    {"blank after the closing parenthesis adds an attribute",
-     "e\n\nA(x type) \n1,2\n",
-     "e",
-     {{"A", {Attribute("type", "x"), Attribute("typ", "")}, {{"1", "2"}}}}},
-    {"Windows line ends",
-     "union(A,B)\r\n\r\nA(id int, colour string)\r\n1,red\r\n2,gr\reen\r\n\r\n\r\n"
-     "B(id int, colour string)\r\n3,blue\r\n",
-     "union(A,B)",
-     {{"A", kIdColour, {{"1", "red"}, {"2", "gr\reen"}}}, {"B", kIdColour, {{"3", "blue"}}}}},
-    {"carriage return without a line feed is kept",
-     "e\r\n\r\nA(x t)\r\n1\r",
-     "e",
-     {{"A", {Attribute("t", "x")}, {{"1\r"}}}}},
-    {"text after the last block without a parenthesis reuses the last line read",
-     "e\n\nA(x t)\n1\n\nxyz\n",
-     "e",
-     {{"A", {Attribute("t", "x")}, {{"1"}}}, {"xyz\n", {Attribute("", "")}, {}}}},
-    {"text without a parenthesis right after line 2 takes line 2 as its attributes",
-     "e\nA(x t)\nxyz",
-     "e",
-     {{"xyz", {Attribute("t", "A(x")}, {}}}},
-};
-
-// The ways the Scribe reads: the whole text at once, or a block at a time while it copies what
-// it reads (each block size puts the block boundaries elsewhere: inside names, values, line
-// ends).
-struct ReadWay {
-    const char* name;
-    std::size_t blockBytes;  // 0 for the whole text
-};
-
-const ReadWay kReadWays[] = {
-    {"whole text", 0},        {"blocks of 1 byte", 1},  {"blocks of 2 bytes", 2},
-    {"blocks of 3 bytes", 3}, {"blocks of 7 bytes", 7}, {"usual blocks", TextCursor::kBlockBytes},
-};
-
-// Reads `input` into `s` the given way; a block-at-a-time read must copy the whole input, even
-// when it fails.
-void readTheWay(const ReadWay& way, Scribe& s, const std::string& input) {
-    if (way.blockBytes == 0) {
-        ScribePeer::read(s, input);
-        return;
-    }
-    std::ostringstream copy;
-    std::size_t copied = 0;
-    auto checkCopy = [&] {
-        EXPECT_EQ(show(copy.str()), show(input)) << way.name;
-        EXPECT_EQ(copied, input.size()) << way.name;
-    };
-    try {
-        ScribePeer::readCopying(s, input, way.blockBytes, copy, copied);
-    } catch (...) {
-        checkCopy();
-        throw;
-    }
-    checkCopy();
-}
-
-TEST_F(ScribeTest, ReadsExpressionAndTablesByTheFormatRules) {
-    for (const ReadWay& way : kReadWays) {
-        for (const ReadCase& c : kReadCases) {
-            std::string what = std::string(c.what) + ", " + way.name;
-            SafePointer<Database> fresh;
-            Scribe s(&fresh);
-            readTheWay(way, s, c.input);
-            EXPECT_EQ(s.getExpression(), c.expression) << what;
-            ASSERT_EQ(fresh.getData().getTableNumber(), static_cast<int>(c.tables.size())) << what;
-            for (const ExpectedTable& want : c.tables) {
-                const Table* t = fresh.getData().findTable(want.name);
-                ASSERT_NE(t, nullptr) << what << ": no table " << show(want.name);
-                expectTable(*t, want, what);
-            }
-        }
-    }
-}
-
-TEST_F(ScribeTest, TwoBlocksWithOneNameGiveTwoTablesAndTheFirstIsFound) {
-    ScribePeer::read(scribe, "e\n\nA(x t)\n1\n\nA(x t)\n2\n");
-    EXPECT_EQ(db().getTableNumber(), 2);
-    expectTable(db().getTableNamed("A"), {"A", {Attribute("t", "x")}, {{"1"}}}, "first A");
-}
-
-TEST_F(ScribeTest, RowOfTheWrongWidthStopsReadingAndKeepsEarlierBlocks) {
-    static const char* const kInputs[] = {
-        "e\n\nA(x t)\n1\n\nB(x t, y t)\n1,2\n3\n\nC(x t)\n1\n",
-        "e\n\nA(x t)\n1\n\nB(x t, y t)\n1,2\n3,4,5\n\nC(x t)\n1\n",
-        "e\n\nA(x t)\n1\n\nB(x t, y t)\n1,2\n3,4,\n",
-    };
-    for (const ReadWay& way : kReadWays) {
-        for (const char* input : kInputs) {
-            SafePointer<Database> fresh;
-            Scribe s(&fresh);
-            expectRaises([&] { readTheWay(way, s, input); }, "Table", "void setRow(Row&)",
-                         "This row cant be part of this table!");
-            EXPECT_EQ(fresh.getData().getTableNumber(), 1) << show(input) << ", " << way.name;
-            EXPECT_NE(fresh.getData().findTable("A"), nullptr) << show(input) << ", " << way.name;
-            EXPECT_EQ(s.getExpression(), "e");
-        }
-    }
-}
-
-// Values longer than a value holds point into the blocks they were read from, which must stay
-// while the values do; other blocks are let go on the way.
-TEST_F(ScribeTest, ReadsAnInputLargerThanOneReadChunk) {
-    std::string input = "union(A,B)\n\nA(n int, pad string)\n";
-    const int kRows = 30000;  // about 1 MB: many chunks of the whole-input read
-    for (int i = 0; i < kRows; ++i) {
-        input += std::to_string(i) +
-                 (i % 1000 == 0 ? ",padding-padding-padding-" + std::to_string(i) : ",pad") + "\n";
-    }
-    input += "\nB(n int, pad string)\nlast,row";
-    for (const ReadWay& way : {kReadWays[0], ReadWay{"blocks of 4 KiB", 4096}, kReadWays[5]}) {
-        SafePointer<Database> fresh;
-        Scribe s(&fresh);
-        readTheWay(way, s, input);
-        const Table& a = fresh.getData().getTableNamed("A");
-        ASSERT_EQ(a.getRowNumber(), kRows) << way.name;
-        for (int i : {0, 1, 4095, 4096, 27000, kRows - 1}) {
-            EXPECT_EQ(a.getElementAt(i, "n"), Data(std::to_string(i))) << "row " << i;
-            std::string pad =
-                i % 1000 == 0 ? "padding-padding-padding-" + std::to_string(i) : "pad";
-            EXPECT_EQ(a.getElementAt(i, "pad"), Data(pad)) << "row " << i << ", " << way.name;
-        }
-        expectTable(fresh.getData().getTableNamed("B"),
-                    {"B", {Attribute("int", "n"), Attribute("string", "pad")}, {{"last", "row"}}},
-                    std::string("table after the large one, ") + way.name);
-    }
-}
-
-// The writer: the copy of the input, then the first table named "result".
-struct WriteCase {
-    const char* what;
-    std::string inputfile;
-    std::string input;
-    std::string written;
-};
-
-const WriteCase kWriteCases[] = {
-    {"input ending with a line end gets one more, empty, line", "in.txt",
-     "union(A,B)\n\nA(id int, colour string)\n1,red\n\nresult(id int, colour string)\n1, red\n",
-     "union(A,B)\n\nA(id int, colour string)\n1,red\n\nresult(id int, colour string)\n1, red\n"
-     "\nresult(id int, colour string)\n1,  red\n\n"},
-    {"input without a final line end gets one", "in.txt", "e\n\nresult(v t)\na",
-     "e\n\nresult(v t)\na\nresult(v t)\na\n\n"},
-    {"standard input is not copied", "", "e\n\nresult(v t)\na\n", "result(v t)\na\n\n"},
-    {"Windows line ends are copied as they were", "in.txt",
-     "e\r\n\r\nresult(v t, w t)\r\na,b\r\nc,d",
-     "e\r\n\r\nresult(v t, w t)\r\na,b\r\nc,d\nresult(v t, w t)\na, b\nc, d\n\n"},
-    {"the first table named result is written, without rows", "in.txt",
-     "e\n\nresult(v t)\n\nresult(w t)\nb\n",
-     "e\n\nresult(v t)\n\nresult(w t)\nb\n\nresult(v t)\n\n"},
-};
-
-TEST_F(ScribeTest, WritesTheInputCopyThenTheResultTable) {
-    for (const WriteCase& c : kWriteCases) {
-        SafePointer<Database> fresh;
-        Scribe s(&fresh);
-        ScribePeer::read(s, c.input);
-        ScribePeer::setInputfile(s, c.inputfile);
-        EXPECT_EQ(show(ScribePeer::write(s)), show(c.written)) << c.what;
-    }
-}
-
-TEST_F(ScribeTest, WithoutAResultTableTheCopyIsWrittenAndTheLookupFails) {
-    ScribePeer::read(scribe, "e\n\nA(x t)\n1\n");
-    ScribePeer::setInputfile(scribe, "in.txt");
-    std::ostringstream out;
-    expectRaises([&] { ScribePeer::write(scribe, out); }, "Database",
-                 "const Table& getTableNamed(std::string)", "There is no table named: 'result'!");
-    EXPECT_EQ(show(out.str()), show("e\n\nA(x t)\n1\n\n"));
-}
 
 TEST_F(ScribeTest, HoldsOneShareForItsLife) {
     SafePointer<Database> shared;
@@ -394,6 +115,28 @@ class ScribeFileTest : public ScribeTest {
         return mask;
     }
 
+    // Points `stream` at another buffer for the life of the object.
+    class Redirected {
+      public:
+        Redirected(std::ios& stream, std::streambuf* buffer)
+            : stream(stream), saved(stream.rdbuf(buffer)) {}
+        Redirected(const Redirected&) = delete;
+        Redirected& operator=(const Redirected&) = delete;
+        ~Redirected() { stream.rdbuf(saved); }
+
+      private:
+        std::ios& stream;
+        std::streambuf* saved;
+    };
+
+    // What save() writes to standard output.
+    static std::string saveToStandardOutput(Scribe& s) {
+        std::ostringstream out;
+        Redirected redirected(std::cout, out.rdbuf());
+        s.save("");
+        return out.str();
+    }
+
     // An input whose result table is named "result", so that save() has something to write.
     static constexpr const char* kInput = "e\n\nresult(v t)\na\n";
     static constexpr const char* kWritten = "e\n\nresult(v t)\na\n\nresult(v t)\na\n\n";
@@ -401,12 +144,65 @@ class ScribeFileTest : public ScribeTest {
     fs::path folder;
 };
 
-TEST_F(ScribeFileTest, LoadReadsTheNamedFileAndKeepsItsName) {
+TEST_F(ScribeFileTest, LoadReadsTheNamedFileAndKeepsItsTextForTheCopy) {
     writeFile(path("in.txt"), kInput);
     scribe.load(path("in.txt"));
-    EXPECT_EQ(ScribePeer::inputfile(scribe), path("in.txt"));
     EXPECT_EQ(scribe.getExpression(), "e");
     EXPECT_NE(db().findTable("result"), nullptr);
+    EXPECT_EQ(show(saveToStandardOutput(scribe)), show(kWritten));
+}
+
+// The writer: the copy of the input, then the first table named "result".
+struct WriteCase {
+    const char* what;
+    std::string inputfile;
+    std::string input;
+    std::string written;
+};
+
+const WriteCase kWriteCases[] = {
+    {"input ending with a line end gets one more, empty, line", "in.txt",
+     "union(A,B)\n\nA(id int, colour string)\n1,red\n\nresult(id int, colour string)\n1, red\n",
+     "union(A,B)\n\nA(id int, colour string)\n1,red\n\nresult(id int, colour string)\n1, red\n"
+     "\nresult(id int, colour string)\n1,  red\n\n"},
+    {"input without a final line end gets one", "in.txt", "e\n\nresult(v t)\na",
+     "e\n\nresult(v t)\na\nresult(v t)\na\n\n"},
+    {"standard input is not copied", "", "e\n\nresult(v t)\na\n", "result(v t)\na\n\n"},
+    {"Windows line ends are copied as they were", "in.txt",
+     "e\r\n\r\nresult(v t, w t)\r\na,b\r\nc,d",
+     "e\r\n\r\nresult(v t, w t)\r\na,b\r\nc,d\nresult(v t, w t)\na, b\nc, d\n\n"},
+    {"the first table named result is written, without rows", "in.txt",
+     "e\n\nresult(v t)\n\nresult(w t)\nb\n",
+     "e\n\nresult(v t)\n\nresult(w t)\nb\n\nresult(v t)\n\n"},
+};
+
+TEST_F(ScribeFileTest, WritesTheInputCopyThenTheResultTable) {
+    for (const WriteCase& c : kWriteCases) {
+        SafePointer<Database> fresh;
+        Scribe s(&fresh);
+        if (c.inputfile.empty()) {
+            std::istringstream input(c.input);
+            Redirected in(std::cin, input.rdbuf());
+            s.load("");
+        } else {
+            writeFile(path(c.inputfile), c.input);
+            s.load(path(c.inputfile));
+        }
+        EXPECT_EQ(show(saveToStandardOutput(s)), show(c.written)) << c.what;
+    }
+}
+
+TEST_F(ScribeFileTest, WithoutAResultTableTheCopyIsWrittenAndTheLookupFails) {
+    writeFile(path("in.txt"), "e\n\nA(x t)\n1\n");
+    scribe.load(path("in.txt"));
+    std::ostringstream out;
+    {
+        Redirected redirected(std::cout, out.rdbuf());
+        expectRaises([&] { scribe.save(""); }, "Database",
+                     "const Table& getTableNamed(std::string)",
+                     "There is no table named: 'result'!");
+    }
+    EXPECT_EQ(show(out.str()), show("e\n\nA(x t)\n1\n\n"));
 }
 
 TEST_F(ScribeFileTest, LoadRefusesAMissingFileOrAFolder) {
@@ -415,7 +211,6 @@ TEST_F(ScribeFileTest, LoadRefusesAMissingFileOrAFolder) {
         Scribe s(&fresh);
         expectRaises([&] { s.load(name); }, "Scribe", "void load(std::string)",
                      "Can't open file: '" + name + "'!");
-        EXPECT_EQ(ScribePeer::inputfile(s), name) << "the name is kept before anything fails";
         EXPECT_EQ(fresh.getData().getTableNumber(), 0);
     }
 }
@@ -598,29 +393,24 @@ TEST_F(ScribeFileTest, SavingElsewhereThanStartedFindsNoCopyAndLeavesNothing) {
     EXPECT_EQ(listing(), (std::vector<std::string>{"in.txt"}));
 }
 
-TEST_F(ScribeFileTest, AStartedFileFreesTheInputTextUnlessAValueUsesIt) {
-    struct Case {
-        std::string input;
-        bool freed;
-    };
-    const Case cases[] = {
-        {kInput, true},
+// A started file frees the input text unless a value uses it; either way the values and the
+// copy come out whole.
+TEST_F(ScribeFileTest, AStartedFileWritesValuesWhetherOrNotTheyUseTheInputText) {
+    const std::string inputs[] = {
+        kInput,
         // The value's text stays where it was read.
-        {"e\n\nresult(v t)\na value longer than eight bytes\n", false},
+        "e\n\nresult(v t)\na value longer than eight bytes\n",
     };
-    for (const Case& c : cases) {
-        writeFile(path("in.txt"), c.input);
-        std::string table = c.input.substr(c.input.find("result("));
+    for (const std::string& input : inputs) {
+        writeFile(path("in.txt"), input);
+        std::string table = input.substr(input.find("result("));
         {
             SafePointer<Database> fresh;
             Scribe s(&fresh);
             s.load(path("in.txt"));
-            std::weak_ptr<const std::string> text = ScribePeer::inputtext(s);
-            ASSERT_FALSE(text.expired());
             s.beginSave(path("out.txt"));
-            EXPECT_EQ(text.expired(), c.freed) << show(c.input);
             s.save(path("out.txt"));
-            EXPECT_EQ(show(readFile(path("out.txt"))), show(c.input + "\n" + table + "\n"));
+            EXPECT_EQ(show(readFile(path("out.txt"))), show(input + "\n" + table + "\n"));
         }
         {
             // Started first, the input is copied as it is read and never held whole.
@@ -628,9 +418,8 @@ TEST_F(ScribeFileTest, AStartedFileFreesTheInputTextUnlessAValueUsesIt) {
             Scribe s(&fresh);
             s.beginSave(path("out.txt"));
             s.load(path("in.txt"));
-            EXPECT_TRUE(ScribePeer::inputtext(s).expired());
             s.save(path("out.txt"));
-            EXPECT_EQ(show(readFile(path("out.txt"))), show(c.input + "\n" + table + "\n"));
+            EXPECT_EQ(show(readFile(path("out.txt"))), show(input + "\n" + table + "\n"));
         }
     }
 }

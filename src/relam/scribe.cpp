@@ -8,11 +8,13 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <streambuf>
 #include <system_error>
 #include <utility>
 
 #include "exception.h"
 #include "relam/files/resultfile.h"
+#include "relam/files/textformat.h"
 #include "relam/row.h"
 #include "relam/table.h"
 #include "relam/textarena.h"
@@ -39,6 +41,26 @@ void appendAll(std::istream& input, std::string& text) {
         if (room == 0 && chunk < (std::size_t{1} << 24)) chunk *= 2;
     }
 }
+
+// A stream buffer that appends what is written to a string, for a copy held in memory.
+class AppendingBuffer : public std::streambuf {
+  public:
+    explicit AppendingBuffer(std::string& text) : text(text) {}
+
+  protected:
+    std::streamsize xsputn(const char* s, std::streamsize count) override {
+        text.append(s, static_cast<std::size_t>(count));
+        return count;
+    }
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            text.push_back(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+
+  private:
+    std::string& text;
+};
 
 Exception openError(const std::string& function, const std::string& filename) {
     return Exception("Scribe", function, "Can't open file: '" + filename + "'!");
@@ -67,9 +89,8 @@ Scribe::~Scribe() {
 void Scribe::load(std::string filename) {
     inputfile = filename;
     if (filename.empty()) {
-        read(std::cin);
         // Standard input is not copied into the result; the values keep what they need of it.
-        inputtext.reset();
+        readInBlocks(std::cin, nullptr);
         return;
     }
     std::error_code error;
@@ -89,6 +110,14 @@ void Scribe::load(std::string filename) {
         endCopy(copied);
         return;
     }
+    if (!fs::is_regular_file(filename, error)) {
+        // A pipe or a device may never end: it is read as it is parsed, so that an error stops
+        // the read.
+        auto text = std::make_shared<std::string>();
+        readInBlocks(file, text.get());
+        inputtext = text;
+        return;
+    }
     std::uintmax_t size = fs::file_size(filename, error);
     // One byte more than the file, so that the read that finds the end needs no more room.
     read(file, error ? 0 : static_cast<std::size_t>(size) + 1);
@@ -99,19 +128,31 @@ void Scribe::read(std::istream& input, std::size_t expectedSize) {
     text->reserve(expectedSize);
     appendAll(input, *text);
     inputtext = text;
-    // The values are cut from the text and stay where they are in it.
-    TextArena::adopt(inputtext);
-    TextCursor in(*inputtext);
-    parse(in);
+    expression = readInput(inputtext, database->getData());
+}
+
+void Scribe::readInBlocks(std::istream& input, std::string* copy) {
+    inputtext.reset();
+    if (copy == nullptr) {
+        TextCursor in(input);
+        expression = readInput(in, database->getData());
+        return;
+    }
+    AppendingBuffer appending(*copy);
+    std::ostream copyStream(&appending);
+    TextCursor in(input, copyStream);
+    expression = readInput(in, database->getData());
+    in.drain();
 }
 
 void Scribe::readCopying(std::istream& input, std::ostream& copy, std::size_t blockBytes,
                          std::size_t& copied) {
     TextCursor in(input, copy, blockBytes);
     try {
-        parse(in);
+        expression = readInput(in, database->getData());
     } catch (...) {
-        copied = in.drain();
+        // Nothing after the error is read: the input may never end.
+        copied = in.bytesRead();
         throw;
     }
     copied = in.drain();
@@ -121,78 +162,6 @@ void Scribe::endCopy(std::size_t /*copied*/) {
     started->out.stream().put('\n');
     started.reset();
     copyInResult = true;
-}
-
-void Scribe::parse(TextCursor& in) {
-    // `line` keeps its text across reads: a read of an exhausted input leaves it unchanged.
-    std::string_view line;
-    in.readLine(line);
-    expression = std::string(line);
-    in.readLine(line);  // line 2 is not used
-
-    Database& db = database->getData();
-    std::string_view name;
-    std::vector<Data> row;
-    // A header read that exhausts the input leaves `line` as the line read before it (line 2,
-    // or the empty line that ended a block), whose text a block-at-a-time read may have let go
-    // of by then: `line` is held here across the header.
-    std::string heldLine;
-    while (!in.exhausted()) {
-        std::string(line).swap(heldLine);
-        line = heldLine;
-        if (!in.skipLineEnds()) break;
-        in.readUpTo('(', name);
-        in.readLine(line);
-        Table t(std::string(name), Attributes(readAtributes(line)));
-        if (!in.exhausted()) {
-            t.reserveRows(
-                static_cast<int>(std::min<std::size_t>(in.linesBeforeEmptyLine(), INT_MAX)), false);
-        }
-        std::size_t width = static_cast<std::size_t>(t.getColumnNumber());
-        while (!in.exhausted()) {
-            in.readLine(line);
-            if (line.empty()) break;
-            readLine(line, row);
-            if (row.size() != width) t.setRow(Row(row));  // raises the table's width error
-            t.appendRowMoving(row.data());
-        }
-        // Repeated rows are dropped once the block is read, with one index of the right size.
-        // Most operators never search their operands and those that do rebuild it, so its
-        // memory goes to what they build instead.
-        t.removeRepeatedRows();
-        t.dropIndex();
-        db.addTable(t);
-    }
-}
-
-std::list<Pair<std::string, std::string>> Scribe::readAtributes(std::string_view line) const {
-    std::list<Pair<std::string, std::string>> entries;
-    TextCursor in(line);
-    // Both keep their text from one pair to the next, as every delimited read does.
-    std::string_view aname;
-    std::string_view atype;
-    while (!in.exhausted()) {
-        in.readUpTo(' ', aname);
-        in.readUpTo(' ', atype);
-        // The character after every type: "," between entries, ")" after the last.
-        if (!atype.empty()) atype.remove_suffix(1);
-        entries.emplace_back(std::string(atype), std::string(aname));
-    }
-    return entries;
-}
-
-void Scribe::readLine(std::string_view line, std::vector<Data>& row) const {
-    row.clear();
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t comma = line.find(',', start);
-        if (comma == std::string_view::npos) {
-            row.push_back(Data::fromText(line.substr(start)));
-            return;
-        }
-        row.push_back(Data::fromText(line.substr(start, comma - start)));
-        start = comma + 1;
-    }
 }
 
 void Scribe::beginSave(std::string filename) {

@@ -1,15 +1,11 @@
 #pragma once
 
 #include <istream>
-#include <list>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "pair.h"
-#include "relam/data.h"
 #include "relam/database.h"
 #include "safepointer.h"
 
@@ -21,14 +17,9 @@ class TextCursor;
 // The system's only contact with files: reads the input file into the shared database and
 // writes the result file.
 //
-// The input: line 1 is the expression, line 2 is thrown away, then table blocks, each a header
-// line "name(attr type, attr type)", one line per row with values separated by ",", and an
-// empty line. Values are taken exactly as written, blanks included, and always as text. Blank
-// lines before a table name are skipped, and a carriage return before a line feed is dropped
-// from the lines that are parsed.
-//
-// The result: the text of the input file exactly as it was read, one more line end, then the
-// first table of the database named "result".
+// The input is read in the text format (relam/files/textformat.h). The result: the text of the
+// input file exactly as it was read, one more line end, then the first table of the database
+// named "result".
 //
 // The Scribe holds one share of the database handle for its whole life.
 class Scribe {
@@ -41,7 +32,8 @@ class Scribe {
     // Reads the named file, or standard input for an empty name: keeps line 1 as the expression
     // and adds every table block to the database, in file order. Raises "Can't open file:
     // '<name>'!" when the file cannot be opened, and the width error of Table::setRow for a row
-    // line whose value count is not its table's; the blocks before it stay in the database.
+    // line whose value count is not its table's, and the malformed-header report; the blocks
+    // before the error stay in the database, and nothing after it is read.
     void load(std::string filename);
 
     std::string getExpression() const { return expression; }
@@ -65,26 +57,20 @@ class Scribe {
     void save(std::string filename);
 
   private:
-    friend class ScribePeer;  // lets the tests drive read() and write() over string streams
-
     // Reads the whole input and parses it; the text is kept for the copy in the result file.
     // `expectedSize` is room to reserve for the text, when its size is known.
     void read(std::istream& input, std::size_t expectedSize = 0);
+    // Reads and parses the input a block at a time, appending every byte read to `copy` when it
+    // is given; the input is read to its end only when parsing succeeds.
+    void readInBlocks(std::istream& input, std::string* copy);
     // Reads and parses the input `blockBytes` at a time, writing every byte to `copy`; sets
-    // `copied` to the bytes read. The input is read to its end even when parsing fails.
+    // `copied` to the bytes read. A parsing error stops the read at once, so that an input
+    // that never ends is not read on.
     void readCopying(std::istream& input, std::ostream& copy, std::size_t blockBytes,
                      std::size_t& copied);
     // Ends the copy in the started file with its line end. A copy that did not all reach the
     // file leaves its stream failed, which save() reports.
     void endCopy(std::size_t copied);
-    // The expression line, the unused line and the table blocks, into the database.
-    void parse(TextCursor& in);
-    // The schema entries of a header's attribute text: the text after "(" up to the line end.
-    std::list<Pair<std::string, std::string>> readAtributes(std::string_view line) const;
-    // Replaces `row` with the values of one row line. The values are built in place so that the
-    // table can take them over without a copy.
-    void readLine(std::string_view line, std::vector<Data>& row) const;
-
     // The copy of the input (for a named input file) followed by the table named "result".
     void write(std::ostream& output);
 

@@ -58,9 +58,19 @@ bool TextCursor::skipLineEnds() {
         } else {
             break;
         }
+        ++lineFeeds;
     }
     keepPrevious(std::move(atStart));
     return position < text.size();
+}
+
+bool TextCursor::skip(std::string_view prefix) {
+    std::shared_ptr<const std::string> atStart = current;
+    ensureUnread(prefix.size());
+    bool found = text.compare(position, prefix.size(), prefix) == 0;
+    if (found) position += prefix.size();
+    keepPrevious(std::move(atStart));
+    return found;
 }
 
 std::size_t TextCursor::drain() {
@@ -69,10 +79,10 @@ std::size_t TextCursor::drain() {
     while (*input) {
         input->read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         std::size_t got = static_cast<std::size_t>(input->gcount());
-        copy->write(buffer.data(), static_cast<std::streamsize>(got));
-        bytesRead += got;
+        if (copy != nullptr) copy->write(buffer.data(), static_cast<std::streamsize>(got));
+        readSoFar += got;
     }
-    return bytesRead;
+    return readSoFar;
 }
 
 bool TextCursor::more() {
@@ -89,8 +99,8 @@ bool TextCursor::more() {
     std::size_t got = static_cast<std::size_t>(input->gcount());
     if (got == 0) return false;
     block->resize(kept + got);
-    copy->write(block->data() + kept, static_cast<std::streamsize>(got));
-    bytesRead += got;
+    if (copy != nullptr) copy->write(block->data() + kept, static_cast<std::streamsize>(got));
+    readSoFar += got;
 
     // The block at hand stays alive until the read that needs more is over (see keepPrevious).
     current = std::move(block);

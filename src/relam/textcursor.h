@@ -16,10 +16,10 @@ namespace relam {
 // past the last line) all follow from these two rules.
 //
 // The text is either held whole by the caller or read from a stream a block at a time, as the
-// reads need it. Read from a stream, every byte read is also written to a copy, and each block
-// is adopted by the text arena, so that values cut from it point into it; the arena keeps only
-// the blocks that values use. A piece that a read returns stays valid across the next read (or
-// skipLineEnds()), however many blocks it moves on, but not across two.
+// reads need it. Read from a stream, every byte read is also written to a copy (when one is
+// given), and each block is adopted by the text arena, so that values cut from it point into it;
+// the arena keeps only the blocks that values use. A piece that a read returns stays valid across
+// the next read (or skipLineEnds()), however many blocks it moves on, but not across two.
 class TextCursor {
   public:
     static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
@@ -27,18 +27,29 @@ class TextCursor {
     explicit TextCursor(std::string_view text) : text(text) {}
     TextCursor(std::istream& input, std::ostream& copy, std::size_t blockBytes = kBlockBytes)
         : input(&input), copy(&copy), blockBytes(blockBytes) {}
+    // A stream read without a copy.
+    explicit TextCursor(std::istream& input, std::size_t blockBytes = kBlockBytes)
+        : input(&input), blockBytes(blockBytes) {}
     TextCursor(const TextCursor&) = delete;
     TextCursor& operator=(const TextCursor&) = delete;
 
     bool exhausted() const { return done; }
+
+    // The number of the line at the read position, counting from 1 the line feeds that
+    // readLine() and skipLineEnds() stepped over (other delimited reads are not counted).
+    std::size_t lineNumber() const { return lineFeeds + 1; }
+
+    // Steps over `prefix` when the unread text starts with it; returns whether it did.
+    bool skip(std::string_view prefix);
 
     // Returns whether the read stopped at the delimiter.
     bool readUpTo(char delimiter, std::string_view& target);
 
     // A line up to its line feed, without the carriage return of a Windows line end.
     void readLine(std::string_view& target) {
-        if (readUpTo('\n', target) && !target.empty() && target.back() == '\r')
-            target.remove_suffix(1);
+        if (!readUpTo('\n', target)) return;
+        ++lineFeeds;
+        if (!target.empty() && target.back() == '\r') target.remove_suffix(1);
     }
 
     // The number of lines from the read position up to the first empty line or the end of the
@@ -53,6 +64,10 @@ class TextCursor {
     // Reads what is left of a stream into the copy, unparsed; returns the bytes read from the
     // stream in all. 0 over a whole text.
     std::size_t drain();
+
+    // The bytes read from the stream so far (all of them written to the copy); 0 over a whole
+    // text.
+    std::size_t bytesRead() const { return readSoFar; }
 
   private:
     // Reads the next block of the stream after the unread rest of the current one; returns
@@ -76,7 +91,8 @@ class TextCursor {
     std::istream* input = nullptr;
     std::ostream* copy = nullptr;
     std::size_t blockBytes = kBlockBytes;
-    std::size_t bytesRead = 0;
+    std::size_t readSoFar = 0;
+    std::size_t lineFeeds = 0;
     std::shared_ptr<const std::string> current;
     std::shared_ptr<const std::string> previous;  // where the pieces read last may point
 };

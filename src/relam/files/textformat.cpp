@@ -1,0 +1,130 @@
+#include "relam/files/textformat.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+#include "exception.h"
+#include "relam/attributes.h"
+#include "relam/row.h"
+#include "relam/textarena.h"
+#include "relam/textcursor.h"
+
+namespace relam {
+
+namespace {
+
+// The UTF-8 encoding of U+FEFF, which some editors put at the start of a text file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The most bytes of a malformed header that its report quotes: enough to recognise it, however
+// long the line.
+constexpr std::size_t kQuotedHeaderBytes = 200;
+
+// `text` without the blanks at its ends. Only the space is a blank in a header: a tab belongs
+// to the name or type it is in, as it always has.
+std::string_view trimBlanks(std::string_view text) {
+    std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return std::string_view();
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+std::string readInput(TextCursor& in, Database& db) {
+    // A byte-order mark, as Windows editors write, is not part of the expression; the copy keeps
+    // it.
+    in.skip(kByteOrderMark);
+    std::string_view line;
+    in.readLine(line);
+    std::string expression(line);
+    in.readLine(line);  // line 2 is not used
+
+    std::vector<Data> row;
+    while (in.skipLineEnds()) {
+        std::size_t headerLine = in.lineNumber();
+        in.readLine(line);
+        Table t = readHeader(line, headerLine);
+        if (!in.exhausted()) {
+            t.reserveRows(
+                static_cast<int>(std::min<std::size_t>(in.linesBeforeEmptyLine(), INT_MAX)), false);
+        }
+        std::size_t width = static_cast<std::size_t>(t.getColumnNumber());
+        while (!in.exhausted()) {
+            in.readLine(line);
+            if (line.empty()) break;
+            readRow(line, row);
+            if (row.size() != width) t.setRow(Row(row));  // raises the table's width error
+            t.appendRowMoving(row.data());
+        }
+        // Repeated rows are dropped once the block is read, with one index of the right size.
+        // Most operators never search their operands and those that do rebuild it, so its
+        // memory goes to what they build instead.
+        t.removeRepeatedRows();
+        t.dropIndex();
+        db.addTable(t);
+    }
+    return expression;
+}
+
+std::string readInput(std::shared_ptr<const std::string> text, Database& db) {
+    // The values are cut from the text and stay where they are in it.
+    TextArena::adopt(text);
+    TextCursor in(*text);
+    return readInput(in, db);
+}
+
+Table readHeader(std::string_view header, std::size_t lineNumber) {
+    auto malformed = [&](const char* why) {
+        std::string quoted(header.substr(0, kQuotedHeaderBytes));
+        if (header.size() > kQuotedHeaderBytes) quoted += "...";
+        return Exception("Scribe", "void load(std::string)",
+                         "Malformed table header on line " + std::to_string(lineNumber) + ": '" +
+                             quoted + "' (" + why + ")!");
+    };
+    std::size_t open = header.find('(');
+    if (open == std::string_view::npos) throw malformed("no '(' after the table name");
+    std::string_view list = trimBlanks(header.substr(open + 1));
+    if (list.empty() || list.back() != ')') {
+        throw malformed(list.find(')') == std::string_view::npos ? "no ')' at the end"
+                                                                 : "text after ')'");
+    }
+    list.remove_suffix(1);
+
+    std::vector<Attribute> entries;
+    // "A()" declares no attributes.
+    if (!trimBlanks(list).empty()) {
+        for (;;) {
+            std::size_t comma = list.find(',');
+            std::string_view entry = trimBlanks(list.substr(0, comma));
+            if (entry.empty()) throw malformed("an empty attribute");
+            std::size_t blank = entry.find(' ');
+            if (blank == std::string_view::npos) throw malformed("an attribute without a type");
+            entries.emplace_back(std::string(trimBlanks(entry.substr(blank))),
+                                 std::string(entry.substr(0, blank)));
+            if (comma == std::string_view::npos) break;
+            list.remove_prefix(comma + 1);
+        }
+    }
+    return Table(std::string(header.substr(0, open)), Attributes(std::move(entries)));
+}
+
+void readRow(std::string_view line, std::vector<Data>& row) {
+    row.clear();
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t comma = line.find(',', start);
+        if (comma == std::string_view::npos) {
+            row.push_back(Data::fromText(line.substr(start)));
+            return;
+        }
+        row.push_back(Data::fromText(line.substr(start, comma - start)));
+        start = comma + 1;
+    }
+}
+
+void writeTable(std::ostream& out, const Table& table) {
+    out << table;
+}
+
+}  // namespace relam
