@@ -216,17 +216,21 @@ TEST_F(SolutionTest, OperatorWithoutOperandsYieldsTheEmptyTable) {
     }
 }
 
-TEST_F(SolutionTest, ResultGoesAfterAnInputTableNamedResult) {
+TEST_F(SolutionTest, ResultReplacesAnInputTableNamedResultOnlyOnceEvaluated) {
     add(makeTable("result", {"x int"}, {{"42"}}));
-    const std::string input = render(table("result"));
     const int tables = db().getTableNumber();
-    Solution solution(&handle, "join(A,B)");
+    // The input's table is still an operand; the answer, not that table, is then "result".
+    Solution solution(&handle, "union(result,A)");
+    const std::string want =
+        expected([&] { return relam::uni(table("result"), table("A"), true); });
     solution.execute();
     EXPECT_EQ(db().getTableNumber(), tables + 1);
-    EXPECT_EQ(render(table("result")), input);
-    // Each evaluation appends one more.
-    solution.execute();
+    EXPECT_EQ("table " + render(table("result")), want);
+    // Each evaluation appends one more, and the latest is the answer.
+    Solution other(&handle, "join(A,B)");
+    other.execute();
     EXPECT_EQ(db().getTableNumber(), tables + 2);
+    EXPECT_EQ("table " + render(table("result")), evaluate("join(A,B)"));
 }
 
 TEST_F(SolutionTest, MissingTreeIsReportedBeforeMissingDatabase) {

@@ -206,8 +206,7 @@ void Solution::execute() {
     if (btree.getRoot() == nullptr)
         throw Exception("Solution", "void execute()", "Cant execute Binary tree!");
     if (database == nullptr) throw Exception("Solution", "void execute()", "No database set!");
-    Table result = relam::rename(execute(btree.getRoot()), "result", true);
-    database->getData().addTable(result);
+    database->getData().addResult(execute(btree.getRoot()));
 }
 
 Table Solution::execute(arbo::Node<NodeType>* futo) {

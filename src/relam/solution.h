@@ -28,10 +28,11 @@ class Solution {
     // Returns the share of the handle.
     ~Solution();
 
-    // Evaluates the tree and appends its table, named "result", to the database. Raises "Cant
-    // execute Binary tree!" when the text gave no tree and "No database set!" when there is no
-    // handle, in that order of precedence; operator errors pass through unchanged. Nothing is
-    // added to the database when it raises.
+    // Evaluates the tree and adds its table to the database as the result (Database::addResult),
+    // which an input table named "result" does not hide. Raises "Cant execute Binary tree!" when
+    // the text gave no tree and "No database set!" when there is no handle, in that order of
+    // precedence; operator errors pass through unchanged. Nothing is added to the database when
+    // it raises.
     void execute();
 
     // The parsed expression, for inspection.
