@@ -283,6 +283,36 @@ TEST_F(SolutionTest, HoldsOneShareOfTheHandleWhileItLives) {
     EXPECT_EQ(handle.getCount(), 1);
 }
 
+TEST_F(SolutionTest, NamesThatOperatorsReadAreBounded) {
+    // A and S share no attribute, so each semi-join or theta join qualifies its attributes with
+    // its operands' names, which nest the names of the level below: the names grow
+    // exponentially with the depth, and the first one past the limit ends the evaluation.
+    struct Case {
+        const char* keyword;
+        int depth;
+        bool fits;
+    };
+    static const Case cases[] = {
+        {"halfjoin", 9, true},
+        {"halfjoin", 10, false},
+        {"tetajoin", 6, true},
+        {"tetajoin", 7, false},
+    };
+    for (const Case& c : cases) {
+        std::string e = "A";
+        for (int i = 0; i < c.depth; ++i) e = std::string(c.keyword) + "[](" + e + ",S)";
+        SCOPED_TRACE(e.substr(0, 40) + ", depth " + std::to_string(c.depth));
+        const std::string got = evaluate(e);
+        if (c.fits) {
+            EXPECT_EQ(got.rfind("table result(", 0), 0u) << got.substr(0, 200);
+        } else {
+            EXPECT_EQ(got,
+                      "error ResultNames | std::string spell(int) const | Generated name longer "
+                      "than 65536 bytes! Rename an operand to shorten it.");
+        }
+    }
+}
+
 TEST_F(SolutionTest, LongExpressionsParseAndEvaluate) {
     // A one-row, one-column table joined with itself stays the same table, so the value of a
     // long chain of joins is known without building it another way.

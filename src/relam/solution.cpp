@@ -1,7 +1,6 @@
 #include "relam/solution.h"
 
 #include <cassert>
-#include <unordered_set>
 #include <utility>
 
 #include "exception.h"
@@ -95,16 +94,6 @@ const Command commands[] = {
          return relam::halfJoin(l, *r, true);
      }},
 };
-
-// Whether some attribute of `a` equals one of `b` in type and name: what makes a natural join
-// match rows instead of forming the product.
-bool shareAnAttribute(const Attributes& a, const Attributes& b) {
-    std::unordered_set<Attribute, AttributeHash> entries(b.entries().begin(), b.entries().end());
-    for (const Attribute& entry : a.entries()) {
-        if (entries.count(entry) > 0) return true;
-    }
-    return false;
-}
 
 const Command* findCommand(const std::string& keyword) {
     for (const Command& command : commands) {
@@ -263,9 +252,8 @@ Table Solution::execute(arbo::Node<NodeType>* futo) {
         if (command->binary) tasks.push_back({right, nullptr, std::string()});
     }
     assert(operands.size() == 1);
-    Operand result = popOperand(operands);
-    result.table.setName(names.spell(result.name));
-    return std::move(result.table);
+    // The caller names the result itself, so its generated name is never spelled.
+    return std::move(operands.back().table);
 }
 
 }  // namespace relam

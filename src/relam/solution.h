@@ -45,7 +45,7 @@ class Solution {
     // Builds the tree of one operator applied to the operand tokens that follow it: the first
     // operand on the left of the root, the others under right-nested "join" nodes.
     void interpretOperatorCall(const std::vector<std::string>& tokens);
-    // The table that the subtree at futo denotes.
+    // The table that the subtree at futo denotes, with an empty name.
     Table execute(arbo::Node<NodeType>* futo);
 
     SafePointer<Database>* database;
