@@ -60,12 +60,12 @@ JoinPlan planJoin(const Attributes& left, const Attributes& right) {
 }  // namespace
 
 Table join(const Table& t1, const Table& t2, bool l) {
-    JoinPlan plan = planJoin(t1.schema(), t2.schema());
-    if (plan.left_common.empty()) {
+    if (!shareAnAttribute(t1.schema(), t2.schema())) {
         Table result = product(t1, t2, false);
         if (l) result.setName(callName("join", t1.getName(), t2.getName()));
         return result;
     }
+    JoinPlan plan = planJoin(t1.schema(), t2.schema());
 
     Table result(l ? callName("join", t1.getName(), t2.getName()) : std::string(), plan.schema);
     // Hash t2 on the common attributes, probe with each row of t1: the matches come out by
@@ -96,8 +96,9 @@ Table join(const Table& t1, const Table& t2, bool l) {
 // The projection then reads each value from t1's part of the join, so a row of t1 is kept when
 // t2 has a match for it, and the join itself need not be built.
 Table halfJoin(const Table& t1, const Table& t2, bool) {
-    JoinPlan plan = planJoin(t1.schema(), t2.schema());
-    bool joined_as_product = plan.left_common.empty();
+    const bool joined_as_product = !shareAnAttribute(t1.schema(), t2.schema());
+    JoinPlan plan;
+    if (!joined_as_product) plan = planJoin(t1.schema(), t2.schema());
     Attributes joined_schema = joined_as_product ? qualifiedSchema(t1, t2) : plan.schema;
     std::list<std::string> names;
     for (int p = 0; p < t1.getColumnNumber(); ++p) names.push_back(joined_schema.at(p).getSecond());
