@@ -42,8 +42,8 @@ class Solution {
     // Parses e into the empty tree: with the full language when its text before the first "("
     // holds a "[" (see ExpressionParser), otherwise as one operator applied to table names.
     void interpret(std::string e);
-    // Builds the tree of one operator applied to the operand tokens that follow it: the first
-    // operand on the left of the root, the others under right-nested "join" nodes.
+    // Builds the tree of one operator applied to the operand tokens that follow it, shaped as
+    // every tree is (see treebuilder.h).
     void interpretOperatorCall(const std::vector<std::string>& tokens);
     // The table that the subtree at futo denotes, with an empty name.
     Table execute(arbo::Node<NodeType>* futo);
