@@ -62,12 +62,13 @@ JoinPlan planJoin(const Attributes& left, const Attributes& right) {
 Table join(const Table& t1, const Table& t2, bool l) {
     if (!shareAnAttribute(t1.schema(), t2.schema())) {
         Table result = product(t1, t2, false);
-        if (l) result.setName(callName("join", t1.getName(), t2.getName()));
+        if (l) result.setName(callName(heads::kJoin, t1.getName(), t2.getName()));
         return result;
     }
     JoinPlan plan = planJoin(t1.schema(), t2.schema());
 
-    Table result(l ? callName("join", t1.getName(), t2.getName()) : std::string(), plan.schema);
+    Table result(l ? callName(heads::kJoin, t1.getName(), t2.getName()) : std::string(),
+                 plan.schema);
     // Hash t2 on the common attributes, probe with each row of t1: the matches come out by
     // t1's rows, then by t2's rows, as a scan of the product would find them.
     KeyIndex right(t2, plan.right_common);
@@ -113,8 +114,8 @@ Table halfJoin(const Table& t1, const Table& t2, bool) {
             return pro(joined, names, true);
         }
     }
-    std::string name =
-        callName("projection", callName("join", t1.getName(), t2.getName()), nameList(names));
+    std::string name = callName(
+        heads::kProjection, callName(heads::kJoin, t1.getName(), t2.getName()), nameList(names));
 
     std::vector<int> matched;
     if (joined_as_product) {
@@ -143,8 +144,9 @@ Table halfJoin(const Table& t1, const Table& t2, bool) {
 Table tetaJoin(const Table& t1, const Table& t2, std::string param, bool) {
     Attributes schema = qualifiedSchema(t1, t2);
     Condition condition(param, schema);
-    Table selected(callName("select", callName("product", t1.getName(), t2.getName()), param),
-                   schema);
+    Table selected(
+        callName(heads::kSelect, callName(heads::kProduct, t1.getName(), t2.getName()), param),
+        schema);
     addCombinations(t1, t2, selected,
                     [&condition](const Data* row) { return condition.matches(row); });
 

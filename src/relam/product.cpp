@@ -9,7 +9,7 @@
 namespace relam {
 
 Table product(const Table& t1, const Table& t2, bool l) {
-    Table result(l ? callName("product", t1.getName(), t2.getName()) : std::string(),
+    Table result(l ? callName(heads::kProduct, t1.getName(), t2.getName()) : std::string(),
                  qualifiedSchema(t1, t2));
     long long rows = static_cast<long long>(t1.getRowNumber()) * t2.getRowNumber();
     // A table counts its rows in an int; a product past that could never be held in memory.

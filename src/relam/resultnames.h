@@ -20,6 +20,19 @@ constexpr std::size_t kLongestGeneratedName = 64 * 1024;
 // The most bytes that the qualified attribute names of one table may take together.
 constexpr std::size_t kLongestQualifiedNames = 1024 * 1024;
 
+// The heads of generated table names, one for each operator that names its result after its
+// operands.
+namespace heads {
+inline constexpr const char* kProjection = "projection";
+inline constexpr const char* kSelect = "select";
+inline constexpr const char* kProduct = "product";
+inline constexpr const char* kJoin = "join";
+inline constexpr const char* kUnion = "union";
+inline constexpr const char* kMinus = "minus";
+inline constexpr const char* kCut = "cut";
+inline constexpr const char* kDivide = "divide";
+}  // namespace heads
+
 // head + "(" + first + ", " + second + ")".
 std::string callName(std::string_view head, std::string_view first, std::string_view second);
 // The names separated by ",".

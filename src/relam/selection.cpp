@@ -10,7 +10,7 @@ namespace relam {
 
 Table select(const Table& t, std::string parameter, bool l) {
     Condition condition(parameter, t.schema());
-    std::string name = l ? callName("select", t.getName(), parameter) : t.getName();
+    std::string name = l ? callName(heads::kSelect, t.getName(), parameter) : t.getName();
 
     if (condition.keepsEveryRow()) {
         Table result = t;

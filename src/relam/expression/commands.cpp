@@ -1,5 +1,6 @@
 #include "relam/expression/commands.h"
 
+#include "relam/resultnames.h"
 #include "relam/tableaction.h"
 
 namespace relam {
@@ -10,25 +11,25 @@ namespace {
 const std::vector<Command> kCommands = {
     {"rename", 1, ParameterKind::Text, Naming::Parameter, "",
      [](const Table& l, const Table*, const std::string& p) { return relam::rename(l, p, true); }},
-    {"project", 1, ParameterKind::NameList, Naming::WithParameter, "projection",
+    {"project", 1, ParameterKind::NameList, Naming::WithParameter, heads::kProjection,
      [](const Table& l, const Table*, const std::string& p) {
          return relam::projection(l, p, true);
      }},
-    {"select", 1, ParameterKind::Text, Naming::WithParameter, "select",
+    {"select", 1, ParameterKind::Text, Naming::WithParameter, heads::kSelect,
      [](const Table& l, const Table*, const std::string& p) { return relam::select(l, p, true); }},
     {"product", 2, ParameterKind::None, Naming::ReadsNames, "",
      [](const Table& l, const Table* r, const std::string&) {
          return relam::product(l, *r, true);
      }},
-    {"union", 2, ParameterKind::None, Naming::WithOperands, "union",
+    {"union", 2, ParameterKind::None, Naming::WithOperands, heads::kUnion,
      [](const Table& l, const Table* r, const std::string&) { return relam::uni(l, *r, true); }},
-    {"minus", 2, ParameterKind::None, Naming::WithOperands, "minus",
+    {"minus", 2, ParameterKind::None, Naming::WithOperands, heads::kMinus,
      [](const Table& l, const Table* r, const std::string&) { return relam::minus(l, *r, true); }},
-    {"divide", 2, ParameterKind::None, Naming::WithOperands, "divide",
+    {"divide", 2, ParameterKind::None, Naming::WithOperands, heads::kDivide,
      [](const Table& l, const Table* r, const std::string&) { return relam::divide(l, *r, true); }},
-    {"cut", 2, ParameterKind::None, Naming::WithOperands, "cut",
+    {"cut", 2, ParameterKind::None, Naming::WithOperands, heads::kCut,
      [](const Table& l, const Table* r, const std::string&) { return relam::cut(l, *r, true); }},
-    {"join", 2, ParameterKind::None, Naming::ReadsNamesUnlessCommon, "join",
+    {"join", 2, ParameterKind::None, Naming::ReadsNamesUnlessCommon, heads::kJoin,
      [](const Table& l, const Table* r, const std::string&) { return relam::join(l, *r, true); }},
     {"tetajoin", 2, ParameterKind::Text, Naming::ReadsNames, "",
      [](const Table& l, const Table* r, const std::string& p) {
