@@ -12,11 +12,11 @@ namespace {
 
 const char* const kSelect = "Table select(const Table&, std::string, bool = true)";
 
-// A row whose schema repeats the name a: conditions must read the first one.
+// One row, so that each condition is met or not.
 class ConditionTest : public ::testing::Test {
   protected:
     Table table =
-        test::makeTable("R", {"a int", "b string", "n int", "a text"}, {{"5", "x", "10", "other"}});
+        test::makeTable("R", {"a int", "b string", "n int", "d text"}, {{"5", "x", "10", "other"}});
 
     bool meets(const std::string& condition) {
         return Condition(condition, table.schema()).matches(table.rowValues(0));
@@ -48,7 +48,8 @@ TEST_F(ConditionTest, EvaluatesTheLanguage) {
         {"a != 5", false},
         {"a <> 6", true},
         {"a != 6", true},
-        {"a = 'other'", false},  // the first attribute named a
+        {"a = 'other'", false},
+        {"d = 'other'", true},
         {"b = 'x y'", false},
         {"a = 5 and b = 'x'", true},
         {"a = 5 and b = 'y'", false},
@@ -124,6 +125,39 @@ TEST_F(ConditionTest, NamesTheFirstUnknownAttribute) {
         test::expectError(e, "TableAction", kSelect,
                           std::string("Unknown attribute: '") + c.name + "'!", c.condition);
     }
+}
+
+TEST(Condition, RefusesANameThatMoreThanOneAttributeHas) {
+    // a twice with one type, b with two types, c once.
+    Table t = test::makeTable("R", {"a int", "b int", "a int", "c int", "b string"},
+                              {{"1", "2", "3", "4", "5"}});
+    static const struct {
+        const char* condition;
+        const char* error;  // the ambiguous name, or null when the condition is fine
+    } kCases[] = {
+        {"a = 1", "a"},
+        {"c = 4 and b = 2", "b"},
+        {"'a' = c or 1 = a", "a"},
+        {"z = 1 or a = 1", nullptr},  // the unknown name comes first
+        {"c = 4", nullptr},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.condition);
+        if (c.error == nullptr) {
+            try {
+                Condition(c.condition, t.schema());
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.getMessage().rfind("Unknown attribute: ", 0), 0u) << e.getMessage();
+            }
+            continue;
+        }
+        Exception e = test::raised([&] { Condition(c.condition, t.schema()); });
+        test::expectError(e, "TableAction", kSelect,
+                          std::string("Ambiguous attribute: '") + c.error +
+                              "'! Rename an operand to tell them apart.",
+                          c.condition);
+    }
+    EXPECT_TRUE(Condition("c = 4", t.schema()).matches(t.rowValues(0)));
 }
 
 TEST_F(ConditionTest, DeepNestingNeedsNoDeepStack) {

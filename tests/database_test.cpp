@@ -37,6 +37,21 @@ TEST(DatabaseTest, LooksTablesUpByExactNameFirstAddedWins) {
     EXPECT_EQ(db.findTable("missing"), nullptr);
 }
 
+TEST(DatabaseTest, TheResultTakesTheNameResultOverAnInputTable) {
+    Database db;
+    db.addTable(oneRowTable("result", "input"));
+    EXPECT_EQ(db.getTableNamed("result").getElementAt(0, "v"), Data("input"));
+    db.addResult(oneRowTable("anything", "answer"));
+    EXPECT_EQ(db.getTableNumber(), 2);
+    EXPECT_EQ(db.getTableNamed("result").getName(), "result");
+    EXPECT_EQ(db.getTableNamed("result").getElementAt(0, "v"), Data("answer"));
+    // A table added later under that name does not take it back.
+    db.addTable(oneRowTable("result", "later"));
+    EXPECT_EQ(db.getTableNamed("result").getElementAt(0, "v"), Data("answer"));
+    db.addResult(oneRowTable("result", "second answer"));
+    EXPECT_EQ(db.getTableNamed("result").getElementAt(0, "v"), Data("second answer"));
+}
+
 TEST(DatabaseTest, MissingNameRaisesWithTheName) {
     Database db;
     db.addTable(oneRowTable("A", "a"));

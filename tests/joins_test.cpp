@@ -221,6 +221,8 @@ TEST(TetaJoin, RaisesTheSelectionsErrorsBeforeTheProjections) {
         {"unknown attribute", &kR, &kS, "b = 'x'", kSelect, "Unknown attribute: 'b'!"},
         {"invalid condition", &kR, &kS, "R.a =", kSelect, "Invalid condition: 'R.a ='!"},
         {"selection first", &left, &right, "zz = 1", kSelect, "Unknown attribute: 'zz'!"},
+        {"a name on both sides", &left, &right, "R.a = 1", kSelect,
+         "Ambiguous attribute: 'R.a'! Rename an operand to tell them apart."},
         {"ambiguous names", &left, &right, "", kPro,
          "The new schema isn't part of the table's schema."},
         {"no attributes", &bare, &bare, "", kPro,

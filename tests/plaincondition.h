@@ -20,7 +20,8 @@ inline const char* const kSelectSignature = "Table select(const Table&, std::str
 class PlainCondition {
   public:
     // Throws PlainError "Invalid condition" for a text outside the language, then "Unknown
-    // attribute" for the first name, left to right, that the schema lacks.
+    // attribute" or "Ambiguous attribute" for the first name, left to right, that the schema
+    // lacks or has more than once.
     PlainCondition(const std::string& text, const std::vector<Entry>& schema) : text(text) {
         if (text.empty()) return;
         tokenize();
@@ -38,6 +39,13 @@ class PlainCondition {
             if (o->position < 0)
                 throw PlainError{"TableAction", kSelectSignature,
                                  "Unknown attribute: '" + o->text + "'!"};
+            for (std::size_t p = static_cast<std::size_t>(o->position) + 1; p < schema.size();
+                 ++p) {
+                if (schema[p].second == o->text)
+                    throw PlainError{"TableAction", kSelectSignature,
+                                     "Ambiguous attribute: '" + o->text +
+                                         "'! Rename an operand to tell them apart."};
+            }
         }
     }
 

@@ -216,17 +216,21 @@ TEST_F(SolutionTest, OperatorWithoutOperandsYieldsTheEmptyTable) {
     }
 }
 
-TEST_F(SolutionTest, ResultGoesAfterAnInputTableNamedResult) {
+TEST_F(SolutionTest, ResultReplacesAnInputTableNamedResultOnlyOnceEvaluated) {
     add(makeTable("result", {"x int"}, {{"42"}}));
-    const std::string input = render(table("result"));
     const int tables = db().getTableNumber();
-    Solution solution(&handle, "join(A,B)");
+    // The input's table is still an operand; the answer, not that table, is then "result".
+    Solution solution(&handle, "union(result,A)");
+    const std::string want =
+        expected([&] { return relam::uni(table("result"), table("A"), true); });
     solution.execute();
     EXPECT_EQ(db().getTableNumber(), tables + 1);
-    EXPECT_EQ(render(table("result")), input);
-    // Each evaluation appends one more.
-    solution.execute();
+    EXPECT_EQ("table " + render(table("result")), want);
+    // Each evaluation appends one more, and the latest is the answer.
+    Solution other(&handle, "join(A,B)");
+    other.execute();
     EXPECT_EQ(db().getTableNumber(), tables + 2);
+    EXPECT_EQ("table " + render(table("result")), evaluate("join(A,B)"));
 }
 
 TEST_F(SolutionTest, MissingTreeIsReportedBeforeMissingDatabase) {
@@ -277,6 +281,36 @@ TEST_F(SolutionTest, HoldsOneShareOfTheHandleWhileItLives) {
     EXPECT_EQ(handle.getCount(), 1);
     EXPECT_THROW(Solution(&handle, "join(A,X)"), Exception);
     EXPECT_EQ(handle.getCount(), 1);
+}
+
+TEST_F(SolutionTest, NamesThatOperatorsReadAreBounded) {
+    // A and S share no attribute, so each semi-join or theta join qualifies its attributes with
+    // its operands' names, which nest the names of the level below: the names grow
+    // exponentially with the depth, and the first one past the limit ends the evaluation.
+    struct Case {
+        const char* keyword;
+        int depth;
+        bool fits;
+    };
+    static const Case cases[] = {
+        {"halfjoin", 9, true},
+        {"halfjoin", 10, false},
+        {"tetajoin", 6, true},
+        {"tetajoin", 7, false},
+    };
+    for (const Case& c : cases) {
+        std::string e = "A";
+        for (int i = 0; i < c.depth; ++i) e = std::string(c.keyword) + "[](" + e + ",S)";
+        SCOPED_TRACE(e.substr(0, 40) + ", depth " + std::to_string(c.depth));
+        const std::string got = evaluate(e);
+        if (c.fits) {
+            EXPECT_EQ(got.rfind("table result(", 0), 0u) << got.substr(0, 200);
+        } else {
+            EXPECT_EQ(got,
+                      "error ResultNames | std::string spell(int) const | Generated name longer "
+                      "than 65536 bytes! Rename an operand to shorten it.");
+        }
+    }
 }
 
 TEST_F(SolutionTest, LongExpressionsParseAndEvaluate) {

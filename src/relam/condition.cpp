@@ -1,5 +1,6 @@
 #include "relam/condition.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -80,6 +81,26 @@ Exception invalidCondition(const std::string& text) {
 
 Exception unknownAttribute(const std::string& name) {
     return Exception("TableAction", kSelectSignature, "Unknown attribute: '" + name + "'!");
+}
+
+Exception ambiguousAttribute(const std::string& name) {
+    return Exception("TableAction", kSelectSignature,
+                     "Ambiguous attribute: '" + name + "'! Rename an operand to tell them apart.");
+}
+
+// The names that more than one attribute of the schema has, sorted. Found by sorting rather
+// than hashing, so that no choice of names can make it slow.
+std::vector<std::string> repeatedNames(const Attributes& schema) {
+    std::vector<std::string> names;
+    names.reserve(schema.entries().size());
+    for (const Attribute& entry : schema.entries()) names.push_back(entry.getSecond());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> repeated;
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        if (names[i] == names[i - 1] && (repeated.empty() || repeated.back() != names[i]))
+            repeated.push_back(names[i]);
+    }
+    return repeated;
 }
 
 }  // namespace
@@ -194,6 +215,7 @@ void Condition::parse(const std::string& text) {
 
 void Condition::resolveNames(const Attributes& schema) {
     std::optional<NameIndex> names;
+    std::vector<std::string> repeated;
     for (Comparison& c : comparisons) {
         for (Operand* o : {&c.left, &c.right}) {
             if (o->position != kUnresolved) continue;
@@ -201,9 +223,15 @@ void Condition::resolveNames(const Attributes& schema) {
                 o->position = -1;
                 continue;
             }
-            if (!names) names.emplace(schema);
+            if (!names) {
+                names.emplace(schema);
+                repeated = repeatedNames(schema);
+            }
             o->position = names->indexOf(o->text);
             if (o->position < 0) throw unknownAttribute(o->text);
+            // Reading the first of them would quietly compare the wrong values.
+            if (std::binary_search(repeated.begin(), repeated.end(), o->text))
+                throw ambiguousAttribute(o->text);
         }
     }
 }

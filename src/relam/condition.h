@@ -18,7 +18,7 @@ namespace relam {
 //   cmp  := operand op operand        op   := "=" | "!=" | "<>" | "<" | "<=" | ">" | ">="
 // An operand is a quoted text '...' (no escapes), a decimal number (see Decimal), or an
 // attribute name: a run of characters other than blanks, "'", "(", ")" and "=!<>", naming the
-// first attribute of that name. A run that reads as a decimal number is a number, and the
+// one attribute of that name. A run that reads as a decimal number is a number, and the
 // lower-case runs "and", "or" and "not" are keywords. Values are texts: "=" and "!="/"<>"
 // compare them exactly; the ordering operators compare them as numbers when both read wholly
 // as decimal numbers, otherwise byte by byte. The empty text is the condition that every row
@@ -27,9 +27,10 @@ namespace relam {
 // Reading is iterative and linear in the text's length, so any depth of nesting is safe.
 class Condition {
   public:
-    // Raises "Invalid condition: '<text>'!" when the text does not follow the language, then
-    // "Unknown attribute: '<name>'!" for the first name, left to right, that the schema lacks;
-    // both with the class "TableAction" and the signature of `select`.
+    // Raises "Invalid condition: '<text>'!" when the text does not follow the language, then,
+    // for the first name, left to right, that the schema lacks or has more than once, "Unknown
+    // attribute: '<name>'!" or "Ambiguous attribute: '<name>'! Rename an operand ..."; all with
+    // the class "TableAction" and the signature of `select`.
     Condition(const std::string& text, const Attributes& schema);
 
     bool keepsEveryRow() const { return program.empty(); }

@@ -9,6 +9,12 @@ void Database::addTable(const Table& t) {
     tables.push_back(t);
 }
 
+void Database::addResult(const Table& t) {
+    tables.push_back(t);
+    tables.back().setName("result");
+    first["result"] = tables.size() - 1;
+}
+
 Table* Database::findTable(const std::string& name) {
     auto found = first.find(name);
     return found == first.end() ? nullptr : &tables[found->second];

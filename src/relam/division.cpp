@@ -5,6 +5,7 @@
 
 #include "relam/keyindex.h"
 #include "relam/operatorcommon.h"
+#include "relam/resultnames.h"
 
 namespace relam {
 
@@ -44,7 +45,7 @@ Table divide(const Table& t1, const Table& t2, bool l) {
 
     std::vector<Attribute> quotient_schema;
     for (int p : own) quotient_schema.push_back(dividend.at(p));
-    Table result(l ? resultName("divide", t1, t2) : t1.getName(),
+    Table result(l ? callName(heads::kDivide, t1.getName(), t2.getName()) : t1.getName(),
                  Attributes(std::move(quotient_schema)));
 
     // Each row of t1 is one (A-combination, divisor part) pair, all distinct since t1 is a set,

@@ -1,36 +1,15 @@
 #include "relam/expressionparser.h"
 
-#include <algorithm>
 #include <string_view>
 #include <utility>
 
 #include "exception.h"
+#include "relam/expression/commands.h"
+#include "relam/expression/treebuilder.h"
 
 namespace relam {
 
 namespace {
-
-// A keyword of the language: how many operands it reads and whether it reads a parameter. A
-// two-operand keyword accepts more, nested under "join" nodes.
-struct Keyword {
-    const char* name;
-    bool binary;
-    bool parameterised;
-};
-
-const Keyword keywords[] = {
-    {"rename", false, true},  {"project", false, true},  {"select", false, true},
-    {"product", true, false}, {"union", true, false},    {"minus", true, false},
-    {"divide", true, false},  {"cut", true, false},      {"join", true, false},
-    {"tetajoin", true, true}, {"halfjoin", true, false},
-};
-
-const Keyword* findKeyword(std::string_view name) {
-    for (const Keyword& keyword : keywords) {
-        if (name == keyword.name) return &keyword;
-    }
-    return nullptr;
-}
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -109,7 +88,7 @@ ExpressionParser::ExpressionParser(std::string_view line) {
     // A keyword whose operand list is being read.
     struct OpenCall {
         std::size_t term;
-        const Keyword* keyword;
+        const Command* command;
         std::size_t keywordAt;
         std::size_t parenthesisAt;
     };
@@ -126,21 +105,22 @@ ExpressionParser::ExpressionParser(std::string_view line) {
         if (pos == line.size() || line[pos] == ',' || line[pos] == ')') {
             terms.push_back({true, std::string(name), std::string(), {}});
         } else {
-            const Keyword* keyword = findKeyword(name);
-            if (keyword == nullptr) throw syntaxError(begin, "unknown keyword " + quoted(name));
+            const Command* command = findCommand(name);
+            if (command == nullptr) throw syntaxError(begin, "unknown keyword " + quoted(name));
             std::string parameter;
             if (line[pos] == '[') {
                 const std::size_t close = matchingBracket(line, pos);
                 if (close == std::string_view::npos) throw syntaxError(pos, "missing ']'");
                 const auto [from, to] = trim(line, pos + 1, close);
-                if (from < to && !keyword->parameterised)
+                if (from < to && command->parameter == ParameterKind::None)
                     throw syntaxError(pos, quoted(name) + " takes no parameter");
                 parameter = std::string(line.substr(from, to - from));
-                if (name == "project") parameter = projectionNames(parameter);
+                if (command->parameter == ParameterKind::NameList)
+                    parameter = projectionNames(parameter);
                 pos = skipBlanks(line, close + 1);
                 if (pos == line.size() || line[pos] != '(') throw syntaxError(pos, "expected '('");
             }
-            calls.push_back({terms.size(), keyword, begin, pos});
+            calls.push_back({terms.size(), command, begin, pos});
             terms.push_back({false, std::string(name), std::move(parameter), {}});
             ++pos;
             continue;
@@ -155,16 +135,16 @@ ExpressionParser::ExpressionParser(std::string_view line) {
                 return;
             }
             const OpenCall& call = calls.back();
-            const std::string_view keyword = call.keyword->name;
+            const std::string_view keyword = call.command->keyword;
             if (pos == line.size()) throw syntaxError(call.parenthesisAt, "missing ')'");
             if (line[pos] == ',') {
-                if (!call.keyword->binary)
+                if (call.command->operands == 1)
                     throw syntaxError(call.keywordAt, quoted(keyword) + " takes one operand");
                 ++pos;
                 break;
             }
             if (line[pos] != ')') throw syntaxError(pos, "expected ',' or ')'");
-            if (call.keyword->binary && terms[call.term].operands.size() < 2)
+            if (call.command->operands == 2 && terms[call.term].operands.size() < 2)
                 throw syntaxError(call.keywordAt, quoted(keyword) + " takes two operands");
             calls.pop_back();
             ++pos;
@@ -173,45 +153,27 @@ ExpressionParser::ExpressionParser(std::string_view line) {
 }
 
 void ExpressionParser::build(Database& database, arbo::BinaryTree<NodeType>& tree) const {
-    // A term waiting for its node: the side of the node it goes under, or the root when there
-    // is no parent. Terms leave the stack in text order, so tables are looked up in that order.
+    // A term waiting for its node. Terms leave the stack in text order, so tables are looked up
+    // in that order.
     struct Placement {
         std::size_t term;
-        arbo::Node<NodeType>* parent;
-        bool left;
+        TreeSlot slot;
     };
-    std::vector<Placement> pending{{0, nullptr, true}};
+    std::vector<Placement> pending{{0, {nullptr, true}}};
     while (!pending.empty()) {
         const Placement placement = pending.back();
         pending.pop_back();
         const Term& term = terms[placement.term];
         NodeType value = term.table ? NodeType(database.getTableNamed(term.text))
                                     : NodeType(term.text, term.parameter);
-        arbo::Node<NodeType>* node;
-        if (placement.parent == nullptr) {
-            node = tree.setRoot(value);
-        } else if (placement.left) {
-            node = tree.insertLeft(placement.parent, std::move(value));
-        } else {
-            node = tree.insertRight(placement.parent, std::move(value));
-        }
+        arbo::Node<NodeType>* node = placeNode(tree, placement.slot, std::move(value));
         if (term.table) {
             node->setSterile(true);
             continue;
         }
-
-        // The first operand goes on the left; the others hang on the right, under a "join"
-        // node for each one but the last.
-        const std::vector<std::size_t>& operands = term.operands;
-        const std::size_t first = pending.size();
-        pending.push_back({operands[0], node, true});
-        arbo::Node<NodeType>* smallroot = node;
-        for (std::size_t k = 1; k + 1 < operands.size(); ++k) {
-            smallroot = tree.insertRight(smallroot, NodeType("join"));
-            pending.push_back({operands[k], smallroot, true});
-        }
-        if (operands.size() > 1) pending.push_back({operands.back(), smallroot, false});
-        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
+        const std::vector<TreeSlot> slots = operandSlots(tree, node, term.operands.size());
+        for (std::size_t k = slots.size(); k-- > 0;)
+            pending.push_back({term.operands[k], slots[k]});
     }
 }
 

@@ -15,20 +15,19 @@ namespace relam {
 // to other expressions, to any depth.
 //
 //   expr    := keyword [ "[" param "]" ] "(" expr { "," expr } ")"  |  table
-//   keyword := rename | project | select | product | union | minus | divide | cut | join
-//              | tetajoin | halfjoin                       (exactly, letter case included)
+//   keyword := the keyword of a command (see commands.h), written exactly
 //   table   := the text up to the next "," or ")" at its level (or the line's end)
 //   param   := the text up to the matching "]"; brackets nest, and a quoted text '...' hides
 //              "[" and "]"
 //
 // An operand is read up to the first "[", "(", "," or ")": when "[" or "(" follows, it is a
 // keyword, otherwise a table name. Blanks (space, tab) around keywords, names, parameters and
-// punctuation are dropped. A parameter is allowed on rename, project, select and tetajoin;
-// "[]" (or "[ ]") is allowed on every keyword and, like no brackets at all, means the empty
-// parameter. The names of a project parameter lose the blanks around each of them ("a , c"
-// gives "a,c"), the form the projection reads. rename, project and select take one operand;
-// the other keywords take two or more, more than two being nested under "join" nodes on the
-// right, as in the one-operator language.
+// punctuation are dropped. A parameter is allowed on the commands that read one; "[]" (or
+// "[ ]") is allowed on every keyword and, like no brackets at all, means the empty parameter.
+// The names of a name-list parameter (project's) lose the blanks around each of them ("a , c"
+// gives "a,c"), the form the projection reads. A one-operand command takes one operand; the
+// others take two or more, more than two being nested on the right as in the one-operator
+// language (see treebuilder.h).
 //
 // The tree has the shape the one-operator language gives: operator nodes holding the keyword
 // and the parameter, and sterile leaves holding a copy of each table named.

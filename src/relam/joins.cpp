@@ -10,6 +10,7 @@
 #include "relam/condition.h"
 #include "relam/keyindex.h"
 #include "relam/operatorcommon.h"
+#include "relam/resultnames.h"
 
 namespace relam {
 
@@ -59,14 +60,15 @@ JoinPlan planJoin(const Attributes& left, const Attributes& right) {
 }  // namespace
 
 Table join(const Table& t1, const Table& t2, bool l) {
-    JoinPlan plan = planJoin(t1.schema(), t2.schema());
-    if (plan.left_common.empty()) {
+    if (!shareAnAttribute(t1.schema(), t2.schema())) {
         Table result = product(t1, t2, false);
-        if (l) result.setName(resultName("join", t1, t2));
+        if (l) result.setName(callName(heads::kJoin, t1.getName(), t2.getName()));
         return result;
     }
+    JoinPlan plan = planJoin(t1.schema(), t2.schema());
 
-    Table result(l ? resultName("join", t1, t2) : std::string(), plan.schema);
+    Table result(l ? callName(heads::kJoin, t1.getName(), t2.getName()) : std::string(),
+                 plan.schema);
     // Hash t2 on the common attributes, probe with each row of t1: the matches come out by
     // t1's rows, then by t2's rows, as a scan of the product would find them.
     KeyIndex right(t2, plan.right_common);
@@ -95,9 +97,10 @@ Table join(const Table& t1, const Table& t2, bool l) {
 // The projection then reads each value from t1's part of the join, so a row of t1 is kept when
 // t2 has a match for it, and the join itself need not be built.
 Table halfJoin(const Table& t1, const Table& t2, bool) {
-    JoinPlan plan = planJoin(t1.schema(), t2.schema());
-    bool joined_as_product = plan.left_common.empty();
-    Attributes joined_schema = joined_as_product ? productSchema(t1, t2) : plan.schema;
+    const bool joined_as_product = !shareAnAttribute(t1.schema(), t2.schema());
+    JoinPlan plan;
+    if (!joined_as_product) plan = planJoin(t1.schema(), t2.schema());
+    Attributes joined_schema = joined_as_product ? qualifiedSchema(t1, t2) : plan.schema;
     std::list<std::string> names;
     for (int p = 0; p < t1.getColumnNumber(); ++p) names.push_back(joined_schema.at(p).getSecond());
 
@@ -111,7 +114,8 @@ Table halfJoin(const Table& t1, const Table& t2, bool) {
             return pro(joined, names, true);
         }
     }
-    std::string name = "projection(" + resultName("join", t1, t2) + ", " + joinNames(names) + ")";
+    std::string name = callName(
+        heads::kProjection, callName(heads::kJoin, t1.getName(), t2.getName()), nameList(names));
 
     std::vector<int> matched;
     if (joined_as_product) {
@@ -138,9 +142,11 @@ Table halfJoin(const Table& t1, const Table& t2, bool) {
 // The selection runs on each pair of rows as the product makes it, so the product itself is
 // never held; the projection then keeps every attribute.
 Table tetaJoin(const Table& t1, const Table& t2, std::string param, bool) {
-    Attributes schema = productSchema(t1, t2);
+    Attributes schema = qualifiedSchema(t1, t2);
     Condition condition(param, schema);
-    Table selected("select(" + resultName("product", t1, t2) + ", " + param + ")", schema);
+    Table selected(
+        callName(heads::kSelect, callName(heads::kProduct, t1.getName(), t2.getName()), param),
+        schema);
     addCombinations(t1, t2, selected,
                     [&condition](const Data* row) { return condition.matches(row); });
 

@@ -15,21 +15,6 @@ Exception schemaMismatch(const char* signature) {
     return Exception("TableAction", signature, "The schema of the two tables are missmatch.");
 }
 
-std::string resultName(const char* op, const Table& t1, const Table& t2) {
-    return std::string(op) + "(" + t1.getName() + ", " + t2.getName() + ")";
-}
-
-std::string joinNames(const std::list<std::string>& names) {
-    std::string text;
-    bool first = true;
-    for (const std::string& name : names) {
-        if (!first) text += ',';
-        text += name;
-        first = false;
-    }
-    return text;
-}
-
 std::vector<int> projectedPositions(const Attributes& schema, const std::list<std::string>& names,
                                     std::vector<Attribute>& wanted) {
     NameIndex first(schema);
@@ -49,12 +34,6 @@ std::vector<int> projectedPositions(const Attributes& schema, const std::list<st
     }
     if (wanted.empty() || positions.size() < wanted.size()) throw projectionRefused();
     return positions;
-}
-
-Attributes productSchema(const Table& t1, const Table& t2) {
-    Attributes schema = t1.getAttributes();
-    schema.append(t1.getName(), t2.getName(), t2.schema());
-    return schema;
 }
 
 Table rowsAt(const Table& source, const std::vector<int>& kept, std::string name,

@@ -9,8 +9,8 @@
 #include "exception.h"
 #include "relam/table.h"
 
-// What the relational operators share: their errors, their result names, and the walk over
-// all pairs of rows that the product and the theta join both make.
+// What the relational operators share: their errors, the projection's schema check, and the
+// walk over all pairs of rows that the product and the theta join both make.
 namespace relam {
 
 extern const char* const kMinusSignature;
@@ -19,11 +19,6 @@ extern const char* const kMinusSignature;
 Exception projectionRefused();
 // "The schema of the two tables are missmatch." raised by the operator with this signature.
 Exception schemaMismatch(const char* signature);
-
-// op + "(" + t1's name + ", " + t2's name + ")".
-std::string resultName(const char* op, const Table& t1, const Table& t2);
-// The names separated by ",".
-std::string joinNames(const std::list<std::string>& names);
 
 struct AttributeHash {
     std::size_t operator()(const Attribute& a) const { return a.hash(); }
@@ -36,9 +31,6 @@ struct AttributeHash {
 // projectionRefused() otherwise.
 std::vector<int> projectedPositions(const Attributes& schema, const std::list<std::string>& names,
                                     std::vector<Attribute>& wanted);
-
-// t1's entries named t1's name + "." + name, then t2's named t2's name + "." + name.
-Attributes productSchema(const Table& t1, const Table& t2);
 
 // The table named `name` with `schema` (as wide as `source`'s) holding the rows of `source` at
 // the ascending positions `kept`, in that order. A result of at least half of `source`'s rows

@@ -4,11 +4,13 @@
 #include <new>
 
 #include "relam/operatorcommon.h"
+#include "relam/resultnames.h"
 
 namespace relam {
 
 Table product(const Table& t1, const Table& t2, bool l) {
-    Table result(l ? resultName("product", t1, t2) : std::string(), productSchema(t1, t2));
+    Table result(l ? callName(heads::kProduct, t1.getName(), t2.getName()) : std::string(),
+                 qualifiedSchema(t1, t2));
     long long rows = static_cast<long long>(t1.getRowNumber()) * t2.getRowNumber();
     // A table counts its rows in an int; a product past that could never be held in memory.
     if (rows > INT_MAX) throw std::bad_alloc();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "relam/operatorcommon.h"
+#include "relam/resultnames.h"
 
 namespace relam {
 
@@ -32,8 +33,7 @@ Table pro(const Table& t, std::list<std::string>& names, bool l) {
     // Values are read from where each entry matched, which keeps repeated names apart.
     std::vector<int> positions = projectedPositions(schema, names, wanted);
 
-    std::string name =
-        l ? "projection(" + t.getName() + ", " + joinNames(names) + ")" : t.getName();
+    std::string name = l ? callName(heads::kProjection, t.getName(), nameList(names)) : t.getName();
     if (positions.size() == schema.entries().size()) {
         // Every attribute kept in place: the rows are t's rows, already distinct.
         Table result = t;
@@ -54,7 +54,7 @@ Table pro(const Table& t, std::list<std::string>& names, bool l) {
 Table projection(const Table& t, std::string parameter, bool l) {
     std::list<std::string> names = namesOf(parameter);
     Table result = pro(t, names, false);
-    if (l) result.setName("projection(" + t.getName() + ", " + parameter + ")");
+    if (l) result.setName(callName(heads::kProjection, t.getName(), parameter));
     return result;
 }
 

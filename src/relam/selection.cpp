@@ -4,12 +4,13 @@
 
 #include "relam/condition.h"
 #include "relam/operatorcommon.h"
+#include "relam/resultnames.h"
 
 namespace relam {
 
 Table select(const Table& t, std::string parameter, bool l) {
     Condition condition(parameter, t.schema());
-    std::string name = l ? "select(" + t.getName() + ", " + parameter + ")" : t.getName();
+    std::string name = l ? callName(heads::kSelect, t.getName(), parameter) : t.getName();
 
     if (condition.keepsEveryRow()) {
         Table result = t;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "relam/operatorcommon.h"
+#include "relam/resultnames.h"
 
 namespace relam {
 
@@ -30,7 +31,7 @@ Table filterByMembership(const Table& t1, const Table& t2, bool wanted, std::str
 Table uni(const Table& t1, const Table& t2, bool l) {
     if (t1.schema() != t2.schema())
         throw schemaMismatch("Table uni(const Table&, const Table&, bool = true)");
-    std::string name = l ? resultName("union", t1, t2) : t1.getName();
+    std::string name = l ? callName(heads::kUnion, t1.getName(), t2.getName()) : t1.getName();
     // t1's rows, shared with t1, then t2's rows that t1 lacks: distinct all, so no index is
     // needed to add them, and the one the lookups built is freed before they are added.
     Table result = t1;
@@ -48,13 +49,15 @@ Table uni(const Table& t1, const Table& t2, bool l) {
 
 Table minus(const Table& t1, const Table& t2, bool l) {
     if (t1.schema() != t2.schema()) throw schemaMismatch(kMinusSignature);
-    return filterByMembership(t1, t2, false, l ? resultName("minus", t1, t2) : t1.getName());
+    return filterByMembership(
+        t1, t2, false, l ? callName(heads::kMinus, t1.getName(), t2.getName()) : t1.getName());
 }
 
 Table cut(const Table& t1, const Table& t2, bool l) {
     if (t1.schema() != t2.schema())
         throw schemaMismatch("Table cut(const Table&, const Table&, bool = true)");
-    return filterByMembership(t1, t2, true, l ? resultName("cut", t1, t2) : t1.getName());
+    return filterByMembership(t1, t2, true,
+                              l ? callName(heads::kCut, t1.getName(), t2.getName()) : t1.getName());
 }
 
 }  // namespace relam

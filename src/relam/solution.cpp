@@ -1,117 +1,19 @@
 #include "relam/solution.h"
 
 #include <cassert>
-#include <unordered_set>
 #include <utility>
 
 #include "exception.h"
+#include "relam/expression/commands.h"
+#include "relam/expression/operatorcall.h"
+#include "relam/expression/treebuilder.h"
 #include "relam/expressionparser.h"
-#include "relam/operatorcommon.h"
 #include "relam/resultnames.h"
 #include "relam/tableaction.h"
 
 namespace relam {
 
 namespace {
-
-// Cuts an operator call into its tokens: the text before the first "(", then each piece ended
-// by a ",", or by a ")" once no "," is left. Text after the last delimiter is dropped, and a
-// text without "(" has no tokens. Nothing is trimmed.
-std::vector<std::string> tokenize(const std::string& e) {
-    std::vector<std::string> tokens;
-    std::size_t open = e.find('(');
-    if (open == std::string::npos) return tokens;
-    tokens.push_back(e.substr(0, open));
-    std::size_t pos = open + 1;
-    // Once the commas run out they stay out, so each character is searched about once.
-    std::size_t comma = e.find(',', pos);
-    while (true) {
-        std::size_t end = comma;
-        if (end == std::string::npos) {
-            end = e.find(')', pos);
-            if (end == std::string::npos) break;
-        }
-        tokens.push_back(e.substr(pos, end - pos));
-        pos = end + 1;
-        if (comma != std::string::npos) comma = e.find(',', pos);
-    }
-    return tokens;
-}
-
-// How an operator names its result (with the flag true), which tells whether it reads its
-// operands' names: the product and the theta join qualify attribute names with them, and so do
-// the natural join and the semi-join when their operands share no attribute, since the join is
-// then their product. The others only nest them in the name of their result. The semi-join,
-// whose name also lists attributes, is left to name its result itself.
-enum class Naming {
-    Parameter,               // the parameter
-    WithParameter,           // head(left, parameter)
-    WithOperands,            // head(left, right)
-    ReadsNames,              // its own way, from the operands' names
-    ReadsNamesUnlessCommon,  // head(left, right) when the operands share an attribute
-};
-
-// A keyword of the expression language and the operator it selects. A unary operator reads the
-// left operand and the parameter; a binary one reads both operands, and the theta join also the
-// parameter. The right operand is null for a unary operator.
-struct Command {
-    const char* keyword;
-    bool binary;
-    Naming naming;
-    const char* head;  // of the result's name, for the namings that have one
-    Table (*call)(const Table& l, const Table* r, const std::string& p);
-};
-
-// In comparison order: the first keyword equal to a node's command decides.
-const Command commands[] = {
-    {"rename", false, Naming::Parameter, "",
-     [](const Table& l, const Table*, const std::string& p) { return relam::rename(l, p, true); }},
-    {"project", false, Naming::WithParameter, "projection",
-     [](const Table& l, const Table*, const std::string& p) {
-         return relam::projection(l, p, true);
-     }},
-    {"select", false, Naming::WithParameter, "select",
-     [](const Table& l, const Table*, const std::string& p) { return relam::select(l, p, true); }},
-    {"product", true, Naming::ReadsNames, "",
-     [](const Table& l, const Table* r, const std::string&) {
-         return relam::product(l, *r, true);
-     }},
-    {"union", true, Naming::WithOperands, "union",
-     [](const Table& l, const Table* r, const std::string&) { return relam::uni(l, *r, true); }},
-    {"minus", true, Naming::WithOperands, "minus",
-     [](const Table& l, const Table* r, const std::string&) { return relam::minus(l, *r, true); }},
-    {"divide", true, Naming::WithOperands, "divide",
-     [](const Table& l, const Table* r, const std::string&) { return relam::divide(l, *r, true); }},
-    {"cut", true, Naming::WithOperands, "cut",
-     [](const Table& l, const Table* r, const std::string&) { return relam::cut(l, *r, true); }},
-    {"join", true, Naming::ReadsNamesUnlessCommon, "join",
-     [](const Table& l, const Table* r, const std::string&) { return relam::join(l, *r, true); }},
-    {"tetajoin", true, Naming::ReadsNames, "",
-     [](const Table& l, const Table* r, const std::string& p) {
-         return relam::tetaJoin(l, *r, p, true);
-     }},
-    {"halfjoin", true, Naming::ReadsNames, "",
-     [](const Table& l, const Table* r, const std::string&) {
-         return relam::halfJoin(l, *r, true);
-     }},
-};
-
-// Whether some attribute of `a` equals one of `b` in type and name: what makes a natural join
-// match rows instead of forming the product.
-bool shareAnAttribute(const Attributes& a, const Attributes& b) {
-    std::unordered_set<Attribute, AttributeHash> entries(b.entries().begin(), b.entries().end());
-    for (const Attribute& entry : a.entries()) {
-        if (entries.count(entry) > 0) return true;
-    }
-    return false;
-}
-
-const Command* findCommand(const std::string& keyword) {
-    for (const Command& command : commands) {
-        if (keyword == command.keyword) return &command;
-    }
-    return nullptr;
-}
 
 // A table on the evaluation stack. Its own name is left empty; `name` is its real name as a
 // recipe of `ResultNames`.
@@ -130,9 +32,9 @@ Operand popOperand(std::vector<Operand>& operands) {
 // only for an operator that reads them.
 Operand apply(const Command& command, Operand& left, Operand* right, const std::string& parameter,
               ResultNames& names) {
-    bool spelled = command.naming == Naming::ReadsNames ||
-                   (command.naming == Naming::ReadsNamesUnlessCommon &&
-                    !shareAnAttribute(left.table.schema(), right->table.schema()));
+    const bool spelled = command.naming == Naming::ReadsNames ||
+                         (command.naming == Naming::ReadsNamesUnlessCommon &&
+                          !shareAnAttribute(left.table.schema(), right->table.schema()));
     if (spelled) {
         left.table.setName(names.spell(left.name));
         if (right != nullptr) right->table.setName(names.spell(right->name));
@@ -178,27 +80,19 @@ void Solution::interpret(std::string e) {
         parser.build(database->getData(), btree);
         return;
     }
-    interpretOperatorCall(tokenize(e));
+    interpretOperatorCall(operatorCallTokens(e));
 }
 
 void Solution::interpretOperatorCall(const std::vector<std::string>& tokens) {
     if (tokens.empty()) return;
-    arbo::Node<NodeType>* smallroot = btree.setRoot(NodeType(tokens[0]));
-    const std::size_t n = tokens.size() - 1;  // operands
-    for (std::size_t k = 1; k <= n; ++k) {
-        if (database == nullptr)
-            throw Exception("Solution", "void interpret(std::string)", "No database set!");
-        NodeType leaf(database->getData().getTableNamed(tokens[k]));
-        arbo::Node<NodeType>* current;
-        if (k == 1) {
-            current = btree.insertLeft(smallroot, std::move(leaf));
-        } else if (k < n) {
-            smallroot = btree.insertRight(smallroot, NodeType("join"));
-            current = btree.insertLeft(smallroot, std::move(leaf));
-        } else {
-            current = btree.insertRight(smallroot, std::move(leaf));
-        }
-        current->setSterile(true);
+    arbo::Node<NodeType>* root = btree.setRoot(NodeType(tokens[0]));
+    if (tokens.size() == 1) return;
+    if (database == nullptr)
+        throw Exception("Solution", "void interpret(std::string)", "No database set!");
+    const std::vector<TreeSlot> slots = operandSlots(btree, root, tokens.size() - 1);
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+        NodeType leaf(database->getData().getTableNamed(tokens[k + 1]));
+        placeNode(btree, slots[k], std::move(leaf))->setSterile(true);
     }
 }
 
@@ -206,8 +100,7 @@ void Solution::execute() {
     if (btree.getRoot() == nullptr)
         throw Exception("Solution", "void execute()", "Cant execute Binary tree!");
     if (database == nullptr) throw Exception("Solution", "void execute()", "No database set!");
-    Table result = relam::rename(execute(btree.getRoot()), "result", true);
-    database->getData().addTable(result);
+    database->getData().addResult(execute(btree.getRoot()));
 }
 
 Table Solution::execute(arbo::Node<NodeType>* futo) {
@@ -231,7 +124,7 @@ Table Solution::execute(arbo::Node<NodeType>* futo) {
         arbo::Node<NodeType>* node = task.node;
         if (task.command != nullptr) {
             Operand left = popOperand(operands);
-            if (task.command->binary) {
+            if (task.command->operands == 2) {
                 Operand right = popOperand(operands);
                 operands.push_back(apply(*task.command, left, &right, task.parameter, names));
             } else {
@@ -255,18 +148,17 @@ Table Solution::execute(arbo::Node<NodeType>* futo) {
         }
         arbo::Node<NodeType>* left = node->getLeftChild();
         arbo::Node<NodeType>* right = node->getRightChild();
-        if (left == nullptr || (command->binary && right == nullptr)) {
+        if (left == nullptr || (command->operands == 2 && right == nullptr)) {
             throw Exception("Solution", "Table execute(Node<NodeType>*)",
                             "Missing operand for command: '" + keyword + "'!");
         }
         tasks.push_back({node, command, node->getValue().getParameter()});
         tasks.push_back({left, nullptr, std::string()});
-        if (command->binary) tasks.push_back({right, nullptr, std::string()});
+        if (command->operands == 2) tasks.push_back({right, nullptr, std::string()});
     }
     assert(operands.size() == 1);
-    Operand result = popOperand(operands);
-    result.table.setName(names.spell(result.name));
-    return std::move(result.table);
+    // The caller names the result itself, so its generated name is never spelled.
+    return std::move(operands.back().table);
 }
 
 }  // namespace relam

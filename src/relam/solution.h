@@ -28,10 +28,11 @@ class Solution {
     // Returns the share of the handle.
     ~Solution();
 
-    // Evaluates the tree and appends its table, named "result", to the database. Raises "Cant
-    // execute Binary tree!" when the text gave no tree and "No database set!" when there is no
-    // handle, in that order of precedence; operator errors pass through unchanged. Nothing is
-    // added to the database when it raises.
+    // Evaluates the tree and adds its table to the database as the result (Database::addResult),
+    // which an input table named "result" does not hide. Raises "Cant execute Binary tree!" when
+    // the text gave no tree and "No database set!" when there is no handle, in that order of
+    // precedence; operator errors pass through unchanged. Nothing is added to the database when
+    // it raises.
     void execute();
 
     // The parsed expression, for inspection.
@@ -41,10 +42,10 @@ class Solution {
     // Parses e into the empty tree: with the full language when its text before the first "("
     // holds a "[" (see ExpressionParser), otherwise as one operator applied to table names.
     void interpret(std::string e);
-    // Builds the tree of one operator applied to the operand tokens that follow it: the first
-    // operand on the left of the root, the others under right-nested "join" nodes.
+    // Builds the tree of one operator applied to the operand tokens that follow it, shaped as
+    // every tree is (see treebuilder.h).
     void interpretOperatorCall(const std::vector<std::string>& tokens);
-    // The table that the subtree at futo denotes.
+    // The table that the subtree at futo denotes, with an empty name.
     Table execute(arbo::Node<NodeType>* futo);
 
     SafePointer<Database>* database;

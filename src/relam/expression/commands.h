@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "relam/table.h"
+
+// The commands of the expression languages: the one place that knows each keyword. Both
+// languages read it to parse a call, the tree builder to nest extra operands, and the evaluator
+// to apply and name each operator. Adding an operator is adding a row here (with the operator
+// and its tests); an alias is one more row with another keyword and the same fields.
+namespace relam {
+
+// How a command's parameter is read by the full language.
+enum class ParameterKind {
+    None,      // only "[]" or no brackets
+    Text,      // the text between the brackets, without the blanks around it
+    NameList,  // names separated by ",", each without the blanks around it
+};
+
+// How a command names its result, which also tells whether it reads its operands' names: the
+// product, the theta join and the semi-join qualify attribute names with them, and so does the
+// natural join when its operands share no attribute, since it is then their product. Those
+// operators name their results themselves; the others only nest their operands' names.
+enum class Naming {
+    Parameter,               // the parameter
+    WithParameter,           // head(left, parameter)
+    WithOperands,            // head(left, right)
+    ReadsNames,              // its own way, from the operands' names
+    ReadsNamesUnlessCommon,  // head(left, right) when the operands share an attribute
+};
+
+// A command: its keyword, written exactly, and the operator it selects. A one-operand command
+// reads the left operand and the parameter; a two-operand one takes two or more operands (see
+// nestingCommand) and reads both, and the theta join also the parameter.
+struct Command {
+    const char* keyword;
+    int operands;  // 1 or 2
+    ParameterKind parameter;
+    Naming naming;
+    const char* head;  // of the result's name, for the namings that have one
+    // The right operand is null for a one-operand command.
+    Table (*call)(const Table& left, const Table* right, const std::string& parameter);
+};
+
+// Every command, in lookup order.
+const std::vector<Command>& allCommands();
+
+// The command whose keyword is `keyword`, letter case included; null when there is none.
+const Command* findCommand(std::string_view keyword);
+
+// The command that nests the second and later operands of a call with more than two, to the
+// right: op(A, B, C) is op(A, join(B, C)).
+const Command& nestingCommand();
+
+}  // namespace relam
