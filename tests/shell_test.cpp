@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exception.h"
@@ -184,6 +185,43 @@ TEST(ShellTest, AtATerminalPromptsPerStatementAndFailuresDoNotSetTheStatus) {
               "relam> relam> \n");
     EXPECT_EQ(run.err, report("Host", "void evaluate()", "Bad statement: 'bad'!"));
     EXPECT_EQ(run.status, 0);
+}
+
+// A terminal that hands out scripted lines, "^C" standing for an interrupt (which is not a line
+// of the input), and records the prompt each one was asked with.
+class ScriptedTerminal : public LineReader {
+  public:
+    explicit ScriptedTerminal(std::vector<std::string> lines) : lines(std::move(lines)) {}
+
+    std::optional<std::string> read(Prompt prompt) override {
+        prompts.push_back(prompt == Prompt::Statement ? "statement" : "continuation");
+        interrupted = false;
+        if (next == lines.size()) return std::nullopt;
+        const std::string& line = lines[next++];
+        interrupted = line == "^C";
+        return interrupted ? std::string() : line;
+    }
+    bool isInteractive() const override { return true; }
+    bool wasInterrupted() const override { return interrupted; }
+
+    std::vector<std::string> prompts;
+
+  private:
+    std::vector<std::string> lines;
+    std::size_t next = 0;
+    bool interrupted = false;
+};
+
+TEST(ShellTest, AnInterruptDropsTheStatementBeingTyped) {
+    RecordingHost host;
+    ScriptedTerminal terminal({"union(R,\n", "^C", "S\n", "select[b = 'x\n", "^C", "\n", "T\n"});
+    std::ostringstream out, err;
+    EXPECT_EQ(runShell(host, terminal, out, err), 0);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"evaluate 2:1 S", "evaluate 5:1 T"}));
+    EXPECT_EQ(terminal.prompts,
+              (std::vector<std::string>{"statement", "continuation", "statement", "statement",
+                                        "continuation", "statement", "statement", "statement"}));
+    EXPECT_EQ(err.str(), "");
 }
 
 TEST(ShellTest, HelpNamesEveryCommand) {

@@ -26,6 +26,9 @@ class LineReader {
     virtual std::optional<std::string> read(Prompt prompt) = 0;
     // True when a person types the input at a terminal.
     virtual bool isInteractive() const = 0;
+    // True when the last read() was cut short by the user (Ctrl-C at a terminal): it returned an
+    // empty piece, and the statement being typed is to be dropped.
+    virtual bool wasInterrupted() const { return false; }
 };
 
 // Reads plain lines from a stream, in pieces of at most kPieceBytes bytes so that a line without

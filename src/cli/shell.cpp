@@ -105,7 +105,9 @@ int Shell::run() {
     while (!quitting) {
         std::optional<std::string> piece =
             input.read(reader.isOpen() ? Prompt::Continuation : Prompt::Statement);
-        if (piece) {
+        if (input.wasInterrupted()) {
+            reader.discard();
+        } else if (piece) {
             reader.feed(*piece);
         } else {
             reader.finish();

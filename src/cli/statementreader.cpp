@@ -47,6 +47,13 @@ void StatementReader::finish() {
     reset();
 }
 
+void StatementReader::discard() {
+    dashHeld = false;
+    lineStart = true;
+    column = 1;
+    reset();
+}
+
 std::optional<InputItem> StatementReader::next() {
     if (ready.empty()) return std::nullopt;
     InputItem item = std::move(ready.front());

@@ -60,6 +60,9 @@ class StatementReader {
     // Ends the input: completes a last line left without LF, and reports a statement still open
     // (an unclosed quoted text, bracket or parenthesis) as a fault.
     void finish();
+    // Drops the statement being read, as when the user cancels what they were typing; the next
+    // byte starts a line of its own.
+    void discard();
     // The oldest completed item not yet taken; nothing when none is waiting.
     std::optional<InputItem> next();
     // True while a statement has begun and not ended, so that the next line continues it.
