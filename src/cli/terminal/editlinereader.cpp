@@ -34,6 +34,14 @@ bool isReadableHistory(const std::string& file) {
            status.st_size <= EditLineReader::kHistoryFileBytes;
 }
 
+// libedit decodes what is typed by the character type of the C locale, which starts as "C"
+// (bytes, so that a letter of several UTF-8 bytes cannot be typed). The user's is taken before
+// the editor is made; nothing else in relam depends on the C locale.
+EditLine* makeEditor() {
+    std::setlocale(LC_CTYPE, "");
+    return el_init("relam", stdin, stdout, stderr);
+}
+
 }  // namespace
 
 std::string defaultHistoryFile() {
@@ -42,21 +50,8 @@ std::string defaultHistoryFile() {
     return std::string(home) + "/.relam_history";
 }
 
-namespace {
-
-// libedit decodes what is typed by the character type of the C locale, which starts as "C"
-// (bytes, not UTF-8 letters). The user's is taken before the editor is made; nothing else in
-// relam depends on the C locale.
-const char* useUserCharacterType() {
-    return std::setlocale(LC_CTYPE, "");
-}
-
-}  // namespace
-
 EditLineReader::EditLineReader(std::string historyFile)
-    : editor((useUserCharacterType(), el_init("relam", stdin, stdout, stderr))),
-      entries(history_init()),
-      historyFile(std::move(historyFile)) {
+    : editor(makeEditor()), entries(history_init()), historyFile(std::move(historyFile)) {
     HistEvent event;
     if (entries != nullptr) {
         ::history(entries, &event, H_SETSIZE, kHistoryEntries);
