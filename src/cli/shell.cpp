@@ -1,5 +1,7 @@
 #include "cli/shell.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -190,9 +192,11 @@ void writeShellHelp(std::ostream& out) {
            "parenthesis is left open; '--' starts a comment. An assignment (Name = expression)\n"
            "keeps its table for the statements after it; an expression shows its result.\n"
            "Commands, each on a line of its own:\n";
+    std::size_t width = 0;
+    for (const Command& command : kCommands) width = std::max(width, usage(command).size());
     for (const Command& command : kCommands) {
         std::string line = "  " + usage(command);
-        line.resize(30, ' ');
+        line.resize(width + 4, ' ');
         out << line << command.summary << '\n';
     }
 }
