@@ -12,8 +12,9 @@ BENCH_WORKLOADS ?= union minus cut product join halfjoin divide
 BENCH_RUNS      ?= 5
 BENCH_ARGS      ?=
 
-# Debian packages the build needs; `make deps` installs whichever are missing.
-DEPS := cmake g++ make libgtest-dev
+# Debian packages the build needs; `make deps` installs whichever are missing. libedit-dev gives
+# the shell (`relam -i`) line editing and history at a terminal.
+DEPS := cmake g++ make libedit-dev libgtest-dev
 
 # `make fuzz`: the libFuzzer target for FUZZ_SECONDS seconds, in one process. Inputs it
 # learns go to build-fuzz/corpus, findings to build-fuzz/findings; any finding fails the target.

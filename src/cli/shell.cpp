@@ -1,0 +1,204 @@
+#include "cli/shell.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "cli/statementreader.h"
+#include "exception.h"
+
+namespace relam::cli {
+
+namespace {
+
+const char kCommandFunction[] = "void Shell::runCommand(const std::string&)";
+
+Exception commandError(const std::string& reason) {
+    return Exception("Shell", kCommandFunction, reason);
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+class Shell;
+
+// One dot-command: its name, the argument it takes (none when empty), what it does, and the
+// member that runs it.
+struct Command {
+    std::string_view name;
+    std::string_view argument;
+    std::string_view summary;
+    void (Shell::*run)(const std::string& argument);
+};
+
+class Shell {
+  public:
+    Shell(ShellHost& host, LineReader& input, std::ostream& out, std::ostream& err)
+        : host(host), input(input), out(out), err(err) {}
+
+    int run();
+
+    void tables(const std::string&) { host.listTables(out); }
+    void schema(const std::string& name) { host.showSchema(name, out); }
+    void load(const std::string& file) { host.load(file); }
+    void format(const std::string& name) { host.setFormat(outputFormatNamed(name)); }
+    void trace(const std::string& setting);
+    void help(const std::string&) { writeShellHelp(out); }
+    void quit(const std::string&) { quitting = true; }
+
+  private:
+    void runItem(const InputItem& item);
+    void runCommand(const std::string& line);
+    void report(const Exception& e);
+
+    ShellHost& host;
+    LineReader& input;
+    std::ostream& out;
+    std::ostream& err;
+    bool failed = false;
+    bool quitting = false;
+};
+
+constexpr Command kCommands[] = {
+    {".format", "table|csv|tsv|relam", "show results in this format", &Shell::format},
+    {".help", "", "show this help", &Shell::help},
+    {".load", "FILE", "load the tables of FILE (a relam input file, or a .csv file)", &Shell::load},
+    {".quit", "", "leave the shell (so does the end of the input)", &Shell::quit},
+    {".schema", "NAME", "show the schema of the table NAME", &Shell::schema},
+    {".tables", "", "list the tables with their schemas and row counts", &Shell::tables},
+    {".trace", "on|off", "show every operator's result on standard error", &Shell::trace},
+};
+
+const Command* findCommand(std::string_view name) {
+    for (const Command& command : kCommands) {
+        if (command.name == name) return &command;
+    }
+    return nullptr;
+}
+
+std::string usage(const Command& command) {
+    std::string text(command.name);
+    if (!command.argument.empty()) text += " " + std::string(command.argument);
+    return text;
+}
+
+// The argument of a command line: the rest of the line after the name, without blanks around
+// it or a final `;` (typed out of habit); quotes around it are dropped, so that '...' can keep
+// blanks or a `;` at either end.
+std::string argumentOf(std::string_view rest) {
+    rest = trimmed(rest);
+    if (!rest.empty() && rest.back() == ';') rest = trimmed(rest.substr(0, rest.size() - 1));
+    if (rest.size() >= 2 && rest.front() == '\'' && rest.back() == '\'') {
+        rest = rest.substr(1, rest.size() - 2);
+    }
+    return std::string(rest);
+}
+
+int Shell::run() {
+    StatementReader reader;
+    while (!quitting) {
+        std::optional<std::string> piece =
+            input.read(reader.isOpen() ? Prompt::Continuation : Prompt::Statement);
+        if (input.wasInterrupted()) {
+            reader.discard();
+        } else if (piece) {
+            reader.feed(*piece);
+        } else {
+            reader.finish();
+            // Leaves the terminal's cursor on a line of its own after the last prompt.
+            if (input.isInteractive()) out << '\n';
+        }
+        while (!quitting) {
+            std::optional<InputItem> item = reader.next();
+            if (!item) break;
+            runItem(*item);
+        }
+        out.flush();
+        if (!piece) break;
+    }
+    return failed && !input.isInteractive() ? 1 : 0;
+}
+
+void Shell::runItem(const InputItem& item) {
+    try {
+        switch (item.kind) {
+            case InputItem::Kind::Statement:
+                host.evaluate(item.text, item.line, item.column, out);
+                break;
+            case InputItem::Kind::Command:
+                runCommand(item.text);
+                break;
+            case InputItem::Kind::Fault:
+                report(faultReport(item));
+                break;
+        }
+    } catch (const Exception& e) {
+        report(e);
+    }
+}
+
+void Shell::runCommand(const std::string& line) {
+    std::string_view text = line;
+    std::size_t end = 0;
+    while (end < text.size() && !isBlank(text[end]) && text[end] != ';') ++end;
+    const std::string_view name = text.substr(0, end);
+    const Command* command = findCommand(name);
+    if (command == nullptr) {
+        throw commandError("Unknown command: '" + std::string(name) +
+                           "'! .help lists the commands.");
+    }
+    const std::string argument = argumentOf(text.substr(end));
+    if (command->argument.empty() && !argument.empty()) {
+        throw commandError("The command " + std::string(command->name) +
+                           " takes no argument, but was given '" + argument + "'!");
+    }
+    if (!command->argument.empty() && argument.empty()) {
+        throw commandError("The command " + std::string(command->name) +
+                           " needs an argument: " + usage(*command) + "!");
+    }
+    (this->*command->run)(argument);
+}
+
+void Shell::trace(const std::string& setting) {
+    if (setting != "on" && setting != "off") {
+        throw commandError("The command .trace takes on or off, not '" + setting + "'!");
+    }
+    host.setTrace(setting == "on");
+}
+
+void Shell::report(const Exception& e) {
+    failed = true;
+    // What the statements before it wrote comes first, even where both streams are one.
+    out.flush();
+    err << e;
+}
+
+}  // namespace
+
+int runShell(ShellHost& host, LineReader& input, std::ostream& out, std::ostream& err) {
+    return Shell(host, input, out, err).run();
+}
+
+void writeShellHelp(std::ostream& out) {
+    out << "Statements end at ';' or at the end of a line where no quoted text, bracket or\n"
+           "parenthesis is left open; '--' starts a comment. An assignment (Name = expression)\n"
+           "keeps its table for the statements after it; an expression shows its result.\n"
+           "Commands, each on a line of its own:\n";
+    std::size_t width = 0;
+    for (const Command& command : kCommands) width = std::max(width, usage(command).size());
+    for (const Command& command : kCommands) {
+        std::string line = "  " + usage(command);
+        line.resize(width + 4, ' ');
+        out << line << command.summary << '\n';
+    }
+}
+
+}  // namespace relam::cli

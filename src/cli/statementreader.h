@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "exception.h"
+
+namespace relam::cli {
+
+// One complete piece of the shell's input.
+struct InputItem {
+    enum class Kind {
+        // A statement of the language, without its closing `;`, its comments and its trailing
+        // blanks; lines of a statement that spans several are joined by LF.
+        Statement,
+        // A dot-command line (".load data.csv"), trimmed of blanks.
+        Command,
+        // Input that could not form a statement; `text` is the reason.
+        Fault,
+    };
+    Kind kind;
+    std::string text;
+    // Where the statement or command starts (its first byte), counted from 1; for a fault,
+    // where the statement it concerns starts.
+    int line;
+    int column;
+};
+
+// The report of a fault item, as the shell prints it.
+Exception faultReport(const InputItem& fault);
+
+// Splits the shell's input into statements and dot-commands as it arrives.
+//
+// A statement ends at a `;` or at the end of a line where nothing is left open; inside a quoted
+// text ('...'), a bracket [...] or a parenthesis (...) neither ends it, so a statement may run
+// over several lines. `--` starts a comment that runs to the end of the line, except inside a
+// quoted text. A line whose first non-blank is `.` while no statement is open is a dot-command
+// line: the whole line, taken as it is. Blank lines, comment-only lines and empty statements
+// (`;;`) produce nothing.
+//
+// Bounds: a statement or command may hold at most `maxBytes` bytes and a statement may span at
+// most `maxLines` lines. One that grows past either is reported once, as a fault, when it
+// crosses the bound; the rest of it is read and dropped without being kept, so that no part of
+// it is taken for a statement of its own. Memory stays within the bound whatever the input.
+class StatementReader {
+  public:
+    static constexpr std::size_t kMaxBytes = std::size_t{1} << 20;
+    static constexpr int kMaxLines = 10000;
+
+    explicit StatementReader(std::size_t maxBytes = kMaxBytes, int maxLines = kMaxLines);
+    StatementReader(const StatementReader&) = delete;
+    StatementReader& operator=(const StatementReader&) = delete;
+
+    // Reads `text`, the next piece of input: any bytes, LF ending a line. Pieces may split a line
+    // (or a `--`) anywhere. The items it completes are queued for next().
+    void feed(std::string_view text);
+    // Ends the input: completes a last line left without LF, and reports a statement still open
+    // (an unclosed quoted text, bracket or parenthesis) as a fault.
+    void finish();
+    // Drops the statement being read, as when the user cancels what they were typing; the next
+    // byte starts a line of its own.
+    void discard();
+    // The oldest completed item not yet taken; nothing when none is waiting.
+    std::optional<InputItem> next();
+    // True while a statement has begun and not ended, so that the next line continues it.
+    bool isOpen() const { return started; }
+
+  private:
+    enum class Mode { Code, Quote, Comment, Command };
+
+    void take(char c);
+    void takeCode(char c);
+    void releaseDash();
+    void endLine();
+    void begin(InputItem::Kind kind);
+    void append(char c);
+    void complete();
+    void fault(const std::string& reason);
+    void reset();
+
+    const std::size_t maxBytes;
+    const int maxLines;
+    std::deque<InputItem> ready;
+
+    // Where the next byte stands.
+    int line = 1;
+    int column = 1;
+    // No byte but blanks seen yet on this line.
+    bool lineStart = true;
+    // A `-` held back until the next byte says whether it starts a comment.
+    bool dashHeld = false;
+    int dashColumn = 0;
+
+    // The item being read. `started` holds from its first byte to its end; `skipping` when it
+    // crossed a bound and is being dropped.
+    Mode mode = Mode::Code;
+    bool started = false;
+    bool skipping = false;
+    InputItem current{InputItem::Kind::Statement, "", 0, 0};
+    int linesSpanned = 0;
+    // Brackets and parentheses open, counted together: a closer of the wrong kind still closes,
+    // so that a mistyped one is left to the evaluator to report instead of holding the
+    // statement open. Where the outermost open one and the last quote were opened.
+    long depth = 0;
+    char outerOpener = 0;
+    int outerLine = 0;
+    int outerColumn = 0;
+    int quoteLine = 0;
+    int quoteColumn = 0;
+};
+
+}  // namespace relam::cli
