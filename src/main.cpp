@@ -7,10 +7,10 @@
 
 #include "exception.h"
 #include "memorytuning.h"
-#include "relam/database.h"
+#include "relam/model/database.h"
 #include "relam/files/unfinishedfile.h"
-#include "relam/scribe.h"
-#include "relam/solution.h"
+#include "relam/files/scribe.h"
+#include "relam/expression/solution.h"
 #include "safepointer.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "relam/attributes.h"
+#include "relam/model/attributes.h"
 
 #include <gtest/gtest.h>
 

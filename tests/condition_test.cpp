@@ -1,4 +1,4 @@
-#include "relam/condition.h"
+#include "relam/operators/condition.h"
 
 #include <gtest/gtest.h>
 

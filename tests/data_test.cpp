@@ -1,4 +1,4 @@
-#include "relam/data.h"
+#include "relam/model/data.h"
 
 #include <gtest/gtest.h>
 

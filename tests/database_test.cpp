@@ -1,4 +1,4 @@
-#include "relam/database.h"
+#include "relam/model/database.h"
 
 #include <gtest/gtest.h>
 

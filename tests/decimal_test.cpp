@@ -1,4 +1,4 @@
-#include "relam/decimal.h"
+#include "relam/model/decimal.h"
 
 #include <gtest/gtest.h>
 

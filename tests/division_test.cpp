@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "relam/tableaction.h"
+#include "relam/operators/tableaction.h"
 #include "tablemaker.h"
 
 namespace relam {

@@ -15,9 +15,9 @@
 
 #include "exception.h"
 #include "plaintable.h"
-#include "relam/database.h"
-#include "relam/solution.h"
-#include "relam/tableaction.h"
+#include "relam/model/database.h"
+#include "relam/expression/solution.h"
+#include "relam/operators/tableaction.h"
 #include "safepointer.h"
 #include "trialseeds.h"
 

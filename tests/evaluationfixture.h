@@ -12,10 +12,10 @@
 
 #include "binarytree.h"
 #include "exception.h"
-#include "relam/database.h"
-#include "relam/nodetype.h"
-#include "relam/solution.h"
-#include "relam/tableaction.h"
+#include "relam/model/database.h"
+#include "relam/expression/nodetype.h"
+#include "relam/expression/solution.h"
+#include "relam/operators/tableaction.h"
 #include "safepointer.h"
 #include "tablemaker.h"
 

@@ -1,4 +1,4 @@
-#include "relam/expressionparser.h"
+#include "relam/expression/expressionparser.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 #include "evaluationfixture.h"
 #include "exception.h"
-#include "relam/solution.h"
-#include "relam/tableaction.h"
+#include "relam/expression/solution.h"
+#include "relam/operators/tableaction.h"
 #include "safepointer.h"
 #include "smallstack.h"
 #include "tablemaker.h"

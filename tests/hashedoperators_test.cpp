@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "relam/tableaction.h"
+#include "relam/operators/tableaction.h"
 #include "tablemaker.h"
 
 namespace relam {

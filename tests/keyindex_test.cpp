@@ -1,4 +1,4 @@
-#include "relam/keyindex.h"
+#include "relam/operators/keyindex.h"
 
 #include <gtest/gtest.h>
 

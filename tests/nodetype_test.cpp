@@ -1,4 +1,4 @@
-#include "relam/nodetype.h"
+#include "relam/expression/nodetype.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "binarytree.h"
-#include "relam/attributes.h"
-#include "relam/data.h"
-#include "relam/row.h"
+#include "relam/model/attributes.h"
+#include "relam/model/data.h"
+#include "relam/model/row.h"
 #include "tablemaker.h"
 
 namespace {

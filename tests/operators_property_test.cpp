@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "plainoperators.h"
-#include "relam/tableaction.h"
+#include "relam/operators/tableaction.h"
 #include "trialseeds.h"
 
 namespace relam {

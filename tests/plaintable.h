@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "exception.h"
-#include "relam/table.h"
+#include "relam/model/table.h"
 
 // A table as plain values, for reference versions of the operators that are written the slow,
 // obvious way: a vector of rows kept a set by linear search.

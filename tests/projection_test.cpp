@@ -3,7 +3,7 @@
 #include <list>
 #include <string>
 
-#include "relam/tableaction.h"
+#include "relam/operators/tableaction.h"
 #include "tablemaker.h"
 
 namespace relam {

@@ -1,4 +1,4 @@
-#include "relam/resultnames.h"
+#include "relam/expression/resultnames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "relam/row.h"
+#include "relam/model/row.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "exception.h"
-#include "relam/column.h"
+#include "relam/model/column.h"
 #include "tablemaker.h"
 
 using relam::Column;

@@ -1,4 +1,4 @@
-#include "relam/rowstore.h"
+#include "relam/model/rowstore.h"
 
 #include <gtest/gtest.h>
 

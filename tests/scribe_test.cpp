@@ -1,4 +1,4 @@
-#include "relam/scribe.h"
+#include "relam/files/scribe.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "exception.h"
-#include "relam/database.h"
+#include "relam/model/database.h"
 #include "safepointer.h"
 #include "tablemaker.h"
 

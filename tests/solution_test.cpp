@@ -1,4 +1,4 @@
-#include "relam/solution.h"
+#include "relam/expression/solution.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 
 #include "evaluationfixture.h"
 #include "exception.h"
-#include "relam/attributes.h"
-#include "relam/data.h"
-#include "relam/row.h"
-#include "relam/tableaction.h"
+#include "relam/model/attributes.h"
+#include "relam/model/data.h"
+#include "relam/model/row.h"
+#include "relam/operators/tableaction.h"
 #include "safepointer.h"
 #include "smallstack.h"
 #include "tablemaker.h"

@@ -1,4 +1,4 @@
-#include "relam/table.h"
+#include "relam/model/table.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "exception.h"
-#include "relam/table.h"
+#include "relam/model/table.h"
 
 // Small helpers for building tables in tests and reading them back as plain values.
 namespace relam::test {

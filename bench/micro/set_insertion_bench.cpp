@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "relam/attributes.h"
-#include "relam/data.h"
-#include "relam/table.h"
+#include "relam/model/attributes.h"
+#include "relam/model/data.h"
+#include "relam/model/table.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "cli/displaytext.h"
 #include "exception.h"
-#include "relam/attributes.h"
-#include "relam/data.h"
+#include "relam/model/attributes.h"
+#include "relam/model/data.h"
 #include "relam/files/csv.h"
-#include "relam/row.h"
+#include "relam/model/row.h"
 
 namespace relam::cli {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "relam/table.h"
+#include "relam/model/table.h"
 
 namespace relam::cli {
 

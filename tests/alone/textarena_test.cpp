@@ -1,6 +1,6 @@
 // Runs in a process of its own: values that other tests keep in static storage would otherwise
 // hold the arena's texts for the whole process.
-#include "relam/textarena.h"
+#include "relam/model/textarena.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "relam/data.h"
+#include "relam/model/data.h"
 
 using relam::Data;
 using relam::TextArena;

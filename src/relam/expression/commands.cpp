@@ -1,7 +1,7 @@
 #include "relam/expression/commands.h"
 
-#include "relam/resultnames.h"
-#include "relam/tableaction.h"
+#include "relam/expression/resultnames.h"
+#include "relam/operators/tableaction.h"
 
 namespace relam {
 

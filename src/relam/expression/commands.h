@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "relam/table.h"
+#include "relam/model/table.h"
 
 // The commands of the expression languages: the one place that knows each keyword. Both
 // languages read it to parse a call, the tree builder to nest extra operands, and the evaluator

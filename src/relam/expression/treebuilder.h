@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "binarytree.h"
-#include "relam/nodetype.h"
+#include "relam/expression/nodetype.h"
 
 // The shape of expression trees, shared by both languages: a call's first operand on the left
 // of its node, the others on the right, nested under nodes of the nesting command

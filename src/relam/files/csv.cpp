@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "exception.h"
-#include "relam/attributes.h"
-#include "relam/data.h"
-#include "relam/row.h"
+#include "relam/model/attributes.h"
+#include "relam/model/data.h"
+#include "relam/model/row.h"
 
 namespace relam {
 

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "relam/table.h"
+#include "relam/model/table.h"
 
 namespace relam {
 

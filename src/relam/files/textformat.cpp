@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "exception.h"
-#include "relam/attributes.h"
-#include "relam/row.h"
-#include "relam/textarena.h"
-#include "relam/textcursor.h"
+#include "relam/model/attributes.h"
+#include "relam/model/row.h"
+#include "relam/model/textarena.h"
+#include "relam/files/textcursor.h"
 
 namespace relam {
 

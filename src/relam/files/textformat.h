@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "relam/data.h"
-#include "relam/database.h"
-#include "relam/table.h"
+#include "relam/model/data.h"
+#include "relam/model/database.h"
+#include "relam/model/table.h"
 
 namespace relam {
 

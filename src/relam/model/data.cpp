@@ -1,0 +1,94 @@
+#include "relam/model/data.h"
+
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+
+namespace relam {
+
+namespace {
+
+std::uint64_t hashText(std::string_view text) {
+    std::uint64_t h = std::hash<std::string_view>()(text);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    return h ^ (h >> 32);
+}
+
+}  // namespace
+
+Data Data::fromText(std::string_view s) {
+    if (s.size() > std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("A value is longer than 4 GiB!");
+    }
+    Data d;
+    d.tag = s_type;
+    if (s.size() <= kInlineText) {
+        if (!s.empty()) std::memcpy(d.head.s_inline, s.data(), s.size());
+        d.tag |= static_cast<std::uint32_t>(s.size()) << kLengthShift;
+        return d;
+    }
+    const char* text;
+    if (s.size() < kLongText) {
+        text = TextArena::store(s);
+        d.tag |= static_cast<std::uint32_t>(s.size()) << kLengthShift;
+    } else {
+        // The length goes to the arena, in front of the bytes.
+        std::uint64_t length = s.size();
+        std::string kept(sizeof length, '\0');
+        std::memcpy(&kept[0], &length, sizeof length);
+        kept.append(s.data(), s.size());
+        text = TextArena::store(kept) + sizeof length;
+        d.tag |= kLongText << kLengthShift;
+    }
+    std::memcpy(d.head.s_inline, &text, sizeof text);
+    return d;
+}
+
+std::size_t Data::hash() const {
+    std::uint64_t h;
+    if (tag & s_type) {
+        std::string_view text = textValue();
+        if (isStored()) {
+            h = hashText(text);
+        } else {
+            // The bytes themselves: the row hash that takes this mixes them.
+            std::memcpy(&h, head.s_inline, sizeof h);
+        }
+        std::uint64_t length = text.size();
+        return static_cast<std::size_t>(h ^ (length << 56) ^ length);
+    }
+    // +0.0 and -0.0 compare equal, so they must hash alike.
+    float f = head.number.f_val == 0.0f ? 0.0f : head.number.f_val;
+    std::uint32_t fbits;
+    std::memcpy(&fbits, &f, sizeof fbits);
+    h = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(head.number.i_val)) << 32) ^ fbits;
+    h ^= (tag + 1) * 0x9e3779b97f4a7c15ULL;
+    h ^= h >> 29;
+    return static_cast<std::size_t>(h);
+}
+
+void Data::appendOtherTo(std::string& out) const {
+    std::ostringstream text;
+    text << *this;
+    out += text.str();
+}
+
+std::ostream& operator<<(std::ostream& o, const Data& d) {
+    if (d.tag & Data::s_type) {
+        std::string_view text = d.textValue();
+        o.write(text.data(), static_cast<std::streamsize>(text.size()));
+    } else if (d.tag & Data::b_type) {
+        o << ((d.tag & Data::b_val) ? "TRUE" : "FALSE");
+    } else if (d.tag & Data::i_type) {
+        o << d.head.number.i_val;
+    } else if (d.tag & Data::f_type) {
+        o << d.head.number.f_val;
+    } else {
+        o << "NULL";
+    }
+    return o;
+}
+
+}  // namespace relam

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "relam/model/textarena.h"
+
+namespace relam {
+
+// One cell value: text, boolean, integer, real, or NULL (no kind flag set).
+//
+// Invariants: at most one kind flag is set, and the value fields of the kinds a value is not
+// of hold their neutral values (empty, false, 0, 0.0). So two values are equal exactly when they
+// are of the same kind with equal values of that kind; a NaN real equals nothing, not even
+// itself.
+//
+// Laid out for size, since tables hold millions of values: 12 bytes, 4-aligned. A text of up
+// to kInlineText bytes is held in the value itself (zero-padded, so that equal short texts are
+// equal bytes); a longer one lives in the TextArena and the value holds where. Copying a value
+// allocates nothing.
+class Data {
+  public:
+    Data() : head{}, tag(0) { TextArena::valueCreated(); }
+    explicit Data(std::string s) : Data(fromText(s)) {}
+    // A text value made straight from a piece of a larger text.
+    static Data fromText(std::string_view s);
+
+    Data(const Data& d) : head(d.head), tag(d.tag) { TextArena::valueCreated(); }
+    Data& operator=(const Data& d) = default;
+    ~Data() { TextArena::valueDestroyed(); }
+
+    bool operator==(const Data& d) const {
+        // The tags hold the kind and a text's length.
+        if (tag != d.tag) return false;
+        if (tag & s_type) {
+            if (!isStored()) return std::memcmp(head.s_inline, d.head.s_inline, kInlineText) == 0;
+            const char* mine = storedText();
+            const char* theirs = d.storedText();
+            if (mine == theirs) return true;
+            std::size_t length = storedLength(mine);
+            return length == d.storedLength(theirs) && std::memcmp(mine, theirs, length) == 0;
+        }
+        return head.number.i_val == d.head.number.i_val && head.number.f_val == d.head.number.f_val;
+    }
+    bool operator!=(const Data& d) const { return !(*this == d); }
+
+    // A hash consistent with operator==.
+    std::size_t hash() const;
+
+    // The text of a text value; the empty text for every other kind. Valid while this value
+    // exists: a short text is held in the value itself.
+    std::string_view textValue() const {
+        if (!isText()) return std::string_view();
+        if (!isStored()) return std::string_view(head.s_inline, tag >> kLengthShift);
+        const char* text = storedText();
+        return std::string_view(text, storedLength(text));
+    }
+    bool isText() const { return (tag & s_type) != 0; }
+    // Appends the rendering of the value to `out`.
+    void appendTo(std::string& out) const {
+        // Result files are nearly all text values; they take the short way.
+        if (isText()) {
+            std::string_view text = textValue();
+            out.append(text.data(), text.size());
+        } else {
+            appendOtherTo(out);
+        }
+    }
+
+    friend std::ostream& operator<<(std::ostream& o, const Data& d);
+
+  private:
+    // appendTo() for a value that is not a text.
+    void appendOtherTo(std::string& out) const;
+
+    // The kind flags and the boolean value, as bits of the low byte of `tag`.
+    enum Flag : std::uint8_t { s_type = 1, b_type = 2, i_type = 4, f_type = 8, b_val = 16 };
+    static constexpr std::uint32_t kInlineText = 8;
+    // Above the flags, `tag` holds a text's length; a text too long for those 24 bits holds
+    // kLongText there, and its length is kept in the arena just before its bytes.
+    static constexpr unsigned kLengthShift = 8;
+    static constexpr std::uint32_t kLongText = 0xFFFFFFu;
+
+    bool isStored() const { return (tag >> kLengthShift) > kInlineText; }
+    const char* storedText() const {
+        const char* text;
+        std::memcpy(&text, head.s_inline, sizeof text);
+        return text;
+    }
+    // The length of a stored text whose bytes start at `text`.
+    std::size_t storedLength(const char* text) const {
+        std::uint32_t length = tag >> kLengthShift;
+        if (length != kLongText) return length;
+        std::uint64_t kept;
+        std::memcpy(&kept, text - sizeof kept, sizeof kept);
+        return static_cast<std::size_t>(kept);
+    }
+
+    struct NumberFields {
+        std::int32_t i_val;
+        float f_val;
+    };
+
+    // No pointer member, so that a value needs only 4-byte alignment: a stored text's address
+    // is copied into the bytes of s_inline.
+    union Head {
+        NumberFields number;         // every kind but text
+        char s_inline[kInlineText];  // a text of up to kInlineText bytes, or a stored one's address
+    } head;
+    // The kind flags in the low byte; above them, for a text, its length (see kLongText); 0 for
+    // the other kinds.
+    std::uint32_t tag;
+    static_assert(sizeof(const char*) <= kInlineText, "a stored text's address fits in s_inline");
+};
+
+}  // namespace relam

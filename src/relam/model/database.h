@@ -1,0 +1,42 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <unordered_map>
+
+#include "relam/model/table.h"
+
+namespace relam {
+
+// The run's store of tables, in the order they were added. Tables are never removed, so a
+// reference to a stored table stays valid for the database's life. Several tables may share a
+// name; lookups by name find the first one added, except that the name "result" finds the
+// evaluated result once there is one (see addResult).
+class Database {
+  public:
+    Database() = default;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    void setName(std::string n) { name = std::move(n); }
+    std::string getName() const { return name; }
+
+    // Stores a copy of t after the tables already stored.
+    void addTable(const Table& t);
+    // Stores a copy of t, named "result", after the tables already stored, as the run's answer:
+    // from then on the name "result" finds it, even when the input has a table of that name,
+    // so that the answer written is the one the expression evaluated to.
+    void addResult(const Table& t);
+    // The first table named `name`; raises "There is no table named: '<name>'!" when none is.
+    Table& getTableNamed(std::string name);
+    // The first table named `name`, or null when none is.
+    Table* findTable(const std::string& name);
+    int getTableNumber() const { return static_cast<int>(tables.size()); }
+
+  private:
+    std::string name;
+    std::deque<Table> tables;  // a deque keeps references stable as tables are added
+    std::unordered_map<std::string, std::size_t> first;  // name -> position of its first table
+};
+
+}  // namespace relam

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "relam/model/attributes.h"
+
+namespace relam {
+
+// The position of the first entry of each name in a schema, for code that looks up many names:
+// the same answers as Attributes::indexOf, each in constant time.
+class NameIndex {
+  public:
+    explicit NameIndex(const Attributes& schema);
+
+    // The position of the first entry named `name`; -1 when there is none.
+    int indexOf(const std::string& name) const;
+
+  private:
+    std::unordered_map<std::string, int> first;
+};
+
+}  // namespace relam

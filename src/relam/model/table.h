@@ -1,0 +1,87 @@
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "relam/model/attributes.h"
+#include "relam/model/row.h"
+#include "relam/model/rowstore.h"
+
+namespace relam {
+
+// A named relation: a name, a schema and a set of rows, kept in the order they were accepted.
+//
+// Copies are observably deep but cost nothing until written: copies share their rows, and the
+// first change to a table's rows gives it rows of its own. Positions count from 0.
+class Table {
+  public:
+    Table(std::string n, const Attributes& a);
+
+    void setName(std::string n) { name = std::move(n); }
+    std::string getName() const { return name; }
+    Attributes getAttributes() const { return attributes; }
+    // The schema without a copy.
+    const Attributes& schema() const { return attributes; }
+    int getColumnNumber() const { return attributes.getSize(); }
+    int getRowNumber() const { return rows->size(); }
+
+    // Adds r after the stored rows unless an equal row is stored (then nothing changes);
+    // raises "This row cant be part of this table!" when r's width is not the table's.
+    void setRow(const Row& r);
+    // A copy of row i; raises "No such row in this table!" for a position outside the table.
+    Row getRow(int i) const;
+    // The value of row r under the first attribute named c; raises "No such Row in this
+    // table: '<c>'!" when no attribute has that name, and the column's position error for a
+    // bad r.
+    Data getElementAt(int r, std::string c) const;
+    // Removes the stored row equal to r, if any; the other rows keep their order.
+    void removeRow(const Row& r);
+
+    // Fast paths for code that walks many rows. `values` points at getColumnNumber() values
+    // laid out in schema order, not inside this table.
+    bool addRow(const Data* values);
+    bool addRowMoving(Data* values);
+    // Adds a row that the caller knows to differ from every stored row (a product of two sets,
+    // say), without checking: the table's index is rebuilt only if something asks it later.
+    void addDistinctRow(const Data* values) { ownRows().appendDistinct(values); }
+    bool containsRow(const Data* values) const { return rows->contains(values); }
+    // Calls found(i, containsRow(rowAt(i))) for i = 0, 1, ..., count - 1, in that order, with
+    // the lookups overlapped: the way to test many rows against a large table.
+    template <typename RowAt, typename Found>
+    void containsEach(int count, RowAt rowAt, Found found) const {
+        rows->containsEach(count, rowAt, found);
+    }
+    // Appends a row of getColumnNumber() values at `values`, moving them, without looking for
+    // an equal row: the fast way to fill a new table. Until removeRepeatedRows() the table may
+    // hold equal rows, and nothing else may use it.
+    void appendRowMoving(Data* values) { ownRows().appendMoving(values); }
+    // Removes every row equal to an earlier one; the others keep their order.
+    void removeRepeatedRows() { ownRows().removeRepeats(); }
+    // The values of row i, in schema order; requires 0 <= i < getRowNumber(). Valid until the
+    // table's rows change.
+    const Data* rowValues(int i) const;
+    // Frees the hash index over the rows, which is a cache: the next lookup or addition
+    // rebuilds it. Copies that share the rows lose it too.
+    void dropIndex() { rows->dropIndex(); }
+    // Makes this table's rows those of `source` at the ascending positions `kept`, in that
+    // order, sharing their storage with `source` instead of copying them. `source` must be as
+    // wide as this table.
+    void shareRowsAt(const Table& source, const std::vector<int>& kept);
+    // Makes room for `count` rows; `withIndex` false for rows added by addDistinctRow.
+    void reserveRows(int count, bool withIndex = true);
+
+    // Heading line, one line per row, and an empty line.
+    friend std::ostream& operator<<(std::ostream& o, const Table& t);
+
+  private:
+    // Gives this table rows of its own before a change.
+    RowStore& ownRows();
+
+    std::string name;
+    Attributes attributes;
+    std::shared_ptr<RowStore> rows;
+};
+
+}  // namespace relam

@@ -1,0 +1,291 @@
+#include "relam/operators/condition.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "exception.h"
+#include "relam/model/decimal.h"
+#include "relam/model/nameindex.h"
+
+namespace relam {
+
+namespace {
+
+const char* const kSelectSignature = "Table select(const Table&, std::string, bool = true)";
+
+// Marks an operand read as a bare word, not yet known to be a number or a name.
+constexpr int kUnresolved = -2;
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool isRelationChar(char c) {
+    return c == '=' || c == '!' || c == '<' || c == '>';
+}
+
+bool endsWord(char c) {
+    return isBlank(c) || c == '\'' || c == '(' || c == ')' || isRelationChar(c);
+}
+
+enum class TokenKind { Word, Quoted, Relation, Open, Close, And, Or, Not, End, Bad };
+
+struct Token {
+    TokenKind kind;
+    std::string_view text;  // a word, a quoted text without its quotes, or a relation
+};
+
+class Lexer {
+  public:
+    explicit Lexer(std::string_view text) : text(text) {}
+
+    Token next() {
+        while (pos < text.size() && isBlank(text[pos])) ++pos;
+        if (pos == text.size()) return {TokenKind::End, {}};
+        std::size_t start = pos;
+        char c = text[pos];
+        if (c == '(' || c == ')') {
+            ++pos;
+            return {c == '(' ? TokenKind::Open : TokenKind::Close, text.substr(start, 1)};
+        }
+        if (c == '\'') {
+            std::size_t close = text.find('\'', start + 1);
+            if (close == std::string_view::npos) {
+                pos = text.size();
+                return {TokenKind::Bad, {}};
+            }
+            pos = close + 1;
+            return {TokenKind::Quoted, text.substr(start + 1, close - start - 1)};
+        }
+        if (isRelationChar(c)) {
+            while (pos < text.size() && isRelationChar(text[pos])) ++pos;
+            return {TokenKind::Relation, text.substr(start, pos - start)};
+        }
+        while (pos < text.size() && !endsWord(text[pos])) ++pos;
+        std::string_view word = text.substr(start, pos - start);
+        if (word == "and") return {TokenKind::And, word};
+        if (word == "or") return {TokenKind::Or, word};
+        if (word == "not") return {TokenKind::Not, word};
+        return {TokenKind::Word, word};
+    }
+
+  private:
+    std::string_view text;
+    std::size_t pos = 0;
+};
+
+Exception invalidCondition(const std::string& text) {
+    return Exception("TableAction", kSelectSignature, "Invalid condition: '" + text + "'!");
+}
+
+Exception unknownAttribute(const std::string& name) {
+    return Exception("TableAction", kSelectSignature, "Unknown attribute: '" + name + "'!");
+}
+
+Exception ambiguousAttribute(const std::string& name) {
+    return Exception("TableAction", kSelectSignature,
+                     "Ambiguous attribute: '" + name + "'! Rename an operand to tell them apart.");
+}
+
+// The names that more than one attribute of the schema has, sorted. Found by sorting rather
+// than hashing, so that no choice of names can make it slow.
+std::vector<std::string> repeatedNames(const Attributes& schema) {
+    std::vector<std::string> names;
+    names.reserve(schema.entries().size());
+    for (const Attribute& entry : schema.entries()) names.push_back(entry.getSecond());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> repeated;
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        if (names[i] == names[i - 1] && (repeated.empty() || repeated.back() != names[i]))
+            repeated.push_back(names[i]);
+    }
+    return repeated;
+}
+
+}  // namespace
+
+Condition::Condition(const std::string& text, const Attributes& schema) {
+    if (text.empty()) return;
+    // Only a well-formed text has its names looked up.
+    parse(text);
+    resolveNames(schema);
+}
+
+bool Condition::readRelation(std::string_view text, Relation& relation) {
+    static const struct {
+        std::string_view text;
+        Relation relation;
+    } kRelations[] = {
+        {"=", Relation::Equal},         {"!=", Relation::NotEqual},  {"<>", Relation::NotEqual},
+        {"<", Relation::Less},          {"<=", Relation::LessEqual}, {">", Relation::Greater},
+        {">=", Relation::GreaterEqual},
+    };
+    for (const auto& r : kRelations) {
+        if (r.text == text) {
+            relation = r.relation;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Condition::parse(const std::string& text) {
+    // Operators waiting for their right operand, and open parentheses: the shunting-yard stack,
+    // which replaces recursion so that deep nesting costs heap, not call stack.
+    enum class Pending : std::uint8_t { Open, Not, And, Or };
+    std::vector<Pending> pending;
+    auto emitTop = [&] {
+        Pending p = pending.back();
+        pending.pop_back();
+        program.push_back({p == Pending::Not   ? Step::Not
+                           : p == Pending::And ? Step::And
+                                               : Step::Or,
+                           -1});
+    };
+    auto emitNots = [&] {
+        while (!pending.empty() && pending.back() == Pending::Not) emitTop();
+    };
+    auto operandOf = [](const Token& t) {
+        Operand o;
+        o.position = t.kind == TokenKind::Word ? kUnresolved : -1;
+        o.text = std::string(t.text);
+        return o;
+    };
+    auto isOperand = [](const Token& t) {
+        return t.kind == TokenKind::Word || t.kind == TokenKind::Quoted;
+    };
+
+    Lexer lexer(text);
+    bool expect_operand = true;
+    for (bool done = false; !done;) {
+        Token t = lexer.next();
+        if (expect_operand) {
+            if (t.kind == TokenKind::Not) {
+                pending.push_back(Pending::Not);
+            } else if (t.kind == TokenKind::Open) {
+                pending.push_back(Pending::Open);
+            } else if (isOperand(t)) {
+                Token op = lexer.next();
+                Token right = lexer.next();
+                Relation relation;
+                if (op.kind != TokenKind::Relation || !readRelation(op.text, relation) ||
+                    !isOperand(right))
+                    throw invalidCondition(text);
+                comparisons.push_back({operandOf(t), relation, operandOf(right)});
+                program.push_back({Step::Compare, static_cast<int>(comparisons.size() - 1)});
+                emitNots();
+                expect_operand = false;
+            } else {
+                throw invalidCondition(text);
+            }
+            continue;
+        }
+        switch (t.kind) {
+            case TokenKind::And:
+                while (!pending.empty() && pending.back() == Pending::And) emitTop();
+                pending.push_back(Pending::And);
+                expect_operand = true;
+                break;
+            case TokenKind::Or:
+                while (!pending.empty() &&
+                       (pending.back() == Pending::And || pending.back() == Pending::Or))
+                    emitTop();
+                pending.push_back(Pending::Or);
+                expect_operand = true;
+                break;
+            case TokenKind::Close:
+                while (!pending.empty() && pending.back() != Pending::Open) emitTop();
+                if (pending.empty()) throw invalidCondition(text);
+                pending.pop_back();
+                emitNots();
+                break;
+            case TokenKind::End:
+                while (!pending.empty()) {
+                    if (pending.back() == Pending::Open) throw invalidCondition(text);
+                    emitTop();
+                }
+                done = true;
+                break;
+            default:
+                throw invalidCondition(text);
+        }
+    }
+}
+
+void Condition::resolveNames(const Attributes& schema) {
+    std::optional<NameIndex> names;
+    std::vector<std::string> repeated;
+    for (Comparison& c : comparisons) {
+        for (Operand* o : {&c.left, &c.right}) {
+            if (o->position != kUnresolved) continue;
+            if (readDecimal(o->text)) {
+                o->position = -1;
+                continue;
+            }
+            if (!names) {
+                names.emplace(schema);
+                repeated = repeatedNames(schema);
+            }
+            o->position = names->indexOf(o->text);
+            if (o->position < 0) throw unknownAttribute(o->text);
+            // Reading the first of them would quietly compare the wrong values.
+            if (std::binary_search(repeated.begin(), repeated.end(), o->text))
+                throw ambiguousAttribute(o->text);
+        }
+    }
+}
+
+bool Condition::holds(const Comparison& c, const Data* row) const {
+    std::string_view a = c.left.position >= 0 ? std::string_view(row[c.left.position].textValue())
+                                              : std::string_view(c.left.text);
+    std::string_view b = c.right.position >= 0 ? std::string_view(row[c.right.position].textValue())
+                                               : std::string_view(c.right.text);
+    if (c.relation == Relation::Equal) return a == b;
+    if (c.relation == Relation::NotEqual) return a != b;
+    int order;
+    std::optional<Decimal> x = readDecimal(a);
+    std::optional<Decimal> y = x ? readDecimal(b) : std::nullopt;
+    if (x && y) {
+        order = compareDecimals(*x, *y);
+    } else {
+        // char_traits<char> compares as unsigned char: the byte order.
+        order = a.compare(b);
+    }
+    switch (c.relation) {
+        case Relation::Less:
+            return order < 0;
+        case Relation::LessEqual:
+            return order <= 0;
+        case Relation::Greater:
+            return order > 0;
+        default:
+            return order >= 0;
+    }
+}
+
+bool Condition::matches(const Data* row) const {
+    if (program.empty()) return true;
+    stack.clear();
+    for (const Step& step : program) {
+        switch (step.kind) {
+            case Step::Compare:
+                stack.push_back(holds(comparisons[static_cast<std::size_t>(step.comparison)], row));
+                break;
+            case Step::Not:
+                stack.back() = !stack.back();
+                break;
+            case Step::And:
+            case Step::Or: {
+                bool right = stack.back();
+                stack.pop_back();
+                stack.back() =
+                    step.kind == Step::And ? (stack.back() && right) : (stack.back() || right);
+                break;
+            }
+        }
+    }
+    return stack.back();
+}
+
+}  // namespace relam

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "relam/model/attributes.h"
+#include "relam/model/data.h"
+
+namespace relam {
+
+// A selection condition, read once against a schema and then tested on rows of that schema.
+//
+// The language, blanks (space, tab) separating tokens:
+//   cond := conj { "or" conj }        conj := neg { "and" neg }
+//   neg  := "not" neg | "(" cond ")" | cmp
+//   cmp  := operand op operand        op   := "=" | "!=" | "<>" | "<" | "<=" | ">" | ">="
+// An operand is a quoted text '...' (no escapes), a decimal number (see Decimal), or an
+// attribute name: a run of characters other than blanks, "'", "(", ")" and "=!<>", naming the
+// one attribute of that name. A run that reads as a decimal number is a number, and the
+// lower-case runs "and", "or" and "not" are keywords. Values are texts: "=" and "!="/"<>"
+// compare them exactly; the ordering operators compare them as numbers when both read wholly
+// as decimal numbers, otherwise byte by byte. The empty text is the condition that every row
+// meets.
+//
+// Reading is iterative and linear in the text's length, so any depth of nesting is safe.
+class Condition {
+  public:
+    // Raises "Invalid condition: '<text>'!" when the text does not follow the language, then,
+    // for the first name, left to right, that the schema lacks or has more than once, "Unknown
+    // attribute: '<name>'!" or "Ambiguous attribute: '<name>'! Rename an operand ..."; all with
+    // the class "TableAction" and the signature of `select`.
+    Condition(const std::string& text, const Attributes& schema);
+
+    bool keepsEveryRow() const { return program.empty(); }
+    // Whether the row, its values in schema order, meets the condition.
+    bool matches(const Data* row) const;
+
+  private:
+    enum class Relation : std::uint8_t { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
+
+    // An attribute's position in the row, or a constant text when position is negative.
+    struct Operand {
+        int position = -1;
+        std::string text;
+    };
+
+    struct Comparison {
+        Operand left;
+        Relation relation;
+        Operand right;
+    };
+
+    // One step of the condition in postfix order, evaluated on a stack of truth values.
+    struct Step {
+        enum Kind : std::uint8_t { Compare, And, Or, Not } kind;
+        int comparison;  // for Compare: its index in `comparisons`
+    };
+
+    // Builds `comparisons` and `program` from the text, leaving names unresolved.
+    void parse(const std::string& text);
+    // Turns each bare word into a number or an attribute position, left to right.
+    void resolveNames(const Attributes& schema);
+    static bool readRelation(std::string_view text, Relation& relation);
+    bool holds(const Comparison& c, const Data* row) const;
+
+    std::vector<Comparison> comparisons;
+    std::vector<Step> program;
+    // Evaluation scratch, kept to spare an allocation per row.
+    mutable std::vector<char> stack;
+};
+
+}  // namespace relam

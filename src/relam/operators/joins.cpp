@@ -1,0 +1,158 @@
+#include "relam/operators/tableaction.h"
+
+#include <algorithm>
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "relam/operators/condition.h"
+#include "relam/operators/keyindex.h"
+#include "relam/operators/operatorcommon.h"
+#include "relam/expression/resultnames.h"
+
+namespace relam {
+
+namespace {
+
+// How the natural join lines up its operands, found once from their schemas.
+struct JoinPlan {
+    std::vector<int> left_common;   // t1 positions of the common attributes, in t1's order
+    std::vector<int> right_common;  // the t2 position equal to each (its first such entry)
+    std::vector<int> right_extra;   // t2 positions that the result adds after t1's attributes
+    Attributes schema;              // t1's attributes, then t2's that t1 lacks
+    // Whether every t2 position is common or added: then distinct pairs of matching rows give
+    // distinct result rows. A t2 attribute repeated with its type is neither, and two rows of
+    // t2 that differ only there give the same result row.
+    bool keepsAllOfRight = true;
+};
+
+JoinPlan planJoin(const Attributes& left, const Attributes& right) {
+    JoinPlan plan;
+    std::unordered_map<Attribute, int, AttributeHash> first_in_right;
+    for (int q = 0; q < right.getSize(); ++q) first_in_right.emplace(right.at(q), q);
+    for (int p = 0; p < left.getSize(); ++p) {
+        auto found = first_in_right.find(left.at(p));
+        if (found != first_in_right.end()) {
+            plan.left_common.push_back(p);
+            plan.right_common.push_back(found->second);
+        }
+    }
+    // As Attributes::operator+ builds the schema: an entry of t2 already present, in t1 or
+    // earlier in t2, adds nothing.
+    std::vector<Attribute> entries = left.entries();
+    std::unordered_set<Attribute, AttributeHash> present(entries.begin(), entries.end());
+    for (int q = 0; q < right.getSize(); ++q) {
+        if (present.insert(right.at(q)).second) {
+            plan.right_extra.push_back(q);
+            entries.push_back(right.at(q));
+        }
+    }
+    plan.schema = Attributes(std::move(entries));
+    std::vector<bool> used(static_cast<std::size_t>(right.getSize()), false);
+    for (int q : plan.right_common) used[static_cast<std::size_t>(q)] = true;
+    for (int q : plan.right_extra) used[static_cast<std::size_t>(q)] = true;
+    plan.keepsAllOfRight = std::find(used.begin(), used.end(), false) == used.end();
+    return plan;
+}
+
+}  // namespace
+
+Table join(const Table& t1, const Table& t2, bool l) {
+    if (!shareAnAttribute(t1.schema(), t2.schema())) {
+        Table result = product(t1, t2, false);
+        if (l) result.setName(callName(heads::kJoin, t1.getName(), t2.getName()));
+        return result;
+    }
+    JoinPlan plan = planJoin(t1.schema(), t2.schema());
+
+    Table result(l ? callName(heads::kJoin, t1.getName(), t2.getName()) : std::string(),
+                 plan.schema);
+    // Hash t2 on the common attributes, probe with each row of t1: the matches come out by
+    // t1's rows, then by t2's rows, as a scan of the product would find them.
+    KeyIndex right(t2, plan.right_common);
+    std::size_t w1 = static_cast<std::size_t>(t1.getColumnNumber());
+    std::vector<Data> row(w1 + plan.right_extra.size());
+    auto rowOfT1 = [&t1](int i) { return t1.rowValues(i); };
+    right.findEach(t1.getRowNumber(), rowOfT1, plan.left_common, [&](int i, int key) {
+        if (key < 0) return;
+        const Data* left = t1.rowValues(i);
+        for (int j = right.firstRow(key); j >= 0; j = right.nextRow(j)) {
+            const Data* values = t2.rowValues(j);
+            std::copy(left, left + w1, row.begin());
+            for (std::size_t c = 0; c < plan.right_extra.size(); ++c)
+                row[w1 + c] = values[plan.right_extra[c]];
+            if (plan.keepsAllOfRight) {
+                result.addDistinctRow(row.data());
+            } else {
+                result.addRowMoving(row.data());
+            }
+        }
+    });
+    return result;
+}
+
+// The projection of the natural join onto t1's attributes, as the join's schema names them.
+// The projection then reads each value from t1's part of the join, so a row of t1 is kept when
+// t2 has a match for it, and the join itself need not be built.
+Table halfJoin(const Table& t1, const Table& t2, bool) {
+    const bool joined_as_product = !shareAnAttribute(t1.schema(), t2.schema());
+    JoinPlan plan;
+    if (!joined_as_product) plan = planJoin(t1.schema(), t2.schema());
+    Attributes joined_schema = joined_as_product ? qualifiedSchema(t1, t2) : plan.schema;
+    std::list<std::string> names;
+    for (int p = 0; p < t1.getColumnNumber(); ++p) names.push_back(joined_schema.at(p).getSecond());
+
+    std::vector<Attribute> kept;
+    std::vector<int> positions = projectedPositions(joined_schema, names, kept);
+    for (std::size_t c = 0; c < positions.size(); ++c) {
+        // Only repeated names, qualified alike from both operands, make the check match
+        // outside t1's part; then take the plain road.
+        if (positions[c] != static_cast<int>(c)) {
+            Table joined = join(t1, t2, true);
+            return pro(joined, names, true);
+        }
+    }
+    std::string name = callName(
+        heads::kProjection, callName(heads::kJoin, t1.getName(), t2.getName()), nameList(names));
+
+    std::vector<int> matched;
+    if (joined_as_product) {
+        if (t2.getRowNumber() > 0) {
+            for (int i = 0; i < t1.getRowNumber(); ++i) matched.push_back(i);
+        }
+    } else {
+        KeyIndex right(t2, plan.right_common);
+        right.findEach(
+            t1.getRowNumber(), [&t1](int i) { return t1.rowValues(i); }, plan.left_common,
+            [&matched](int i, int key) {
+                if (key >= 0) matched.push_back(i);
+            });
+    }
+    if (!joined_as_product && static_cast<int>(matched.size()) == t1.getRowNumber()) {
+        // The schema is t1's own: share its rows.
+        Table result = t1;
+        result.setName(std::move(name));
+        return result;
+    }
+    return rowsAt(t1, matched, std::move(name), Attributes(std::move(kept)));
+}
+
+// The selection runs on each pair of rows as the product makes it, so the product itself is
+// never held; the projection then keeps every attribute.
+Table tetaJoin(const Table& t1, const Table& t2, std::string param, bool) {
+    Attributes schema = qualifiedSchema(t1, t2);
+    Condition condition(param, schema);
+    Table selected(
+        callName(heads::kSelect, callName(heads::kProduct, t1.getName(), t2.getName()), param),
+        schema);
+    addCombinations(t1, t2, selected,
+                    [&condition](const Data* row) { return condition.matches(row); });
+
+    std::list<std::string> names;
+    for (const Attribute& a : schema.entries()) names.push_back(a.getSecond());
+    return pro(selected, names, true);
+}
+
+}  // namespace relam

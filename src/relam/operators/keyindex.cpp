@@ -1,0 +1,75 @@
+#include "relam/operators/keyindex.h"
+
+#include <cassert>
+#include <utility>
+
+#include "relam/model/hashmix.h"
+
+namespace relam {
+
+KeyIndex::KeyIndex(const Table& table, std::vector<int> positions)
+    : table(table), width(table.getColumnNumber()), positions(std::move(positions)) {
+    int rows = table.getRowNumber();
+    std::size_t count = static_cast<std::size_t>(rows);
+    rowKey.resize(count);
+    rowNext.assign(count, -1);
+    std::size_t capacity = 16;
+    // Keep the load under one half even if every row has its own key.
+    while (capacity < count * 2) capacity *= 2;
+    slots.assign(capacity, Slot{0, 0});
+    mask = capacity - 1;
+    // The last row of each key, needed only while the chains are built: it is freed before the
+    // index is used.
+    std::vector<int> keyLast;
+
+    pipeline(
+        rows, [&table](int r) { return table.rowValues(r); }, this->positions,
+        [&](int row, std::uint32_t hash) {
+            std::size_t r = static_cast<std::size_t>(row);
+            Slot& slot = slots[slotFor(table.rowValues(row), this->positions, hash)];
+            if (slot.key == 0) {
+                slot = Slot{static_cast<std::uint32_t>(keyFirst.size() + 1), hash};
+                rowKey[r] = static_cast<int>(keyFirst.size());
+                keyFirst.push_back(row);
+                keyLast.push_back(row);
+            } else {
+                std::size_t key = slot.key - 1;
+                rowKey[r] = static_cast<int>(key);
+                rowNext[static_cast<std::size_t>(keyLast[key])] = row;
+                keyLast[key] = row;
+            }
+        });
+}
+
+std::uint32_t KeyIndex::hashAt(const Data* values, const std::vector<int>& at) {
+    std::uint64_t h = 0x84222325cbf29ce4ULL ^ static_cast<std::uint64_t>(at.size());
+    for (int p : at) {
+        h = (h ^ values[p].hash()) * 0x100000001b3ULL;
+        h = (h << 29) | (h >> 35);
+    }
+    return static_cast<std::uint32_t>(mixHash(h));
+}
+
+bool KeyIndex::keyEquals(int key, const Data* values, const std::vector<int>& at) const {
+    const Data* mine = table.rowValues(keyFirst[static_cast<std::size_t>(key)]);
+    for (std::size_t c = 0; c < positions.size(); ++c) {
+        if (mine[positions[c]] != values[at[c]]) return false;
+    }
+    return true;
+}
+
+std::size_t KeyIndex::slotFor(const Data* values, const std::vector<int>& at,
+                              std::uint32_t hash) const {
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots[i];
+        if (slot.key == 0) return i;
+        if (slot.hash == hash && keyEquals(static_cast<int>(slot.key - 1), values, at)) return i;
+    }
+}
+
+int KeyIndex::find(const Data* values, const std::vector<int>& at) const {
+    assert(at.size() == positions.size());
+    return static_cast<int>(slots[slotFor(values, at, hashAt(values, at))].key) - 1;
+}
+
+}  // namespace relam

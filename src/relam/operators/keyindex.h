@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "relam/model/data.h"
+#include "relam/model/prefetch.h"
+#include "relam/model/table.h"
+
+namespace relam {
+
+// Groups the rows of a table by their key: their values at chosen positions, in the order the
+// positions are given. Keys are numbered 0, 1, ... in the order of their first row, and the rows
+// of one key are chained in table order. Finding the key of any row of values costs about the
+// key's width, so hash joins, semi-joins and grouping stay linear.
+//
+// The table must outlive the index and keep its rows unchanged.
+class KeyIndex {
+  public:
+    KeyIndex(const Table& table, std::vector<int> positions);
+
+    int keyCount() const { return static_cast<int>(keyFirst.size()); }
+    int keyOfRow(int row) const { return rowKey[static_cast<std::size_t>(row)]; }
+    int firstRow(int key) const { return keyFirst[static_cast<std::size_t>(key)]; }
+    // The next row of the same key in table order; -1 after the last.
+    int nextRow(int row) const { return rowNext[static_cast<std::size_t>(row)]; }
+
+    // The key equal to the values of `values` at `at` (taken in that order, as many as the
+    // key has positions); -1 when no row has it.
+    int find(const Data* values, const std::vector<int>& at) const;
+    // Calls found(i, find(rowAt(i), at)) for i = 0, 1, ..., count - 1, in that order, with the
+    // lookups of the next rows started ahead, so that an index larger than the caches costs
+    // little more per row than a small one.
+    template <typename RowAt, typename Found>
+    void findEach(int count, RowAt rowAt, const std::vector<int>& at, Found found) const;
+
+  private:
+    struct Slot {
+        std::uint32_t key;   // key + 1, or 0 for a free slot
+        std::uint32_t hash;  // low half of the key's hash
+    };
+    // How far ahead findEach() and the constructor start their lookups: a slot is asked for
+    // kAhead rows early, the key's first row number half as early, the row itself a quarter.
+    static constexpr int kAhead = 16;
+
+    static std::uint32_t hashAt(const Data* values, const std::vector<int>& at);
+    bool keyEquals(int key, const Data* values, const std::vector<int>& at) const;
+    // The slot holding the key equal to the values, or the free slot where it belongs.
+    std::size_t slotFor(const Data* values, const std::vector<int>& at, std::uint32_t hash) const;
+    // The first key of the probe run of `hash` whose hash is alike (the key a lookup will
+    // compare first), or -1.
+    int candidate(std::uint32_t hash) const {
+        for (std::size_t i = hash & mask; slots[i].key != 0; i = (i + 1) & mask) {
+            if (slots[i].hash == hash) return static_cast<int>(slots[i].key - 1);
+        }
+        return -1;
+    }
+    // The three steps of a lookup started ahead, each a little later than the one before.
+    void prefetchSlot(std::uint32_t hash) const { prefetch(&slots[hash & mask]); }
+    void prefetchFirstRowNumber(std::uint32_t hash) const {
+        int key = candidate(hash);
+        if (key >= 0) prefetch(&keyFirst[static_cast<std::size_t>(key)]);
+    }
+    void prefetchFirstRow(std::uint32_t hash) const {
+        int key = candidate(hash);
+        if (key < 0) return;
+        int row = keyFirst[static_cast<std::size_t>(key)];
+        if (width > 0)
+            prefetch(table.rowValues(row), sizeof(Data) * static_cast<std::size_t>(width));
+        prefetch(&rowNext[static_cast<std::size_t>(row)]);
+    }
+    // Runs visit(i, hash of rowAt(i) at `at`) for i = 0 .. count - 1 with the steps above
+    // started ahead of it.
+    template <typename RowAt, typename Visit>
+    void pipeline(int count, RowAt rowAt, const std::vector<int>& at, Visit visit) const;
+
+    const Table& table;
+    int width;
+    std::vector<int> positions;
+    std::vector<int> rowKey;
+    std::vector<int> rowNext;
+    std::vector<int> keyFirst;
+    std::vector<Slot> slots;
+    std::size_t mask = 0;
+};
+
+template <typename RowAt, typename Visit>
+void KeyIndex::pipeline(int count, RowAt rowAt, const std::vector<int>& at, Visit visit) const {
+    // The hashes of rows i .. i + kAhead - 1, by i modulo kAhead.
+    std::uint32_t hashes[kAhead];
+    auto hashOf = [&hashes](int i) { return hashes[i % kAhead]; };
+    auto start = [&](int i) {
+        hashes[i % kAhead] = hashAt(rowAt(i), at);
+        prefetchSlot(hashOf(i));
+    };
+    for (int i = 0; i < count && i < kAhead; ++i) start(i);
+    for (int i = 0; i < count; ++i) {
+        if (i + kAhead / 2 < count) prefetchFirstRowNumber(hashOf(i + kAhead / 2));
+        if (i + kAhead / 4 < count) prefetchFirstRow(hashOf(i + kAhead / 4));
+        visit(i, hashOf(i));
+        if (i + kAhead < count) start(i + kAhead);
+    }
+}
+
+template <typename RowAt, typename Found>
+void KeyIndex::findEach(int count, RowAt rowAt, const std::vector<int>& at, Found found) const {
+    pipeline(count, rowAt, at, [&](int i, std::uint32_t hash) {
+        found(i, static_cast<int>(slots[slotFor(rowAt(i), at, hash)].key) - 1);
+    });
+}
+
+}  // namespace relam

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "exception.h"
+#include "relam/model/table.h"
+
+// What the relational operators share: their errors, the projection's schema check, and the
+// walk over all pairs of rows that the product and the theta join both make.
+namespace relam {
+
+extern const char* const kMinusSignature;
+
+// The projection's refusal: "The new schema isn't part of the table's schema.".
+Exception projectionRefused();
+// "The schema of the two tables are missmatch." raised by the operator with this signature.
+Exception schemaMismatch(const char* signature);
+
+struct AttributeHash {
+    std::size_t operator()(const Attribute& a) const { return a.hash(); }
+};
+
+// The projection's schema check. The new schema pairs each name with the type of the first
+// attribute of that name in `schema` (the empty type when there is none); it must hold at least
+// one entry and be part of `schema` in the sense of Attributes::operator<=. Returns the position
+// where each new entry matched in that check and stores the new schema in `wanted`; raises
+// projectionRefused() otherwise.
+std::vector<int> projectedPositions(const Attributes& schema, const std::list<std::string>& names,
+                                    std::vector<Attribute>& wanted);
+
+// The table named `name` with `schema` (as wide as `source`'s) holding the rows of `source` at
+// the ascending positions `kept`, in that order. A result of at least half of `source`'s rows
+// shares its storage, where the rows left out stay unseen until the result is compacted; a
+// smaller one gets a copy of its rows.
+Table rowsAt(const Table& source, const std::vector<int>& kept, std::string name,
+             const Attributes& schema);
+
+// Offers every row of t1 followed by every row of t2, t1's rows outermost, to `keep` (which
+// sees the values in `out`'s schema order) and adds those it accepts to `out`, whose width
+// must be the sum of theirs.
+template <typename Keep>
+void addCombinations(const Table& t1, const Table& t2, Table& out, Keep keep) {
+    std::size_t w1 = static_cast<std::size_t>(t1.getColumnNumber());
+    std::size_t w2 = static_cast<std::size_t>(t2.getColumnNumber());
+    std::vector<Data> row(w1 + w2);
+    for (int i = 0; i < t1.getRowNumber(); ++i) {
+        const Data* left = t1.rowValues(i);
+        for (int j = 0; j < t2.getRowNumber(); ++j) {
+            const Data* right = t2.rowValues(j);
+            std::copy(left, left + w1, row.begin());
+            std::copy(right, right + w2, row.begin() + static_cast<std::ptrdiff_t>(w1));
+            // Distinct rows on both sides make distinct pairs: no need to look for duplicates.
+            if (keep(row.data())) out.addDistinctRow(row.data());
+        }
+    }
+}
+
+}  // namespace relam

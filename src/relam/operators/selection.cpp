@@ -1,0 +1,27 @@
+#include "relam/operators/tableaction.h"
+
+#include <vector>
+
+#include "relam/operators/condition.h"
+#include "relam/operators/operatorcommon.h"
+#include "relam/expression/resultnames.h"
+
+namespace relam {
+
+Table select(const Table& t, std::string parameter, bool l) {
+    Condition condition(parameter, t.schema());
+    std::string name = l ? callName(heads::kSelect, t.getName(), parameter) : t.getName();
+
+    if (condition.keepsEveryRow()) {
+        Table result = t;
+        result.setName(std::move(name));
+        return result;
+    }
+    std::vector<int> kept;
+    for (int i = 0; i < t.getRowNumber(); ++i) {
+        if (condition.matches(t.rowValues(i))) kept.push_back(i);
+    }
+    return rowsAt(t, kept, std::move(name), t.schema());
+}
+
+}  // namespace relam

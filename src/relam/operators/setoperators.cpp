@@ -1,0 +1,63 @@
+#include "relam/operators/tableaction.h"
+
+#include <vector>
+
+#include "relam/operators/operatorcommon.h"
+#include "relam/expression/resultnames.h"
+
+namespace relam {
+
+namespace {
+
+// The rows of t1, in t1's order, that t2 has (`wanted` true) or lacks (false), named `name`.
+// Each row costs one hash lookup in t2; the result shares t1's rows when it keeps at least half
+// of them (rowsAt).
+Table filterByMembership(const Table& t1, const Table& t2, bool wanted, std::string name) {
+    std::vector<int> kept;
+    // The lookups build an index over t2's rows, which t2 shares with the table it was copied
+    // from; it is freed as soon as they are done, so that the result's rows can take its memory.
+    Table probed = t2;
+    probed.containsEach(
+        t1.getRowNumber(), [&t1](int i) { return t1.rowValues(i); },
+        [&kept, wanted](int i, bool contained) {
+            if (contained == wanted) kept.push_back(i);
+        });
+    probed.dropIndex();
+    return rowsAt(t1, kept, std::move(name), t1.schema());
+}
+
+}  // namespace
+
+Table uni(const Table& t1, const Table& t2, bool l) {
+    if (t1.schema() != t2.schema())
+        throw schemaMismatch("Table uni(const Table&, const Table&, bool = true)");
+    std::string name = l ? callName(heads::kUnion, t1.getName(), t2.getName()) : t1.getName();
+    // t1's rows, shared with t1, then t2's rows that t1 lacks: distinct all, so no index is
+    // needed to add them, and the one the lookups built is freed before they are added.
+    Table result = t1;
+    result.setName(std::move(name));
+    std::vector<int> missing;
+    result.containsEach(
+        t2.getRowNumber(), [&t2](int j) { return t2.rowValues(j); },
+        [&missing](int j, bool contained) {
+            if (!contained) missing.push_back(j);
+        });
+    result.dropIndex();
+    for (int j : missing) result.addDistinctRow(t2.rowValues(j));
+    return result;
+}
+
+Table minus(const Table& t1, const Table& t2, bool l) {
+    if (t1.schema() != t2.schema()) throw schemaMismatch(kMinusSignature);
+    return filterByMembership(
+        t1, t2, false, l ? callName(heads::kMinus, t1.getName(), t2.getName()) : t1.getName());
+}
+
+Table cut(const Table& t1, const Table& t2, bool l) {
+    if (t1.schema() != t2.schema())
+        throw schemaMismatch("Table cut(const Table&, const Table&, bool = true)");
+    return filterByMembership(t1, t2, true,
+                              l ? callName(heads::kCut, t1.getName(), t2.getName()) : t1.getName());
+}
+
+}  // namespace relam

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <list>
+#include <string>
+
+#include "relam/model/table.h"
+
+// The relational operators. Each takes its tables by constant reference and returns a new
+// table; the trailing flag only decides whether the result is named after the operator and its
+// operands. Failures raise Exception with the class "TableAction".
+namespace relam {
+
+Table projection(const Table& t, std::string parameter, bool l = true);
+Table pro(const Table& t, std::list<std::string>& names, bool l = true);
+Table select(const Table& t, std::string parameter, bool l = true);
+Table rename(const Table& t, std::string parameter, bool l = true);
+
+Table product(const Table& t1, const Table& t2, bool l = true);
+Table uni(const Table& t1, const Table& t2, bool l = true);
+Table minus(const Table& t1, const Table& t2, bool l = true);
+Table cut(const Table& t1, const Table& t2, bool l = true);
+
+Table divide(const Table& t1, const Table& t2, bool l = true);
+
+Table join(const Table& t1, const Table& t2, bool l = true);
+Table tetaJoin(const Table& t1, const Table& t2, std::string param, bool l = true);
+Table halfJoin(const Table& t1, const Table& t2, bool l = true);
+
+}  // namespace relam
