@@ -26,4 +26,15 @@ Table join(const Table& t1, const Table& t2, bool l = true);
 Table tetaJoin(const Table& t1, const Table& t2, std::string param, bool l = true);
 Table halfJoin(const Table& t1, const Table& t2, bool l = true);
 
+// Operators that textbook queries reach for. Each keeps the conventions above; NULL pads and
+// empty aggregates are default-constructed values.
+// The rows of t1 without a partner in t2 on their common attributes; t1's schema.
+Table antiJoin(const Table& t1, const Table& t2, bool l = true);
+// The natural join, then t1's rows without a partner padded with NULL (in t1's order).
+Table leftJoin(const Table& t1, const Table& t2, bool l = true);
+// The natural join, then t2's rows without a partner padded with NULL (in t2's order).
+Table rightJoin(const Table& t1, const Table& t2, bool l = true);
+// The natural join, then the padded rows of leftJoin, then those of rightJoin.
+Table fullJoin(const Table& t1, const Table& t2, bool l = true);
+
 }  // namespace relam
