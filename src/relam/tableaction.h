@@ -36,5 +36,7 @@ Table leftJoin(const Table& t1, const Table& t2, bool l = true);
 Table rightJoin(const Table& t1, const Table& t2, bool l = true);
 // The natural join, then the padded rows of leftJoin, then those of rightJoin.
 Table fullJoin(const Table& t1, const Table& t2, bool l = true);
+// One row per group of "g1, g2; agg(x) -> name, ..." in order of first occurrence.
+Table group(const Table& t, std::string parameter, bool l = true);
 
 }  // namespace relam
