@@ -38,5 +38,7 @@ Table rightJoin(const Table& t1, const Table& t2, bool l = true);
 Table fullJoin(const Table& t1, const Table& t2, bool l = true);
 // One row per group of "g1, g2; agg(x) -> name, ..." in order of first occurrence.
 Table group(const Table& t, std::string parameter, bool l = true);
+// The rows ordered by "a, b desc, ...", stably; keeps t's name.
+Table sort(const Table& t, std::string parameter, bool l = true);
 
 }  // namespace relam
