@@ -40,5 +40,7 @@ Table fullJoin(const Table& t1, const Table& t2, bool l = true);
 Table group(const Table& t, std::string parameter, bool l = true);
 // The rows ordered by "a, b desc, ...", stably; keeps t's name.
 Table sort(const Table& t, std::string parameter, bool l = true);
+// The attributes renamed all at once by "old -> new, ..." or "new <- old"; keeps t's name.
+Table renameAttributes(const Table& t, std::string parameter, bool l = true);
 
 }  // namespace relam
