@@ -42,5 +42,7 @@ Table group(const Table& t, std::string parameter, bool l = true);
 Table sort(const Table& t, std::string parameter, bool l = true);
 // The attributes renamed all at once by "old -> new, ..." or "new <- old"; keeps t's name.
 Table renameAttributes(const Table& t, std::string parameter, bool l = true);
+// The attributes named by "a, b, ..." in the order listed, each at most once.
+Table projectInOrder(const Table& t, std::string parameter, bool l = true);
 
 }  // namespace relam
