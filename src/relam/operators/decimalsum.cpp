@@ -71,62 +71,69 @@ void DecimalSum::add(const Decimal& d) {
 }
 
 void DecimalSum::addToSlots(const Decimal& d) {
+    if (!slots) slots = std::make_unique<Slots>();
+    std::vector<std::int32_t>& integer = slots->integer;
+    std::vector<std::int32_t>& fraction = slots->fraction;
     int sign = d.negative ? -1 : 1;
     std::size_t n = d.integer.size();
-    if (integerSlots.size() < n) integerSlots.resize(n, 0);
-    for (std::size_t k = 0; k < n; ++k) integerSlots[k] += sign * (d.integer[n - 1 - k] - '0');
-    if (fractionSlots.size() < d.fraction.size()) fractionSlots.resize(d.fraction.size(), 0);
-    for (std::size_t k = 0; k < d.fraction.size(); ++k)
-        fractionSlots[k] += sign * (d.fraction[k] - '0');
-    if (++addsSinceCarry >= addsBetweenCarries) carry();
+    if (integer.size() < n) integer.resize(n, 0);
+    for (std::size_t k = 0; k < n; ++k) integer[k] += sign * (d.integer[n - 1 - k] - '0');
+    if (fraction.size() < d.fraction.size()) fraction.resize(d.fraction.size(), 0);
+    for (std::size_t k = 0; k < d.fraction.size(); ++k) fraction[k] += sign * (d.fraction[k] - '0');
+    if (++slots->addsSinceCarry >= addsBetweenCarries) carry();
 }
 
 void DecimalSum::carry() {
-    addsSinceCarry = 0;
+    std::vector<std::int32_t>& integer = slots->integer;
+    std::vector<std::int32_t>& fraction = slots->fraction;
+    slots->addsSinceCarry = 0;
     std::int64_t carried = 0;
-    for (std::size_t k = fractionSlots.size(); k-- > 0;) {
-        std::int64_t slot = fractionSlots[k] + carried;
+    for (std::size_t k = fraction.size(); k-- > 0;) {
+        std::int64_t slot = fraction[k] + carried;
         carried = splitDigit(slot);
-        fractionSlots[k] = static_cast<std::int32_t>(slot);
+        fraction[k] = static_cast<std::int32_t>(slot);
     }
-    for (std::size_t k = 0; k < integerSlots.size(); ++k) {
-        std::int64_t slot = integerSlots[k] + carried;
+    for (std::size_t k = 0; k < integer.size(); ++k) {
+        std::int64_t slot = integer[k] + carried;
         carried = splitDigit(slot);
-        integerSlots[k] = static_cast<std::int32_t>(slot);
+        integer[k] = static_cast<std::int32_t>(slot);
     }
     // What is left may be negative, and stays whole in a slot of its own; at most some tenth
     // of the additions since the last carry, it fits.
-    if (carried != 0) integerSlots.push_back(static_cast<std::int32_t>(carried));
+    if (carried != 0) integer.push_back(static_cast<std::int32_t>(carried));
 }
 
 DecimalSum::Digits DecimalSum::settled() const {
     // All places, least significant first: the fraction's from its last digit, then the
     // integer's, with room for the machine integer's 19 digits.
-    std::size_t f = fractionSlots.size();
-    std::vector<std::int64_t> slots(f + std::max<std::size_t>(integerSlots.size(), 19), 0);
-    for (std::size_t k = 0; k < f; ++k) slots[f - 1 - k] = fractionSlots[k];
-    for (std::size_t k = 0; k < integerSlots.size(); ++k) slots[f + k] = integerSlots[k];
+    static const Slots kNone;
+    const Slots& mine = slots ? *slots : kNone;
+    std::size_t f = mine.fraction.size();
+    std::vector<std::int64_t> places(f + std::max<std::size_t>(mine.integer.size(), 19), 0);
+    for (std::size_t k = 0; k < f; ++k) places[f - 1 - k] = mine.fraction[k];
+    for (std::size_t k = 0; k < mine.integer.size(); ++k) places[f + k] = mine.integer[k];
     // The magnitude is taken unsigned, as -INT64_MIN is not an int64.
     std::uint64_t magnitude =
         whole < 0 ? 0 - static_cast<std::uint64_t>(whole) : static_cast<std::uint64_t>(whole);
     int sign = whole < 0 ? -1 : 1;
     for (std::size_t k = f; magnitude > 0; ++k, magnitude /= 10)
-        slots[k] += sign * static_cast<std::int64_t>(magnitude % 10);
+        places[k] += sign * static_cast<std::int64_t>(magnitude % 10);
 
     Digits result;
-    if (!settleDigits(slots)) {
+    if (!settleDigits(places)) {
         result.negative = true;
-        for (std::int64_t& slot : slots) slot = -slot;
-        settleDigits(slots);
+        for (std::int64_t& slot : places) slot = -slot;
+        settleDigits(places);
     }
-    result.digits.reserve(slots.size());
-    for (std::size_t k = slots.size(); k-- > 0;) result.digits += static_cast<char>('0' + slots[k]);
+    result.digits.reserve(places.size());
+    for (std::size_t k = places.size(); k-- > 0;)
+        result.digits += static_cast<char>('0' + places[k]);
     result.fractionDigits = f;
     return result;
 }
 
 std::string DecimalSum::text() const {
-    if (integerSlots.empty() && fractionSlots.empty()) return std::to_string(whole);
+    if (!slots) return std::to_string(whole);
     Digits sum = settled();
     return render(sum.negative, sum.digits, sum.fractionDigits);
 }

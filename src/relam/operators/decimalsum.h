@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,17 @@ class DecimalSum {
     // Brings every slot but the highest back to 0..9.
     void carry();
 
+    // The digits of the numbers that did not fit `whole`.
+    struct Slots {
+        std::vector<std::int32_t> integer;   // slot k weighs 10^k
+        std::vector<std::int32_t> fraction;  // slot k weighs 10^-(k+1)
+        int addsSinceCarry = 0;
+    };
+
     std::int64_t whole = 0;
-    std::vector<std::int32_t> integerSlots;   // slot k weighs 10^k
-    std::vector<std::int32_t> fractionSlots;  // slot k weighs 10^-(k+1)
-    int addsSinceCarry = 0;
+    // Made by the first number that needs it: a grouping holds a sum per group, most of which
+    // never do.
+    std::unique_ptr<Slots> slots;
     int addsBetweenCarries;
 };
 

@@ -67,15 +67,23 @@ Table outerJoin(const Table& t1, const Table& t2, bool padLeft, bool padRight, c
     }
     std::size_t w1 = static_cast<std::size_t>(t1.getColumnNumber());
     std::vector<Data> row(w1 + added.size());
-    // Padded rows enter through the set insert: two rows of t2 that differ only in a repeated
-    // attribute give the same padded row.
+    // A padded row equal to a joined row, or to another padded row, would need a row without
+    // a partner to meet one. Only two rows of t2 that differ just in an attribute it repeats
+    // pad to the same row; then the set insert drops the second.
+    auto add = [&result, &plan](std::vector<Data>& values) {
+        if (plan.keepsAllOfRight) {
+            result.addDistinctRow(values.data());
+        } else {
+            result.addRowMoving(values.data());
+        }
+    };
     if (padLeft) {
         for (int i = 0; i < t1.getRowNumber(); ++i) {
             if (partners.left[static_cast<std::size_t>(i)]) continue;
             const Data* values = t1.rowValues(i);
             std::copy(values, values + w1, row.begin());
             std::fill(row.begin() + static_cast<std::ptrdiff_t>(w1), row.end(), Data());
-            result.addRowMoving(row.data());
+            add(row);
         }
     }
     if (padRight) {
@@ -86,7 +94,7 @@ Table outerJoin(const Table& t1, const Table& t2, bool padLeft, bool padRight, c
             for (std::size_t c = 0; c < plan.left_common.size(); ++c)
                 row[static_cast<std::size_t>(plan.left_common[c])] = values[plan.right_common[c]];
             for (std::size_t c = 0; c < added.size(); ++c) row[w1 + c] = values[added[c]];
-            result.addRowMoving(row.data());
+            add(row);
         }
     }
     return result;
