@@ -111,6 +111,23 @@ TEST(Sort, OrdersTheRowsByTheKeys) {
                    {{"2", "1"}, {"1", "1"}, {"2", "3"}, {"1", "2"}, {"10", "0"}}),
          {{"1", "2"}, {"1", "1"}, {"2", "3"}, {"2", "1"}, {"10", "0"}}},
         {"v", makeTable("E", {"v int"}), {}},
+        // Numbers too long for a machine integer, and texts alike in their first eight bytes.
+        {"v",
+         makeTable("L", {"v real"},
+                   {{"12345678901234567890"},
+                    {"9"},
+                    {"-12345678901234567890.5"},
+                    {"12345678901234567889.99"},
+                    {"abcdefgh2"},
+                    {"abcdefgh10"},
+                    {"abcdefgh"}}),
+         {{"-12345678901234567890.5"},
+          {"9"},
+          {"12345678901234567889.99"},
+          {"12345678901234567890"},
+          {"abcdefgh"},
+          {"abcdefgh10"},
+          {"abcdefgh2"}}},
     };
     for (const Case& c : kCases) {
         Table result = sort(c.t, c.parameter, true);

@@ -1,5 +1,7 @@
 #include "relam/operators/sorting.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -29,49 +31,129 @@ bool dropLastWord(std::string& text, std::string_view word) {
     return true;
 }
 
-// The values of one key column with what sorting asks of them read once: whether each is
-// NULL, and the number it spells, if any.
+// What sorting asks of one value, read once before sorting, so that most comparisons need
+// neither the row nor the text.
+struct SortValue {
+    enum Kind : std::uint8_t { Null, Number, Text };
+    Kind kind = Null;
+    // A number times 10^scale, when every number of its column fits that way (see KeyColumn).
+    std::int64_t scaled = 0;
+    // The first eight bytes of the text, big-endian, zero-padded: ordered as the texts are
+    // wherever they differ.
+    std::uint64_t prefix = 0;
+};
+
+// One sort key, with the values of its attribute read as SortValues.
 struct KeyColumn {
     int position;
     bool descending;
-    std::vector<std::optional<Decimal>> numbers;
-    std::vector<bool> nulls;
+    // Whether every number of the column is held exactly in SortValue::scaled, with one scale.
+    bool scaledExactly;
+    std::vector<SortValue> values;
 };
 
-// Orders two values as the conditions do: as numbers when both are, else by their bytes;
-// NULL comes before every value.
-int compareValues(const KeyColumn& key, const Data& a, const Data& b, std::size_t i,
-                  std::size_t j) {
-    bool aNull = key.nulls[i];
-    bool bNull = key.nulls[j];
-    if (aNull || bNull) return aNull == bNull ? 0 : (aNull ? -1 : 1);
-    if (key.numbers[i] && key.numbers[j]) return compareDecimals(*key.numbers[i], *key.numbers[j]);
-    int order = a.textValue().compare(b.textValue());
+std::uint64_t prefixOf(std::string_view text) {
+    std::uint64_t prefix = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
+        unsigned char c = k < text.size() ? static_cast<unsigned char>(text[k]) : 0;
+        prefix = (prefix << 8) | c;
+    }
+    return prefix;
+}
+
+KeyColumn readKeyColumn(const Table& t, int position, bool descending) {
+    int n = t.getRowNumber();
+    // 18 digits always fit an int64.
+    std::size_t integerDigits = 0;
+    std::size_t fractionDigits = 0;
+    for (int i = 0; i < n; ++i) {
+        const Data& v = t.rowValues(i)[position];
+        if (!v.isText()) continue;
+        if (std::optional<Decimal> d = readDecimal(v.textValue())) {
+            integerDigits = std::max(integerDigits, d->integer.size());
+            fractionDigits = std::max(fractionDigits, d->fraction.size());
+        }
+    }
+    KeyColumn column{position, descending, integerDigits + fractionDigits <= 18, {}};
+    column.values.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const Data& v = t.rowValues(i)[position];
+        SortValue& value = column.values[static_cast<std::size_t>(i)];
+        if (isNull(v)) continue;
+        std::string_view text = v.textValue();
+        value.prefix = prefixOf(text);
+        std::optional<Decimal> d = v.isText() ? readDecimal(text) : std::nullopt;
+        value.kind = d ? SortValue::Number : SortValue::Text;
+        if (!d || !column.scaledExactly) continue;
+        std::int64_t scaled = 0;
+        for (char c : d->integer) scaled = scaled * 10 + (c - '0');
+        for (std::size_t k = 0; k < fractionDigits; ++k)
+            scaled = scaled * 10 + (k < d->fraction.size() ? d->fraction[k] - '0' : 0);
+        value.scaled = d->negative ? -scaled : scaled;
+    }
+    return column;
+}
+
+int sign(int order) {
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
-// A stable merge sort of `order`. Values that mix numbers and texts can make "less" circular
-// (2 < 10 as numbers, "10" < "1a" < "2" as bytes), which no order satisfies and which leaves
-// std::stable_sort's behaviour undefined; merging only ever takes the head of one of two
-// runs, so whatever `less` answers, every row comes out exactly once.
-template <typename Less>
-void mergeSort(std::vector<int>& order, Less less) {
-    std::vector<int> buffer(order.size());
-    for (std::size_t width = 1; width < order.size(); width *= 2) {
-        for (std::size_t lo = 0; lo < order.size(); lo += 2 * width) {
-            std::size_t mid = std::min(lo + width, order.size());
-            std::size_t hi = std::min(lo + 2 * width, order.size());
+// Orders the values of rows i and j as the conditions do: as numbers when both are, else by
+// their bytes; NULL comes before every value.
+int compareValues(const Table& t, const KeyColumn& key, const SortValue& a, const SortValue& b,
+                  int i, int j) {
+    if (a.kind == SortValue::Null || b.kind == SortValue::Null)
+        return a.kind == b.kind ? 0 : (a.kind == SortValue::Null ? -1 : 1);
+    bool numbers = a.kind == SortValue::Number && b.kind == SortValue::Number;
+    if (numbers && key.scaledExactly)
+        return a.scaled < b.scaled ? -1 : (a.scaled > b.scaled ? 1 : 0);
+    if (!numbers && a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+    std::string_view x = t.rowValues(i)[key.position].textValue();
+    std::string_view y = t.rowValues(j)[key.position].textValue();
+    if (numbers) return compareDecimals(*readDecimal(x), *readDecimal(y));
+    return sign(x.compare(y));
+}
+
+// A row to sort, with its first key's value at hand.
+struct SortItem {
+    SortValue first;
+    int row;
+};
+
+// A stable sort: insertion sorts of short runs, then merges. Values that mix numbers and texts
+// can make "less" circular (2 < 10 as numbers, "10" < "1a" < "2" as bytes), which no order
+// satisfies and which leaves std::stable_sort's behaviour undefined. Here every step only
+// moves items within their run or takes the head of one of two runs, so whatever `less`
+// answers, every item comes out exactly once.
+template <typename T, typename Less>
+void stableSort(std::vector<T>& items, Less less) {
+    constexpr std::size_t kRun = 16;
+    std::size_t n = items.size();
+    for (std::size_t lo = 0; lo < n; lo += kRun) {
+        std::size_t hi = std::min(lo + kRun, n);
+        for (std::size_t k = lo + 1; k < hi; ++k) {
+            T item = items[k];
+            std::size_t at = k;
+            for (; at > lo && less(item, items[at - 1]); --at) items[at] = items[at - 1];
+            items[at] = item;
+        }
+    }
+    std::vector<T> buffer(n);
+    for (std::size_t width = kRun; width < n; width *= 2) {
+        for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+            std::size_t mid = std::min(lo + width, n);
+            std::size_t hi = std::min(lo + 2 * width, n);
             std::size_t a = lo;
             std::size_t b = mid;
             std::size_t out = lo;
             while (a < mid && b < hi) {
                 // The left run wins ties: that keeps equal rows in their order.
-                buffer[out++] = less(order[b], order[a]) ? order[b++] : order[a++];
+                buffer[out++] = less(items[b], items[a]) ? items[b++] : items[a++];
             }
-            while (a < mid) buffer[out++] = order[a++];
-            while (b < hi) buffer[out++] = order[b++];
+            while (a < mid) buffer[out++] = items[a++];
+            while (b < hi) buffer[out++] = items[b++];
         }
-        order.swap(buffer);
+        items.swap(buffer);
     }
 }
 
@@ -98,30 +180,23 @@ std::vector<SortKey> readSortKeys(const std::string& parameter) {
 Table sort(const Table& t, std::string parameter, bool) {
     std::vector<SortKey> keys = readSortKeys(parameter);
     NameIndex names(t.schema());
-    int n = t.getRowNumber();
+    std::vector<int> positions;
+    for (const SortKey& key : keys)
+        positions.push_back(attributePosition(names, key.name, kSortSignature));
     std::vector<KeyColumn> columns;
-    for (const SortKey& key : keys) {
-        KeyColumn column{
-            attributePosition(names, key.name, kSortSignature), key.descending, {}, {}};
-        column.numbers.reserve(static_cast<std::size_t>(n));
-        column.nulls.reserve(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            // The views point into the table's rows, which stay in place while it is sorted.
-            const Data& v = t.rowValues(i)[column.position];
-            column.nulls.push_back(isNull(v));
-            column.numbers.push_back(v.isText() ? readDecimal(v.textValue()) : std::nullopt);
-        }
-        columns.push_back(std::move(column));
-    }
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        columns.push_back(readKeyColumn(t, positions[k], keys[k].descending));
 
-    std::vector<int> order(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
-    mergeSort(order, [&](int i, int j) {
-        const Data* a = t.rowValues(i);
-        const Data* b = t.rowValues(j);
-        for (const KeyColumn& key : columns) {
-            int c = compareValues(key, a[key.position], b[key.position],
-                                  static_cast<std::size_t>(i), static_cast<std::size_t>(j));
+    int n = t.getRowNumber();
+    std::vector<SortItem> items(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        items[static_cast<std::size_t>(i)] = {columns[0].values[static_cast<std::size_t>(i)], i};
+    stableSort(items, [&](const SortItem& a, const SortItem& b) {
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            const KeyColumn& key = columns[k];
+            const SortValue& x = k == 0 ? a.first : key.values[static_cast<std::size_t>(a.row)];
+            const SortValue& y = k == 0 ? b.first : key.values[static_cast<std::size_t>(b.row)];
+            int c = compareValues(t, key, x, y, a.row, b.row);
             if (c != 0) return key.descending ? c > 0 : c < 0;
         }
         return false;
@@ -130,7 +205,7 @@ Table sort(const Table& t, std::string parameter, bool) {
     // The rows are t's, so they are distinct already.
     Table result(t.getName(), t.schema());
     result.reserveRows(n, false);
-    for (int i : order) result.addDistinctRow(t.rowValues(i));
+    for (const SortItem& item : items) result.addDistinctRow(t.rowValues(item.row));
     return result;
 }
 
