@@ -43,6 +43,10 @@ const SumCase kSumCases[] = {
     {"a borrow through every digit",
      {"1000000000000000000000000", "-0.000001"},
      "999999999999999999999999.999999"},
+    {"fractions of several lengths", {"1.5", "2.25", "-0.125"}, "3.625"},
+    // A finer fraction rescales what was added so far, unless that no longer fits.
+    {"a finer fraction after 18 digits", {"123456789012345678", "0.1"}, "123456789012345678.1"},
+    {"a rescaling that overflows", {"900000000000000000", "0.5", "0.05"}, "900000000000000000.55"},
     {"whole and long parts together",
      {"5", "100000000000000000000", "-100000000000000000000"},
      "5"},

@@ -59,13 +59,26 @@ std::string render(bool negative, const std::string& digits, std::size_t fractio
 }  // namespace
 
 void DecimalSum::add(const Decimal& d) {
-    // 18 digits always fit; the addition may still overflow, and then the number takes the
-    // slots.
-    if (d.fraction.empty() && d.integer.size() <= 18) {
+    // A number of at most 18 digits, its fraction taken to the sum's scale (or the sum's to
+    // its own, when finer), always fits; the rescaling or the addition may still overflow, and
+    // then the number takes the slots.
+    int newScale = std::max(scale, static_cast<int>(std::min<std::size_t>(d.fraction.size(), 19)));
+    if (d.integer.size() + static_cast<std::size_t>(newScale) <= 18) {
         std::int64_t value = 0;
         for (char c : d.integer) value = value * 10 + (c - '0');
+        for (std::size_t k = 0; k < static_cast<std::size_t>(newScale); ++k)
+            value = value * 10 + (k < d.fraction.size() ? d.fraction[k] - '0' : 0);
         if (d.negative) value = -value;
-        if (!__builtin_add_overflow(whole, value, &whole)) return;
+        std::int64_t rescaled = whole;
+        bool fits = true;
+        for (int k = scale; k < newScale && fits; ++k)
+            fits = !__builtin_mul_overflow(rescaled, 10, &rescaled);
+        std::int64_t total;
+        if (fits && !__builtin_add_overflow(rescaled, value, &total)) {
+            whole = total;
+            scale = newScale;
+            return;
+        }
     }
     addToSlots(d);
 }
@@ -105,18 +118,19 @@ void DecimalSum::carry() {
 
 DecimalSum::Digits DecimalSum::settled() const {
     // All places, least significant first: the fraction's from its last digit, then the
-    // integer's, with room for the machine integer's 19 digits.
+    // integer's, with room for the machine integer's 19 digits, which start `scale` places
+    // below the point.
     static const Slots kNone;
     const Slots& mine = slots ? *slots : kNone;
-    std::size_t f = mine.fraction.size();
+    std::size_t f = std::max(mine.fraction.size(), static_cast<std::size_t>(scale));
     std::vector<std::int64_t> places(f + std::max<std::size_t>(mine.integer.size(), 19), 0);
-    for (std::size_t k = 0; k < f; ++k) places[f - 1 - k] = mine.fraction[k];
+    for (std::size_t k = 0; k < mine.fraction.size(); ++k) places[f - 1 - k] = mine.fraction[k];
     for (std::size_t k = 0; k < mine.integer.size(); ++k) places[f + k] = mine.integer[k];
     // The magnitude is taken unsigned, as -INT64_MIN is not an int64.
     std::uint64_t magnitude =
         whole < 0 ? 0 - static_cast<std::uint64_t>(whole) : static_cast<std::uint64_t>(whole);
     int sign = whole < 0 ? -1 : 1;
-    for (std::size_t k = f; magnitude > 0; ++k, magnitude /= 10)
+    for (std::size_t k = f - static_cast<std::size_t>(scale); magnitude > 0; ++k, magnitude /= 10)
         places[k] += sign * static_cast<std::int64_t>(magnitude % 10);
 
     Digits result;
@@ -133,7 +147,7 @@ DecimalSum::Digits DecimalSum::settled() const {
 }
 
 std::string DecimalSum::text() const {
-    if (!slots) return std::to_string(whole);
+    if (!slots && scale == 0) return std::to_string(whole);
     Digits sum = settled();
     return render(sum.negative, sum.digits, sum.fractionDigits);
 }

@@ -11,10 +11,10 @@ namespace relam {
 
 // The exact sum of decimal numbers of any size, and its mean.
 //
-// Whole numbers that fit a machine integer are added there. Every other number is added digit
-// by digit into slots that may run past 9 or below 0 and are carried only now and then, so an
-// addition costs the length of its number whatever the sum holds: a sum that swings around a
-// power of ten never ripples a carry through all its digits.
+// Numbers that fit a machine integer, scaled to the longest fraction met, are added there.
+// Every other number is added digit by digit into slots that may run past 9 or below 0 and are
+// carried only now and then, so an addition costs the length of its number whatever the sum
+// holds: a sum that swings around a power of ten never ripples a carry through all its digits.
 class DecimalSum {
   public:
     // `addsBetweenCarries` bounds how far a slot may drift before it is carried; the default
@@ -54,7 +54,9 @@ class DecimalSum {
         int addsSinceCarry = 0;
     };
 
+    // The numbers that fit, times 10^scale.
     std::int64_t whole = 0;
+    int scale = 0;
     // Made by the first number that needs it: a grouping holds a sum per group, most of which
     // never do.
     std::unique_ptr<Slots> slots;
