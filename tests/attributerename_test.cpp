@@ -28,6 +28,13 @@ TEST(ReadAttributeRenames, ReadsEveryArrow) {
                         {"a", "b"}, {"c", "d"}, {"f", "e"}, {"h", "g"}, {"i-j", "k"}}));
 }
 
+TEST(ReadAttributeRenames, TellsRenamingsFromTableNames) {
+    for (const char* text : {"a -> b", "b <- a", "a\u2192b", "b\u2190a", "a -> b -> c"})
+        EXPECT_TRUE(renamesAttributes(text)) << text;
+    for (const char* text : {"", "Emp", "E-1", "a > b", "a < b", "a - > b"})
+        EXPECT_FALSE(renamesAttributes(text)) << text;
+}
+
 TEST(ReadAttributeRenames, ReportsItemsThatAreNotOneRenaming) {
     const std::string invalid = "Invalid renaming, expected 'old -> new' or 'new <- old': ";
     struct Case {

@@ -64,6 +64,13 @@ std::vector<AttributeRename> readAttributeRenames(const std::string& parameter) 
     return renames;
 }
 
+bool renamesAttributes(const std::string& parameter) {
+    for (const Arrow& arrow : kArrows) {
+        if (parameter.find(arrow.text) != std::string::npos) return true;
+    }
+    return false;
+}
+
 Table renameAttributes(const Table& t, std::string parameter, bool) {
     std::vector<AttributeRename> renames = readAttributeRenames(parameter);
     NameIndex names(t.schema());

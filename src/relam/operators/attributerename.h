@@ -16,4 +16,8 @@ struct AttributeRename {
 // text without renamings, or an item that does not hold exactly one arrow between two names.
 std::vector<AttributeRename> readAttributeRenames(const std::string& parameter);
 
+// Whether a rename parameter renames attributes, because it holds one of the arrows, rather
+// than giving the table a new name.
+bool renamesAttributes(const std::string& parameter);
+
 }  // namespace relam

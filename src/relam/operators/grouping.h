@@ -8,7 +8,7 @@ namespace relam {
 // One aggregate of a grouping: "count(*) -> n", "sum(price) -> total".
 struct AggregateSpec {
     enum class Kind { CountRows, Count, Sum, Avg, Min, Max };
-    Kind kind;
+    Kind kind = Kind::Count;
     std::string argument;  // the attribute aggregated; empty for count(*)
     std::string name;      // the name of the result's attribute
     std::string written;   // as the parameter writes it, "sum(price)", for reports
