@@ -111,6 +111,16 @@ TEST(Sort, OrdersTheRowsByTheKeys) {
                    {{"2", "1"}, {"1", "1"}, {"2", "3"}, {"1", "2"}, {"10", "0"}}),
          {{"1", "2"}, {"1", "1"}, {"2", "3"}, {"2", "1"}, {"10", "0"}}},
         {"v", makeTable("E", {"v int"}), {}},
+        // A key on an attribute already sorted by changes nothing.
+        {"rank, name, rank desc",
+         kPeople,
+         {{"Csilla", N},
+          {"Bela", "-1.5"},
+          {"Endre", "9.0"},
+          {"anna", "9"},
+          {"Dora", "10"},
+          {"Gabi", "010"},
+          {"Feri", "x"}}},
         // Numbers too long for a machine integer, and texts alike in their first eight bytes.
         {"v",
          makeTable("L", {"v real"},

@@ -183,9 +183,15 @@ Table sort(const Table& t, std::string parameter, bool) {
     std::vector<int> positions;
     for (const SortKey& key : keys)
         positions.push_back(attributePosition(names, key.name, kSortSignature));
+    // A key on an attribute that an earlier key sorts by never decides: rows it could tell
+    // apart are already apart. Dropping it bounds the keys read by the table's width.
     std::vector<KeyColumn> columns;
-    for (std::size_t k = 0; k < keys.size(); ++k)
+    std::vector<bool> keyed(static_cast<std::size_t>(t.getColumnNumber()), false);
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (keyed[static_cast<std::size_t>(positions[k])]) continue;
+        keyed[static_cast<std::size_t>(positions[k])] = true;
         columns.push_back(readKeyColumn(t, positions[k], keys[k].descending));
+    }
 
     int n = t.getRowNumber();
     std::vector<SortItem> items(static_cast<std::size_t>(n));
