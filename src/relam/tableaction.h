@@ -26,8 +26,8 @@ Table join(const Table& t1, const Table& t2, bool l = true);
 Table tetaJoin(const Table& t1, const Table& t2, std::string param, bool l = true);
 Table halfJoin(const Table& t1, const Table& t2, bool l = true);
 
-// Operators that textbook queries reach for. Each keeps the conventions above; NULL pads and
-// empty aggregates are default-constructed values.
+// Operators that textbook queries reach for, with the conventions above. NULL, which the outer
+// joins pad with and empty aggregates give, is a default-constructed value.
 // The rows of t1 without a partner in t2 on their common attributes; t1's schema.
 Table antiJoin(const Table& t1, const Table& t2, bool l = true);
 // The natural join, then t1's rows without a partner padded with NULL (in t1's order).
