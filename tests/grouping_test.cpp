@@ -32,17 +32,17 @@ const Table kSales = makeTableWithNulls("Sales", {"region string", "item string"
                                          {"east", "ink", "n/a"}});
 
 TEST(ReadGrouping, ReadsTheListsAroundTheSemicolon) {
-    GroupingSpec spec = readGrouping(" a ,b ;count( * ) -> n, sum(c)->s ,  max(a) \u2192 top ");
-    EXPECT_EQ(spec.groupBy, (std::vector<std::string>{"a", "b"}));
-    ASSERT_EQ(spec.aggregates.size(), 3u);
-    EXPECT_EQ(spec.aggregates[0].kind, AggregateSpec::Kind::CountRows);
-    EXPECT_EQ(spec.aggregates[0].argument, "");
-    EXPECT_EQ(spec.aggregates[0].name, "n");
-    EXPECT_EQ(spec.aggregates[1].kind, AggregateSpec::Kind::Sum);
-    EXPECT_EQ(spec.aggregates[1].argument, "c");
-    EXPECT_EQ(spec.aggregates[1].name, "s");
-    EXPECT_EQ(spec.aggregates[2].kind, AggregateSpec::Kind::Max);
-    EXPECT_EQ(spec.aggregates[2].name, "top");
+    Grouping grouping = readGrouping(" a ,b ;count( * ) -> n, sum(c)->s ,  max(a) \u2192 top ");
+    EXPECT_EQ(grouping.groupBy, (std::vector<std::string>{"a", "b"}));
+    ASSERT_EQ(grouping.aggregates.size(), 3u);
+    EXPECT_EQ(grouping.aggregates[0].kind, Aggregate::Kind::CountRows);
+    EXPECT_EQ(grouping.aggregates[0].argument, "");
+    EXPECT_EQ(grouping.aggregates[0].name, "n");
+    EXPECT_EQ(grouping.aggregates[1].kind, Aggregate::Kind::Sum);
+    EXPECT_EQ(grouping.aggregates[1].argument, "c");
+    EXPECT_EQ(grouping.aggregates[1].name, "s");
+    EXPECT_EQ(grouping.aggregates[2].kind, Aggregate::Kind::Max);
+    EXPECT_EQ(grouping.aggregates[2].name, "top");
 
     EXPECT_TRUE(readGrouping("; count(*) -> n").groupBy.empty());
     EXPECT_TRUE(readGrouping("a, b;").aggregates.empty());

@@ -24,10 +24,9 @@ Exception groupingError(const std::string& reason) {
     return Exception("TableAction", kGroupSignature, reason);
 }
 
-const std::pair<const char*, AggregateSpec::Kind> kAggregateNames[] = {
-    {"count", AggregateSpec::Kind::Count}, {"sum", AggregateSpec::Kind::Sum},
-    {"avg", AggregateSpec::Kind::Avg},     {"min", AggregateSpec::Kind::Min},
-    {"max", AggregateSpec::Kind::Max},
+const std::pair<const char*, Aggregate::Kind> kAggregateNames[] = {
+    {"count", Aggregate::Kind::Count}, {"sum", Aggregate::Kind::Sum}, {"avg", Aggregate::Kind::Avg},
+    {"min", Aggregate::Kind::Min},     {"max", Aggregate::Kind::Max},
 };
 
 // The text before and after the first arrow of `item` ("->" or "→"); nothing when it has none.
@@ -40,7 +39,7 @@ std::optional<std::pair<std::string_view, std::string_view>> splitAtArrow(std::s
     return std::nullopt;
 }
 
-AggregateSpec readAggregate(const std::string& item) {
+Aggregate readAggregate(const std::string& item) {
     auto parts = splitAtArrow(item);
     std::string_view call = parts ? trimBlanks(parts->first) : std::string_view(item);
     std::size_t open = call.find('(');
@@ -48,28 +47,28 @@ AggregateSpec readAggregate(const std::string& item) {
         trimBlanks(parts->second).empty())
         throw groupingError("Invalid aggregate, expected 'aggregate(attribute) -> name': '" + item +
                             "'!");
-    AggregateSpec spec;
+    Aggregate aggregate;
     std::string_view function = trimBlanks(call.substr(0, open));
-    spec.argument = std::string(trimBlanks(call.substr(open + 1, call.size() - open - 2)));
-    spec.name = std::string(trimBlanks(parts->second));
-    spec.written = std::string(call);
+    aggregate.argument = std::string(trimBlanks(call.substr(open + 1, call.size() - open - 2)));
+    aggregate.name = std::string(trimBlanks(parts->second));
+    aggregate.written = std::string(call);
     bool known = false;
     for (const auto& [word, kind] : kAggregateNames) {
         if (function == word) {
-            spec.kind = kind;
+            aggregate.kind = kind;
             known = true;
         }
     }
     if (!known) throw groupingError("Unknown aggregate: '" + std::string(function) + "'!");
-    if (spec.argument == "*") {
-        if (spec.kind != AggregateSpec::Kind::Count)
-            throw groupingError("Only count takes '*': '" + spec.written + "'!");
-        spec.kind = AggregateSpec::Kind::CountRows;
-        spec.argument.clear();
-    } else if (spec.argument.empty()) {
-        throw groupingError("Missing attribute in: '" + spec.written + "'!");
+    if (aggregate.argument == "*") {
+        if (aggregate.kind != Aggregate::Kind::Count)
+            throw groupingError("Only count takes '*': '" + aggregate.written + "'!");
+        aggregate.kind = Aggregate::Kind::CountRows;
+        aggregate.argument.clear();
+    } else if (aggregate.argument.empty()) {
+        throw groupingError("Missing attribute in: '" + aggregate.written + "'!");
     }
-    return spec;
+    return aggregate;
 }
 
 // The values of one aggregate, one slot per group, gathered row by row.
@@ -102,11 +101,11 @@ class CountAccumulator : public Accumulator {
 
 class SumAccumulator : public Accumulator {
   public:
-    SumAccumulator(int groups, bool mean, const AggregateSpec& spec)
+    SumAccumulator(int groups, bool mean, const Aggregate& aggregate)
         : sums(static_cast<std::size_t>(groups)),
           counts(static_cast<std::size_t>(groups), 0),
           mean(mean),
-          written(spec.written) {}
+          written(aggregate.written) {}
     void add(int g, const Data& v, int) override {
         if (isNull(v)) return;
         std::string_view text = v.textValue();
@@ -191,44 +190,44 @@ class ExtremeAccumulator : public Accumulator {
 
 }  // namespace
 
-GroupingSpec readGrouping(const std::string& parameter) {
+Grouping readGrouping(const std::string& parameter) {
     std::size_t semicolon = parameter.find(';');
     if (semicolon == std::string::npos)
         throw groupingError("Missing ';' between the grouping attributes and the aggregates: '" +
                             parameter + "'!");
-    GroupingSpec spec;
+    Grouping grouping;
     std::string_view text(parameter);
-    spec.groupBy = listItems(text.substr(0, semicolon));
+    grouping.groupBy = listItems(text.substr(0, semicolon));
     for (const std::string& item : listItems(text.substr(semicolon + 1))) {
         if (item.empty()) throw groupingError("Empty aggregate in: '" + parameter + "'!");
-        spec.aggregates.push_back(readAggregate(item));
+        grouping.aggregates.push_back(readAggregate(item));
     }
-    if (spec.groupBy.empty() && spec.aggregates.empty())
+    if (grouping.groupBy.empty() && grouping.aggregates.empty())
         throw groupingError("Neither a grouping attribute nor an aggregate: '" + parameter + "'!");
     std::unordered_set<std::string> names;
-    for (const std::string& name : spec.groupBy) {
+    for (const std::string& name : grouping.groupBy) {
         if (name.empty()) throw groupingError("Empty grouping attribute in: '" + parameter + "'!");
         if (!names.insert(name).second)
             throw groupingError("Duplicate output name: '" + name + "'!");
     }
-    for (const AggregateSpec& a : spec.aggregates) {
+    for (const Aggregate& a : grouping.aggregates) {
         if (!names.insert(a.name).second)
             throw groupingError("Duplicate output name: '" + a.name + "'!");
     }
-    return spec;
+    return grouping;
 }
 
 Table group(const Table& t, std::string parameter, bool l) {
-    GroupingSpec spec = readGrouping(parameter);
+    Grouping grouping = readGrouping(parameter);
     NameIndex names(t.schema());
     std::vector<int> keyPositions;
     std::vector<Attribute> entries;
-    for (const std::string& name : spec.groupBy) {
+    for (const std::string& name : grouping.groupBy) {
         keyPositions.push_back(attributePosition(names, name, kGroupSignature));
         entries.push_back(t.schema().at(keyPositions.back()));
     }
     std::vector<int> argumentPositions;
-    for (const AggregateSpec& a : spec.aggregates) {
+    for (const Aggregate& a : grouping.aggregates) {
         argumentPositions.push_back(
             a.argument.empty() ? -1 : attributePosition(names, a.argument, kGroupSignature));
     }
@@ -239,23 +238,23 @@ Table group(const Table& t, std::string parameter, bool l) {
     int groups = index ? index->keyCount() : 1;
 
     std::vector<std::unique_ptr<Accumulator>> accumulators;
-    for (std::size_t a = 0; a < spec.aggregates.size(); ++a) {
-        const AggregateSpec& aggregate = spec.aggregates[a];
+    for (std::size_t a = 0; a < grouping.aggregates.size(); ++a) {
+        const Aggregate& aggregate = grouping.aggregates[a];
         switch (aggregate.kind) {
-            case AggregateSpec::Kind::CountRows:
-            case AggregateSpec::Kind::Count:
+            case Aggregate::Kind::CountRows:
+            case Aggregate::Kind::Count:
                 accumulators.push_back(std::make_unique<CountAccumulator>(
-                    groups, aggregate.kind == AggregateSpec::Kind::CountRows));
+                    groups, aggregate.kind == Aggregate::Kind::CountRows));
                 break;
-            case AggregateSpec::Kind::Sum:
-            case AggregateSpec::Kind::Avg:
+            case Aggregate::Kind::Sum:
+            case Aggregate::Kind::Avg:
                 accumulators.push_back(std::make_unique<SumAccumulator>(
-                    groups, aggregate.kind == AggregateSpec::Kind::Avg, aggregate));
+                    groups, aggregate.kind == Aggregate::Kind::Avg, aggregate));
                 break;
-            case AggregateSpec::Kind::Min:
-            case AggregateSpec::Kind::Max:
+            case Aggregate::Kind::Min:
+            case Aggregate::Kind::Max:
                 accumulators.push_back(std::make_unique<ExtremeAccumulator>(
-                    groups, aggregate.kind == AggregateSpec::Kind::Max, t, argumentPositions[a]));
+                    groups, aggregate.kind == Aggregate::Kind::Max, t, argumentPositions[a]));
                 break;
         }
     }
@@ -269,8 +268,8 @@ Table group(const Table& t, std::string parameter, bool l) {
         }
     }
 
-    for (std::size_t a = 0; a < spec.aggregates.size(); ++a)
-        entries.emplace_back(accumulators[a]->type(), spec.aggregates[a].name);
+    for (std::size_t a = 0; a < grouping.aggregates.size(); ++a)
+        entries.emplace_back(accumulators[a]->type(), grouping.aggregates[a].name);
     Table result(l ? "group(" + t.getName() + ", " + parameter + ")" : t.getName(),
                  Attributes(std::move(entries)));
     result.reserveRows(groups, false);
