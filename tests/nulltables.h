@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "relam/operators/parameterlist.h"
+#include "relam/operators/nullvalue.h"
 #include "relam/table.h"
 #include "tablemaker.h"
 

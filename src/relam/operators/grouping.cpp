@@ -11,6 +11,7 @@
 #include "relam/decimal.h"
 #include "relam/keyindex.h"
 #include "relam/operators/decimalsum.h"
+#include "relam/operators/nullvalue.h"
 #include "relam/operators/parameterlist.h"
 #include "relam/tableaction.h"
 

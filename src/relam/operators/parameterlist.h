@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "exception.h"
-#include "relam/data.h"
 #include "relam/nameindex.h"
 
-// What the parameters of the operators here share: cutting a list into its items, finding the
-// attributes the items name, and telling NULL from a value.
+// What the parameters of the operators here share: cutting a list into its items and finding
+// the attributes the items name.
 namespace relam {
 
 // `text` without the blanks (spaces and tabs) at its ends.
@@ -23,10 +22,5 @@ std::vector<std::string> listItems(std::string_view text);
 // The position of the first attribute named `name` in the schema of `names`; raises Exception
 // with the class "TableAction", `signature` and "Unknown attribute: '<name>'!" when there is none.
 int attributePosition(const NameIndex& names, const std::string& name, const char* signature);
-
-// Whether `d` is NULL: no value at all, as the outer joins pad with and empty aggregates give.
-inline bool isNull(const Data& d) {
-    return !d.isText() && d == Data();
-}
 
 }  // namespace relam

@@ -7,6 +7,7 @@
 
 #include "exception.h"
 #include "relam/decimal.h"
+#include "relam/operators/nullvalue.h"
 #include "relam/operators/parameterlist.h"
 #include "relam/tableaction.h"
 
