@@ -31,6 +31,11 @@ inline constexpr const char* kUnion = "union";
 inline constexpr const char* kMinus = "minus";
 inline constexpr const char* kCut = "cut";
 inline constexpr const char* kDivide = "divide";
+inline constexpr const char* kAntijoin = "antijoin";
+inline constexpr const char* kLeftjoin = "leftjoin";
+inline constexpr const char* kRightjoin = "rightjoin";
+inline constexpr const char* kFulljoin = "fulljoin";
+inline constexpr const char* kGroup = "group";
 }  // namespace heads
 
 // head + "(" + first + ", " + second + ")".

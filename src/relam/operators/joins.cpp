@@ -3,61 +3,15 @@
 #include <algorithm>
 #include <list>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "relam/operators/condition.h"
 #include "relam/operators/keyindex.h"
 #include "relam/operators/operatorcommon.h"
 #include "relam/expression/resultnames.h"
+#include "relam/operators/joinplan.h"
 
 namespace relam {
-
-namespace {
-
-// How the natural join lines up its operands, found once from their schemas.
-struct JoinPlan {
-    std::vector<int> left_common;   // t1 positions of the common attributes, in t1's order
-    std::vector<int> right_common;  // the t2 position equal to each (its first such entry)
-    std::vector<int> right_extra;   // t2 positions that the result adds after t1's attributes
-    Attributes schema;              // t1's attributes, then t2's that t1 lacks
-    // Whether every t2 position is common or added: then distinct pairs of matching rows give
-    // distinct result rows. A t2 attribute repeated with its type is neither, and two rows of
-    // t2 that differ only there give the same result row.
-    bool keepsAllOfRight = true;
-};
-
-JoinPlan planJoin(const Attributes& left, const Attributes& right) {
-    JoinPlan plan;
-    std::unordered_map<Attribute, int, AttributeHash> first_in_right;
-    for (int q = 0; q < right.getSize(); ++q) first_in_right.emplace(right.at(q), q);
-    for (int p = 0; p < left.getSize(); ++p) {
-        auto found = first_in_right.find(left.at(p));
-        if (found != first_in_right.end()) {
-            plan.left_common.push_back(p);
-            plan.right_common.push_back(found->second);
-        }
-    }
-    // As Attributes::operator+ builds the schema: an entry of t2 already present, in t1 or
-    // earlier in t2, adds nothing.
-    std::vector<Attribute> entries = left.entries();
-    std::unordered_set<Attribute, AttributeHash> present(entries.begin(), entries.end());
-    for (int q = 0; q < right.getSize(); ++q) {
-        if (present.insert(right.at(q)).second) {
-            plan.right_extra.push_back(q);
-            entries.push_back(right.at(q));
-        }
-    }
-    plan.schema = Attributes(std::move(entries));
-    std::vector<bool> used(static_cast<std::size_t>(right.getSize()), false);
-    for (int q : plan.right_common) used[static_cast<std::size_t>(q)] = true;
-    for (int q : plan.right_extra) used[static_cast<std::size_t>(q)] = true;
-    plan.keepsAllOfRight = std::find(used.begin(), used.end(), false) == used.end();
-    return plan;
-}
-
-}  // namespace
 
 Table join(const Table& t1, const Table& t2, bool l) {
     if (!shareAnAttribute(t1.schema(), t2.schema())) {

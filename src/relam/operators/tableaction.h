@@ -26,4 +26,23 @@ Table join(const Table& t1, const Table& t2, bool l = true);
 Table tetaJoin(const Table& t1, const Table& t2, std::string param, bool l = true);
 Table halfJoin(const Table& t1, const Table& t2, bool l = true);
 
+// Operators that textbook queries reach for, with the conventions above. NULL, which the outer
+// joins pad with and empty aggregates give, is a default-constructed value.
+// The rows of t1 without a partner in t2 on their common attributes; t1's schema.
+Table antiJoin(const Table& t1, const Table& t2, bool l = true);
+// The natural join, then t1's rows without a partner padded with NULL (in t1's order).
+Table leftJoin(const Table& t1, const Table& t2, bool l = true);
+// The natural join, then t2's rows without a partner padded with NULL (in t2's order).
+Table rightJoin(const Table& t1, const Table& t2, bool l = true);
+// The natural join, then the padded rows of leftJoin, then those of rightJoin.
+Table fullJoin(const Table& t1, const Table& t2, bool l = true);
+// One row per group of "g1, g2; agg(x) -> name, ..." in order of first occurrence.
+Table group(const Table& t, std::string parameter, bool l = true);
+// The rows ordered by "a, b desc, ...", stably; keeps t's name.
+Table sort(const Table& t, std::string parameter, bool l = true);
+// The attributes renamed all at once by "old -> new, ..." or "new <- old"; keeps t's name.
+Table renameAttributes(const Table& t, std::string parameter, bool l = true);
+// The attributes named by "a, b, ..." in the order listed, each at most once.
+Table projectInOrder(const Table& t, std::string parameter, bool l = true);
+
 }  // namespace relam

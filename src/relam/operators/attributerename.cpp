@@ -1,0 +1,106 @@
+#include "relam/operators/attributerename.h"
+
+#include <string_view>
+#include <unordered_map>
+
+#include "exception.h"
+#include "relam/operators/operatorcommon.h"
+#include "relam/operators/parameterlist.h"
+#include "relam/operators/tableaction.h"
+
+namespace relam {
+
+namespace {
+
+const char* const kRenameSignature =
+    "Table renameAttributes(const Table&, std::string, bool = true)";
+
+Exception renameError(const std::string& reason) {
+    return Exception("TableAction", kRenameSignature, reason);
+}
+
+struct Arrow {
+    std::string_view text;
+    bool pointsRight;
+};
+
+const Arrow kArrows[] = {
+    {"->", true},
+    {"\u2192", true},
+    {"<-", false},
+    {"\u2190", false},
+};
+
+AttributeRename readRename(const std::string& item) {
+    const Arrow* found = nullptr;
+    std::size_t at = std::string::npos;
+    int arrows = 0;
+    for (const Arrow& arrow : kArrows) {
+        for (std::size_t p = item.find(arrow.text); p != std::string::npos;
+             p = item.find(arrow.text, p + arrow.text.size())) {
+            ++arrows;
+            found = &arrow;
+            at = p;
+        }
+    }
+    std::string_view text(item);
+    std::string_view before = arrows == 1 ? trimBlanks(text.substr(0, at)) : std::string_view();
+    std::string_view after =
+        arrows == 1 ? trimBlanks(text.substr(at + found->text.size())) : std::string_view();
+    if (before.empty() || after.empty())
+        throw renameError("Invalid renaming, expected 'old -> new' or 'new <- old': '" + item +
+                          "'!");
+    if (found->pointsRight) return {std::string(before), std::string(after)};
+    return {std::string(after), std::string(before)};
+}
+
+}  // namespace
+
+std::vector<AttributeRename> readAttributeRenames(const std::string& parameter) {
+    std::vector<std::string> items = listItems(parameter);
+    if (items.empty()) throw renameError("No attribute to rename!");
+    std::vector<AttributeRename> renames;
+    for (const std::string& item : items) renames.push_back(readRename(item));
+    return renames;
+}
+
+bool renamesAttributes(const std::string& parameter) {
+    for (const Arrow& arrow : kArrows) {
+        if (parameter.find(arrow.text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+Table renameAttributes(const Table& t, std::string parameter, bool) {
+    std::vector<AttributeRename> renames = readAttributeRenames(parameter);
+    NameIndex names(t.schema());
+    std::vector<Attribute> entries = t.schema().entries();
+    // Every old name is looked up in t's schema, so the renamings happen at once: a -> b,
+    // b -> a swaps the two.
+    std::vector<bool> renamed(entries.size(), false);
+    std::vector<int> positions;
+    for (const AttributeRename& r : renames) {
+        int p = attributePosition(names, r.from, kRenameSignature);
+        if (renamed[static_cast<std::size_t>(p)])
+            throw renameError("Attribute renamed twice: '" + r.from + "'!");
+        renamed[static_cast<std::size_t>(p)] = true;
+        positions.push_back(p);
+    }
+    for (std::size_t k = 0; k < renames.size(); ++k) {
+        Attribute& entry = entries[static_cast<std::size_t>(positions[k])];
+        entry = Attribute(entry.getFirst(), renames[k].to);
+    }
+    // A new name may not be shared with any other attribute of the result; names the table
+    // repeated before, and leaves alone, stay as they were.
+    std::unordered_map<std::string, int> uses;
+    for (const Attribute& a : entries) ++uses[a.getSecond()];
+    for (const AttributeRename& r : renames) {
+        if (uses[r.to] > 1) throw renameError("Duplicate attribute name: '" + r.to + "'!");
+    }
+
+    std::vector<int> all(static_cast<std::size_t>(t.getRowNumber()));
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+    return rowsAt(t, all, t.getName(), Attributes(std::move(entries)));
+}
+
+}  // namespace relam

@@ -1,0 +1,292 @@
+#include "relam/operators/grouping.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+#include "exception.h"
+#include "relam/expression/resultnames.h"
+#include "relam/model/decimal.h"
+#include "relam/operators/keyindex.h"
+#include "relam/operators/decimalsum.h"
+#include "relam/operators/nullvalue.h"
+#include "relam/operators/parameterlist.h"
+#include "relam/operators/tableaction.h"
+
+namespace relam {
+
+namespace {
+
+const char* const kGroupSignature = "Table group(const Table&, std::string, bool = true)";
+
+Exception groupingError(const std::string& reason) {
+    return Exception("TableAction", kGroupSignature, reason);
+}
+
+const std::pair<const char*, Aggregate::Kind> kAggregateNames[] = {
+    {"count", Aggregate::Kind::Count}, {"sum", Aggregate::Kind::Sum}, {"avg", Aggregate::Kind::Avg},
+    {"min", Aggregate::Kind::Min},     {"max", Aggregate::Kind::Max},
+};
+
+// The text before and after the first arrow of `item` ("->" or "→"); nothing when it has none.
+std::optional<std::pair<std::string_view, std::string_view>> splitAtArrow(std::string_view item) {
+    for (std::string_view arrow : {std::string_view("->"), std::string_view("\u2192")}) {
+        std::size_t at = item.find(arrow);
+        if (at != std::string_view::npos)
+            return std::make_pair(item.substr(0, at), item.substr(at + arrow.size()));
+    }
+    return std::nullopt;
+}
+
+Aggregate readAggregate(const std::string& item) {
+    auto parts = splitAtArrow(item);
+    std::string_view call = parts ? trimBlanks(parts->first) : std::string_view(item);
+    std::size_t open = call.find('(');
+    if (!parts || open == std::string_view::npos || call.back() != ')' ||
+        trimBlanks(parts->second).empty())
+        throw groupingError("Invalid aggregate, expected 'aggregate(attribute) -> name': '" + item +
+                            "'!");
+    Aggregate aggregate;
+    std::string_view function = trimBlanks(call.substr(0, open));
+    aggregate.argument = std::string(trimBlanks(call.substr(open + 1, call.size() - open - 2)));
+    aggregate.name = std::string(trimBlanks(parts->second));
+    aggregate.written = std::string(call);
+    bool known = false;
+    for (const auto& [word, kind] : kAggregateNames) {
+        if (function == word) {
+            aggregate.kind = kind;
+            known = true;
+        }
+    }
+    if (!known) throw groupingError("Unknown aggregate: '" + std::string(function) + "'!");
+    if (aggregate.argument == "*") {
+        if (aggregate.kind != Aggregate::Kind::Count)
+            throw groupingError("Only count takes '*': '" + aggregate.written + "'!");
+        aggregate.kind = Aggregate::Kind::CountRows;
+        aggregate.argument.clear();
+    } else if (aggregate.argument.empty()) {
+        throw groupingError("Missing attribute in: '" + aggregate.written + "'!");
+    }
+    return aggregate;
+}
+
+// The values of one aggregate, one slot per group, gathered row by row.
+class Accumulator {
+  public:
+    virtual ~Accumulator() = default;
+    // Takes the value `v`, which is row `row`'s, into group `g`.
+    virtual void add(int g, const Data& v, int row) = 0;
+    virtual Data result(int g) const = 0;
+    // The type of the result's attribute, known once every row is in.
+    virtual std::string type() const = 0;
+};
+
+class CountAccumulator : public Accumulator {
+  public:
+    CountAccumulator(int groups, bool countsNull)
+        : counts(static_cast<std::size_t>(groups), 0), countsNull(countsNull) {}
+    void add(int g, const Data& v, int) override {
+        if (countsNull || !isNull(v)) ++counts[static_cast<std::size_t>(g)];
+    }
+    Data result(int g) const override {
+        return Data(std::to_string(counts[static_cast<std::size_t>(g)]));
+    }
+    std::string type() const override { return "int"; }
+
+  private:
+    std::vector<std::int64_t> counts;
+    bool countsNull;
+};
+
+class SumAccumulator : public Accumulator {
+  public:
+    SumAccumulator(int groups, bool mean, const Aggregate& aggregate)
+        : sums(static_cast<std::size_t>(groups)),
+          counts(static_cast<std::size_t>(groups), 0),
+          mean(mean),
+          written(aggregate.written) {}
+    void add(int g, const Data& v, int) override {
+        if (isNull(v)) return;
+        std::string_view text = v.textValue();
+        std::optional<Decimal> d = v.isText() ? readDecimal(text) : std::nullopt;
+        if (!d) {
+            std::string shown;
+            v.appendTo(shown);
+            throw groupingError("Not a number in " + written + ": '" + shown + "'!");
+        }
+        if (allIntegers && text.find('.') != std::string_view::npos) allIntegers = false;
+        sums[static_cast<std::size_t>(g)].add(*d);
+        ++counts[static_cast<std::size_t>(g)];
+    }
+    Data result(int g) const override {
+        std::size_t at = static_cast<std::size_t>(g);
+        if (counts[at] == 0) return Data();
+        return Data(mean ? sums[at].meanText(counts[at]) : sums[at].text());
+    }
+    std::string type() const override { return mean || !allIntegers ? "real" : "int"; }
+
+  private:
+    std::vector<DecimalSum> sums;
+    std::vector<std::int64_t> counts;
+    bool mean;
+    std::string written;
+    bool allIntegers = true;
+};
+
+// The least (or greatest) value of each group, as numbers while every value of the group is
+// one, as bytes from the first that is not. Both candidates are kept, so that a group learning
+// late that it holds a text need not look at its rows again. Candidates are rows of the
+// table, whose values stay in place while the grouping runs.
+class ExtremeAccumulator : public Accumulator {
+  public:
+    ExtremeAccumulator(int groups, bool greatest, const Table& t, int position)
+        : groups(static_cast<std::size_t>(groups)),
+          greatest(greatest),
+          table(t),
+          position(position),
+          attributeType(t.schema().at(position).getFirst()) {}
+    void add(int g, const Data& v, int row) override {
+        if (isNull(v)) return;
+        Group& group = groups[static_cast<std::size_t>(g)];
+        std::string_view text = v.textValue();
+        if (group.allNumbers) {
+            std::optional<Decimal> d = v.isText() ? readDecimal(text) : std::nullopt;
+            if (!d) {
+                group.allNumbers = false;
+            } else if (group.numberRow < 0 || better(compareDecimals(*d, group.number))) {
+                group.numberRow = row;
+                group.number = *d;
+            }
+        }
+        if (group.bytesRow < 0 ||
+            better(text.compare(table.rowValues(group.bytesRow)[position].textValue())))
+            group.bytesRow = row;
+    }
+    Data result(int g) const override {
+        const Group& group = groups[static_cast<std::size_t>(g)];
+        int row = group.allNumbers ? group.numberRow : group.bytesRow;
+        return row < 0 ? Data() : table.rowValues(row)[position];
+    }
+    std::string type() const override { return attributeType; }
+
+  private:
+    struct Group {
+        bool allNumbers = true;
+        int numberRow = -1;
+        int bytesRow = -1;
+        Decimal number;  // the value of numberRow, read in place
+    };
+    // Whether a value that compares `order` to the candidate replaces it: only a strictly
+    // better one does, so ties keep the value met first.
+    bool better(int order) const { return greatest ? order > 0 : order < 0; }
+
+    std::vector<Group> groups;
+    bool greatest;
+    const Table& table;
+    int position;
+    std::string attributeType;
+};
+
+}  // namespace
+
+Grouping readGrouping(const std::string& parameter) {
+    std::size_t semicolon = parameter.find(';');
+    if (semicolon == std::string::npos)
+        throw groupingError("Missing ';' between the grouping attributes and the aggregates: '" +
+                            parameter + "'!");
+    Grouping grouping;
+    std::string_view text(parameter);
+    grouping.groupBy = listItems(text.substr(0, semicolon));
+    for (const std::string& item : listItems(text.substr(semicolon + 1))) {
+        if (item.empty()) throw groupingError("Empty aggregate in: '" + parameter + "'!");
+        grouping.aggregates.push_back(readAggregate(item));
+    }
+    if (grouping.groupBy.empty() && grouping.aggregates.empty())
+        throw groupingError("Neither a grouping attribute nor an aggregate: '" + parameter + "'!");
+    std::unordered_set<std::string> names;
+    for (const std::string& name : grouping.groupBy) {
+        if (name.empty()) throw groupingError("Empty grouping attribute in: '" + parameter + "'!");
+        if (!names.insert(name).second)
+            throw groupingError("Duplicate output name: '" + name + "'!");
+    }
+    for (const Aggregate& a : grouping.aggregates) {
+        if (!names.insert(a.name).second)
+            throw groupingError("Duplicate output name: '" + a.name + "'!");
+    }
+    return grouping;
+}
+
+Table group(const Table& t, std::string parameter, bool l) {
+    Grouping grouping = readGrouping(parameter);
+    NameIndex names(t.schema());
+    std::vector<int> keyPositions;
+    std::vector<Attribute> entries;
+    for (const std::string& name : grouping.groupBy) {
+        keyPositions.push_back(attributePosition(names, name, kGroupSignature));
+        entries.push_back(t.schema().at(keyPositions.back()));
+    }
+    std::vector<int> argumentPositions;
+    for (const Aggregate& a : grouping.aggregates) {
+        argumentPositions.push_back(
+            a.argument.empty() ? -1 : attributePosition(names, a.argument, kGroupSignature));
+    }
+
+    // Without grouping attributes every row, and no row at all, makes the one group 0.
+    std::optional<KeyIndex> index;
+    if (!keyPositions.empty()) index.emplace(t, keyPositions);
+    int groups = index ? index->keyCount() : 1;
+
+    std::vector<std::unique_ptr<Accumulator>> accumulators;
+    for (std::size_t a = 0; a < grouping.aggregates.size(); ++a) {
+        const Aggregate& aggregate = grouping.aggregates[a];
+        switch (aggregate.kind) {
+            case Aggregate::Kind::CountRows:
+            case Aggregate::Kind::Count:
+                accumulators.push_back(std::make_unique<CountAccumulator>(
+                    groups, aggregate.kind == Aggregate::Kind::CountRows));
+                break;
+            case Aggregate::Kind::Sum:
+            case Aggregate::Kind::Avg:
+                accumulators.push_back(std::make_unique<SumAccumulator>(
+                    groups, aggregate.kind == Aggregate::Kind::Avg, aggregate));
+                break;
+            case Aggregate::Kind::Min:
+            case Aggregate::Kind::Max:
+                accumulators.push_back(std::make_unique<ExtremeAccumulator>(
+                    groups, aggregate.kind == Aggregate::Kind::Max, t, argumentPositions[a]));
+                break;
+        }
+    }
+    const Data none;
+    for (int i = 0; i < t.getRowNumber(); ++i) {
+        int g = index ? index->keyOfRow(i) : 0;
+        const Data* values = t.rowValues(i);
+        for (std::size_t a = 0; a < accumulators.size(); ++a) {
+            int p = argumentPositions[a];
+            accumulators[a]->add(g, p < 0 ? none : values[p], i);
+        }
+    }
+
+    for (std::size_t a = 0; a < grouping.aggregates.size(); ++a)
+        entries.emplace_back(accumulators[a]->type(), grouping.aggregates[a].name);
+    Table result(l ? callName(heads::kGroup, t.getName(), parameter) : t.getName(),
+                 Attributes(std::move(entries)));
+    result.reserveRows(groups, false);
+    std::vector<Data> row(keyPositions.size() + accumulators.size());
+    for (int g = 0; g < groups; ++g) {
+        if (index) {
+            const Data* first = t.rowValues(index->firstRow(g));
+            for (std::size_t c = 0; c < keyPositions.size(); ++c) row[c] = first[keyPositions[c]];
+        }
+        for (std::size_t a = 0; a < accumulators.size(); ++a)
+            row[keyPositions.size() + a] = accumulators[a]->result(g);
+        // Groups differ in their grouping values, so their rows differ.
+        result.addDistinctRow(row.data());
+    }
+    return result;
+}
+
+}  // namespace relam

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace relam {
+
+// One aggregate of a grouping: "count(*) -> n", "sum(price) -> total".
+struct Aggregate {
+    enum class Kind { CountRows, Count, Sum, Avg, Min, Max };
+    Kind kind = Kind::Count;
+    std::string argument;  // the attribute aggregated; empty for count(*)
+    std::string name;      // the name of the result's attribute
+    std::string written;   // as the parameter writes it, "sum(price)", for reports
+};
+
+// What a grouping parameter asks for: the grouping attributes, then the aggregates.
+struct Grouping {
+    std::vector<std::string> groupBy;
+    std::vector<Aggregate> aggregates;
+};
+
+// Reads "g1, g2; agg(x) -> name, ..." (either list may be empty, not both; blanks around names
+// and punctuation are dropped; "→" may stand for "->"). Raises Exception with the class
+// "TableAction" naming what is wrong: a missing ";", an empty item, an aggregate not of the
+// form agg(x) -> name, an unknown aggregate, "*" outside count, or an output name given twice.
+Grouping readGrouping(const std::string& parameter);
+
+}  // namespace relam

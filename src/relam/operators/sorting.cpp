@@ -1,0 +1,219 @@
+#include "relam/operators/sorting.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "exception.h"
+#include "relam/model/decimal.h"
+#include "relam/operators/nullvalue.h"
+#include "relam/operators/parameterlist.h"
+#include "relam/operators/tableaction.h"
+
+namespace relam {
+
+namespace {
+
+const char* const kSortSignature = "Table sort(const Table&, std::string, bool = true)";
+
+Exception sortError(const std::string& reason) {
+    return Exception("TableAction", kSortSignature, reason);
+}
+
+// Whether `text` ends in a blank and then `word`; then `text` loses both, and the blanks
+// before them.
+bool dropLastWord(std::string& text, std::string_view word) {
+    if (text.size() <= word.size()) return false;
+    std::size_t at = text.size() - word.size();
+    char before = text[at - 1];
+    if (text.compare(at, word.size(), word) != 0 || (before != ' ' && before != '\t')) return false;
+    text = std::string(trimBlanks(std::string_view(text).substr(0, at)));
+    return true;
+}
+
+// What sorting asks of one value, read once before sorting, so that most comparisons need
+// neither the row nor the text.
+struct SortValue {
+    enum Kind : std::uint8_t { Null, Number, Text };
+    Kind kind = Null;
+    // A number times 10^scale, when every number of its column fits that way (see KeyColumn).
+    std::int64_t scaled = 0;
+    // The first eight bytes of the text, big-endian, zero-padded: ordered as the texts are
+    // wherever they differ.
+    std::uint64_t prefix = 0;
+};
+
+// One sort key, with the values of its attribute read as SortValues.
+struct KeyColumn {
+    int position;
+    bool descending;
+    // Whether every number of the column is held exactly in SortValue::scaled, with one scale.
+    bool scaledExactly;
+    std::vector<SortValue> values;
+};
+
+std::uint64_t prefixOf(std::string_view text) {
+    std::uint64_t prefix = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
+        unsigned char c = k < text.size() ? static_cast<unsigned char>(text[k]) : 0;
+        prefix = (prefix << 8) | c;
+    }
+    return prefix;
+}
+
+KeyColumn readKeyColumn(const Table& t, int position, bool descending) {
+    int n = t.getRowNumber();
+    // 18 digits always fit an int64.
+    std::size_t integerDigits = 0;
+    std::size_t fractionDigits = 0;
+    for (int i = 0; i < n; ++i) {
+        const Data& v = t.rowValues(i)[position];
+        if (!v.isText()) continue;
+        if (std::optional<Decimal> d = readDecimal(v.textValue())) {
+            integerDigits = std::max(integerDigits, d->integer.size());
+            fractionDigits = std::max(fractionDigits, d->fraction.size());
+        }
+    }
+    KeyColumn column{position, descending, integerDigits + fractionDigits <= 18, {}};
+    column.values.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const Data& v = t.rowValues(i)[position];
+        SortValue& value = column.values[static_cast<std::size_t>(i)];
+        if (isNull(v)) continue;
+        std::string_view text = v.textValue();
+        value.prefix = prefixOf(text);
+        std::optional<Decimal> d = v.isText() ? readDecimal(text) : std::nullopt;
+        value.kind = d ? SortValue::Number : SortValue::Text;
+        if (!d || !column.scaledExactly) continue;
+        std::int64_t scaled = 0;
+        for (char c : d->integer) scaled = scaled * 10 + (c - '0');
+        for (std::size_t k = 0; k < fractionDigits; ++k)
+            scaled = scaled * 10 + (k < d->fraction.size() ? d->fraction[k] - '0' : 0);
+        value.scaled = d->negative ? -scaled : scaled;
+    }
+    return column;
+}
+
+int sign(int order) {
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+// Orders the values of rows i and j as the conditions do: as numbers when both are, else by
+// their bytes; NULL comes before every value.
+int compareValues(const Table& t, const KeyColumn& key, const SortValue& a, const SortValue& b,
+                  int i, int j) {
+    if (a.kind == SortValue::Null || b.kind == SortValue::Null)
+        return a.kind == b.kind ? 0 : (a.kind == SortValue::Null ? -1 : 1);
+    bool numbers = a.kind == SortValue::Number && b.kind == SortValue::Number;
+    if (numbers && key.scaledExactly)
+        return a.scaled < b.scaled ? -1 : (a.scaled > b.scaled ? 1 : 0);
+    if (!numbers && a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+    std::string_view x = t.rowValues(i)[key.position].textValue();
+    std::string_view y = t.rowValues(j)[key.position].textValue();
+    if (numbers) return compareDecimals(*readDecimal(x), *readDecimal(y));
+    return sign(x.compare(y));
+}
+
+// A row to sort, with its first key's value at hand.
+struct SortItem {
+    SortValue first;
+    int row;
+};
+
+// A stable sort: insertion sorts of short runs, then merges. Values that mix numbers and texts
+// can make "less" circular (2 < 10 as numbers, "10" < "1a" < "2" as bytes), which no order
+// satisfies and which leaves std::stable_sort's behaviour undefined. Here every step only
+// moves items within their run or takes the head of one of two runs, so whatever `less`
+// answers, every item comes out exactly once.
+template <typename T, typename Less>
+void stableSort(std::vector<T>& items, Less less) {
+    constexpr std::size_t kRun = 16;
+    std::size_t n = items.size();
+    for (std::size_t lo = 0; lo < n; lo += kRun) {
+        std::size_t hi = std::min(lo + kRun, n);
+        for (std::size_t k = lo + 1; k < hi; ++k) {
+            T item = items[k];
+            std::size_t at = k;
+            for (; at > lo && less(item, items[at - 1]); --at) items[at] = items[at - 1];
+            items[at] = item;
+        }
+    }
+    std::vector<T> buffer(n);
+    for (std::size_t width = kRun; width < n; width *= 2) {
+        for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+            std::size_t mid = std::min(lo + width, n);
+            std::size_t hi = std::min(lo + 2 * width, n);
+            std::size_t a = lo;
+            std::size_t b = mid;
+            std::size_t out = lo;
+            while (a < mid && b < hi) {
+                // The left run wins ties: that keeps equal rows in their order.
+                buffer[out++] = less(items[b], items[a]) ? items[b++] : items[a++];
+            }
+            while (a < mid) buffer[out++] = items[a++];
+            while (b < hi) buffer[out++] = items[b++];
+        }
+        items.swap(buffer);
+    }
+}
+
+}  // namespace
+
+std::vector<SortKey> readSortKeys(const std::string& parameter) {
+    std::vector<std::string> items = listItems(parameter);
+    if (items.empty()) throw sortError("No sort key given!");
+    std::vector<SortKey> keys;
+    for (std::string& item : items) {
+        SortKey key;
+        if (dropLastWord(item, "desc")) {
+            key.descending = true;
+        } else {
+            dropLastWord(item, "asc");
+        }
+        if (item.empty()) throw sortError("Empty sort key in: '" + parameter + "'!");
+        key.name = std::move(item);
+        keys.push_back(std::move(key));
+    }
+    return keys;
+}
+
+Table sort(const Table& t, std::string parameter, bool) {
+    std::vector<SortKey> keys = readSortKeys(parameter);
+    NameIndex names(t.schema());
+    std::vector<int> positions;
+    for (const SortKey& key : keys)
+        positions.push_back(attributePosition(names, key.name, kSortSignature));
+    // A key on an attribute that an earlier key sorts by never decides: rows it could tell
+    // apart are already apart. Dropping it bounds the keys read by the table's width.
+    std::vector<KeyColumn> columns;
+    std::vector<bool> keyed(static_cast<std::size_t>(t.getColumnNumber()), false);
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (keyed[static_cast<std::size_t>(positions[k])]) continue;
+        keyed[static_cast<std::size_t>(positions[k])] = true;
+        columns.push_back(readKeyColumn(t, positions[k], keys[k].descending));
+    }
+
+    int n = t.getRowNumber();
+    std::vector<SortItem> items(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        items[static_cast<std::size_t>(i)] = {columns[0].values[static_cast<std::size_t>(i)], i};
+    stableSort(items, [&](const SortItem& a, const SortItem& b) {
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            const KeyColumn& key = columns[k];
+            const SortValue& x = k == 0 ? a.first : key.values[static_cast<std::size_t>(a.row)];
+            const SortValue& y = k == 0 ? b.first : key.values[static_cast<std::size_t>(b.row)];
+            int c = compareValues(t, key, x, y, a.row, b.row);
+            if (c != 0) return key.descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+
+    // The rows are t's, so they are distinct already.
+    Table result(t.getName(), t.schema());
+    result.reserveRows(n, false);
+    for (const SortItem& item : items) result.addDistinctRow(t.rowValues(item.row));
+    return result;
+}
+
+}  // namespace relam

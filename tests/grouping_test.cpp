@@ -1,0 +1,232 @@
+#include "relam/operators/grouping.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "nulltables.h"
+#include "relam/operators/tableaction.h"
+#include "tablemaker.h"
+
+namespace relam {
+namespace {
+
+using test::cellsOf;
+using test::expectRaises;
+using test::makeTable;
+using test::makeTableWithNulls;
+using test::Rows;
+using test::schemaOf;
+
+const char* const kSignature = "Table group(const Table&, std::string, bool = true)";
+const char* const N = test::kNullCell;
+
+// Regions in the order north, south, east by their first rows; east's prices are missing or
+// not numbers.
+const Table kSales = makeTableWithNulls("Sales", {"region string", "item string", "price real"},
+                                        {{"north", "pen", "2.50"},
+                                         {"south", "pen", "3"},
+                                         {"north", "ink", "10"},
+                                         {"east", "pen", N},
+                                         {"north", "cap", "2.5"},
+                                         {"east", "ink", "n/a"}});
+
+TEST(ReadGrouping, ReadsTheListsAroundTheSemicolon) {
+    Grouping grouping = readGrouping(" a ,b ;count( * ) -> n, sum(c)->s ,  max(a) \u2192 top ");
+    EXPECT_EQ(grouping.groupBy, (std::vector<std::string>{"a", "b"}));
+    ASSERT_EQ(grouping.aggregates.size(), 3u);
+    EXPECT_EQ(grouping.aggregates[0].kind, Aggregate::Kind::CountRows);
+    EXPECT_EQ(grouping.aggregates[0].argument, "");
+    EXPECT_EQ(grouping.aggregates[0].name, "n");
+    EXPECT_EQ(grouping.aggregates[1].kind, Aggregate::Kind::Sum);
+    EXPECT_EQ(grouping.aggregates[1].argument, "c");
+    EXPECT_EQ(grouping.aggregates[1].name, "s");
+    EXPECT_EQ(grouping.aggregates[2].kind, Aggregate::Kind::Max);
+    EXPECT_EQ(grouping.aggregates[2].name, "top");
+
+    EXPECT_TRUE(readGrouping("; count(*) -> n").groupBy.empty());
+    EXPECT_TRUE(readGrouping("a, b;").aggregates.empty());
+}
+
+TEST(ReadGrouping, ReportsWhatIsWrong) {
+    struct Case {
+        const char* parameter;
+        const char* reason;
+    };
+    static const Case kCases[] = {
+        {"a, count(*) -> n",
+         "Missing ';' between the grouping attributes and the aggregates: 'a, count(*) -> n'!"},
+        {" ; ", "Neither a grouping attribute nor an aggregate: ' ; '!"},
+        {"a,,b;", "Empty grouping attribute in: 'a,,b;'!"},
+        {"a; count(*) -> n,", "Empty aggregate in: 'a; count(*) -> n,'!"},
+        {"; median(a) -> m", "Unknown aggregate: 'median'!"},
+        {"; Count(a) -> m", "Unknown aggregate: 'Count'!"},
+        {"; sum(*) -> s", "Only count takes '*': 'sum(*)'!"},
+        {"; sum( ) -> s", "Missing attribute in: 'sum( )'!"},
+        {"; sum(a)", "Invalid aggregate, expected 'aggregate(attribute) -> name': 'sum(a)'!"},
+        {"; sum(a) ->", "Invalid aggregate, expected 'aggregate(attribute) -> name': 'sum(a) ->'!"},
+        {"; sum a -> s",
+         "Invalid aggregate, expected 'aggregate(attribute) -> name': 'sum a -> s'!"},
+        {"; -> s", "Invalid aggregate, expected 'aggregate(attribute) -> name': '-> s'!"},
+        {"a, a; count(*) -> n", "Duplicate output name: 'a'!"},
+        {"a; count(*) -> a", "Duplicate output name: 'a'!"},
+        {"; min(a) -> m, max(a) -> m", "Duplicate output name: 'm'!"},
+    };
+    for (const Case& c : kCases) {
+        expectRaises([&] { readGrouping(c.parameter); }, "TableAction", kSignature, c.reason);
+    }
+}
+
+struct GroupCase {
+    const char* parameter;
+    Table t;
+    const char* schema;
+    Rows rows;
+};
+
+void expectGroups(const GroupCase* cases, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const GroupCase& c = cases[k];
+        Table result = group(c.t, c.parameter, false);
+        EXPECT_EQ(schemaOf(result), c.schema) << c.parameter;
+        EXPECT_EQ(cellsOf(result), c.rows) << c.parameter;
+    }
+}
+
+TEST(Group, MakesOneRowPerGroupInOrderOfFirstOccurrence) {
+    const Table prices = makeTable(
+        "P", {"region string", "price real"},
+        {{"north", "2.50"}, {"south", "3"}, {"north", "10"}, {"north", "2.5"}, {"south", "-1.25"}});
+    static const GroupCase kCases[] = {
+        {"region; count(*) -> n",
+         kSales,
+         "(region string, n int)",
+         {{"north", "3"}, {"south", "1"}, {"east", "2"}}},
+        // count(x) passes NULL by, and texts count as values.
+        {"region; count(price) -> n",
+         kSales,
+         "(region string, n int)",
+         {{"north", "3"}, {"south", "1"}, {"east", "1"}}},
+        {"item, region;",
+         kSales,
+         "(item string, region string)",
+         {{"pen", "north"},
+          {"pen", "south"},
+          {"ink", "north"},
+          {"pen", "east"},
+          {"cap", "north"},
+          {"ink", "east"}}},
+        {"region; sum(price) -> s, avg(price) -> m",
+         prices,
+         "(region string, s real, m real)",
+         {{"north", "15", "5"}, {"south", "1.75", "0.875"}}},
+        // Numbers compare as numbers; the first of equal ones is given as it was written.
+        {"region; min(price) -> lo, max(price) -> hi",
+         prices,
+         "(region string, lo real, hi real)",
+         {{"north", "2.50", "10"}, {"south", "-1.25", "3"}}},
+        // One text among the values makes them compare as bytes.
+        {"item; min(price) -> lo, max(price) -> hi",
+         kSales,
+         "(item string, lo real, hi real)",
+         {{"pen", "2.50", "3"}, {"ink", "10", "n/a"}, {"cap", "2.5", "2.5"}}},
+        // NULL is passed by; a group of NULL alone has no extreme.
+        {"region; max(price) -> hi",
+         makeTableWithNulls("E", {"region string", "price real"}, {{"east", N}, {"west", "x"}}),
+         "(region string, hi real)",
+         {{"east", N}, {"west", "x"}}},
+        {"; count(*) -> n, count(price) -> c, sum(price) -> s, avg(price) -> m, min(price) -> lo",
+         prices,
+         "(n int, c int, s real, m real, lo real)",
+         {{"5", "5", "16.75", "3.35", "-1.25"}}},
+    };
+    expectGroups(kCases, std::size(kCases));
+}
+
+TEST(Group, TypesItsAggregates) {
+    const Table t = makeTable("T", {"g string", "i int", "r real"},
+                              {{"a", "1", "1"}, {"b", "-2", "1.0"}, {"a", "+3", "2"}});
+    static const GroupCase kCases[] = {
+        // A sum is int when every value summed is written without a point, over all groups.
+        {"g; sum(i) -> s", t, "(g string, s int)", {{"a", "4"}, {"b", "-2"}}},
+        {"g; sum(r) -> s", t, "(g string, s real)", {{"a", "3"}, {"b", "1"}}},
+        {"g; avg(i) -> m", t, "(g string, m real)", {{"a", "2"}, {"b", "-2"}}},
+        {"g; min(i) -> lo, max(r) -> hi",
+         t,
+         "(g string, lo int, hi real)",
+         {{"a", "1", "2"}, {"b", "-2", "1.0"}}},
+    };
+    expectGroups(kCases, std::size(kCases));
+}
+
+TEST(Group, WithoutGroupingAttributesGivesOneRowEvenForNoRows) {
+    const Table empty = makeTable("E", {"g string", "x int"});
+    const Table nulls = makeTableWithNulls("N", {"g string", "x int"}, {{"a", N}, {"b", N}});
+    static const GroupCase kCases[] = {
+        {"; count(*) -> n, count(x) -> c, sum(x) -> s, avg(x) -> m, min(x) -> lo, max(x) -> hi",
+         empty,
+         "(n int, c int, s int, m real, lo int, hi int)",
+         {{"0", "0", N, N, N, N}}},
+        {"; count(*) -> n, count(x) -> c, sum(x) -> s, avg(x) -> m, min(x) -> lo, max(x) -> hi",
+         nulls,
+         "(n int, c int, s int, m real, lo int, hi int)",
+         {{"2", "0", N, N, N, N}}},
+        // With grouping attributes, no rows make no groups.
+        {"g; count(*) -> n", empty, "(g string, n int)", {}},
+        {"g; sum(x) -> s", nulls, "(g string, s int)", {{"a", N}, {"b", N}}},
+    };
+    expectGroups(kCases, std::size(kCases));
+}
+
+TEST(Group, GroupsOnNullAsOnAValue) {
+    const Table t =
+        makeTableWithNulls("T", {"g string", "x int"}, {{N, "1"}, {"a", "2"}, {N, "3"}});
+    Table result = group(t, "g; sum(x) -> s", false);
+    EXPECT_EQ(cellsOf(result), (Rows{{N, "4"}, {"a", "2"}}));
+}
+
+TEST(Group, ReportsUnknownAttributesAndValuesThatAreNotNumbers) {
+    struct Case {
+        const char* parameter;
+        const char* reason;
+    };
+    static const Case kCases[] = {
+        {"regio; count(*) -> n", "Unknown attribute: 'regio'!"},
+        {"region; max(cost) -> m", "Unknown attribute: 'cost'!"},
+        // The first such value in row order.
+        {"; sum(item) -> s", "Not a number in sum(item): 'pen'!"},
+        {"region; avg( price ) -> m", "Not a number in avg( price ): 'n/a'!"},
+    };
+    for (const Case& c : kCases) {
+        expectRaises([&] { group(kSales, c.parameter, true); }, "TableAction", kSignature,
+                     c.reason);
+    }
+}
+
+TEST(Group, NamesItsResult) {
+    EXPECT_EQ(group(kSales, "region; count(*) -> n", true).getName(),
+              "group(Sales, region; count(*) -> n)");
+    EXPECT_EQ(group(kSales, "region;", false).getName(), "Sales");
+}
+
+// Many groups, each summing numbers too long for a machine integer: every group keeps its own
+// exact sum.
+TEST(Group, KeepsTheSumsOfManyGroupsApart) {
+    Table t = makeTable("T", {"g int", "x real"});
+    const std::string big = "100000000000000000000";
+    for (int round = 0; round < 3; ++round) {
+        for (int g = 0; g < 500; ++g) {
+            t.setRow(test::makeRow(
+                {std::to_string(g).c_str(), (big + "." + std::to_string(round)).c_str()}));
+        }
+    }
+    Table result = group(t, "g; sum(x) -> s", false);
+    ASSERT_EQ(result.getRowNumber(), 500);
+    for (int g = 0; g < 500; ++g) {
+        EXPECT_EQ(result.rowValues(g)[0].textValue(), std::to_string(g));
+        EXPECT_EQ(result.rowValues(g)[1].textValue(), "300000000000000000000.3");
+    }
+}
+
+}  // namespace
+}  // namespace relam
