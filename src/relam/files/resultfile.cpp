@@ -12,6 +12,7 @@
 #include <iostream>
 #include <random>
 
+#include "errors.h"
 #include "exception.h"
 #include "relam/files/descriptorbuffer.h"
 #include "relam/files/signalblock.h"
@@ -20,14 +21,6 @@
 namespace relam {
 
 namespace {
-
-Exception openError(const std::string& name) {
-    return Exception("Scribe", "void save(std::string)", "Can't open file: '" + name + "'!");
-}
-
-Exception writeError(const std::string& name) {
-    return Exception("Scribe", "void save(std::string)", "Can't write file: '" + name + "'!");
-}
 
 bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -230,7 +223,7 @@ std::ostream& ResultFile::stream() {
         case Way::InPlace:
             if (!out) {
                 target = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-                if (target < 0) throw openError(name);
+                if (target < 0) throw errors::cantOpenFile("void save(std::string)", name);
                 buffer = std::make_unique<DescriptorBuffer>(target);
                 out = std::make_unique<std::ostream>(buffer.get());
             }
@@ -239,8 +232,8 @@ std::ostream& ResultFile::stream() {
         case Way::Create:
             break;
     }
-    if (openFailed) throw openError(name);
-    if (!out) throw writeError(name);
+    if (openFailed) throw errors::cantOpenFile("void save(std::string)", name);
+    if (!out) throw errors::cantWriteFile(name);
     return *out;
 }
 
@@ -248,7 +241,7 @@ void ResultFile::commit() {
     std::ostream& written = stream();
     if (!written.flush()) {
         abandon();
-        throw writeError(name);
+        throw errors::cantWriteFile(name);
     }
     switch (way) {
         case Way::StandardOutput:
@@ -258,7 +251,7 @@ void ResultFile::commit() {
             buffer.reset();
             int fd = target;
             target = -1;
-            if (::close(fd) != 0) throw writeError(name);
+            if (::close(fd) != 0) throw errors::cantWriteFile(name);
             break;
         }
         case Way::Replace:
@@ -266,7 +259,7 @@ void ResultFile::commit() {
             if (!(stagedBeside && putInPlace())) {
                 if (way == Way::Create) {
                     abandon();
-                    throw openError(name);
+                    throw errors::cantOpenFile("void save(std::string)", name);
                 }
                 writeInPlace();
             }
@@ -294,7 +287,7 @@ bool ResultFile::putInPlace() {
     struct stat ours {};
     if (::fstatat(folder, base.c_str(), &placed, AT_SYMLINK_NOFOLLOW) != 0 ||
         ::fstat(staged, &ours) != 0 || !sameFile(placed, ours)) {
-        throw writeError(name);
+        throw errors::cantWriteFile(name);
     }
     return true;
 }
@@ -318,7 +311,7 @@ void ResultFile::writeInPlace() {
     struct stat from {};
     struct stat to {};
     if (target < 0 || ::fstat(staged, &from) != 0 || ::fstat(target, &to) != 0)
-        throw writeError(name);
+        throw errors::cantWriteFile(name);
     off_t size = from.st_size;
     int refused = seams.reserve(target, size);
     if (refused != 0) {
@@ -326,26 +319,26 @@ void ResultFile::writeInPlace() {
         // already are sure to fit: no more than its size, and no holes in it.
         bool unsupported = refused == EOPNOTSUPP || refused == ENOSYS;
         bool fits = size <= to.st_size && to.st_blocks * 512 >= to.st_size;
-        if (!(unsupported && fits)) throw writeError(name);
+        if (!(unsupported && fits)) throw errors::cantWriteFile(name);
     }
     std::unique_ptr<char[]> block(new char[kCopyBytes]);
     for (off_t at = 0; at < size;) {
         ssize_t got = ::pread(staged, block.get(), kCopyBytes, at);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) throw writeError(name);
+        if (got <= 0) throw errors::cantWriteFile(name);
         for (ssize_t put = 0; put < got;) {
             ssize_t wrote =
                 ::pwrite(target, block.get() + put, static_cast<std::size_t>(got - put), at + put);
             if (wrote < 0 && errno == EINTR) continue;
-            if (wrote <= 0) throw writeError(name);
+            if (wrote <= 0) throw errors::cantWriteFile(name);
             put += wrote;
         }
         at += got;
     }
-    if (::ftruncate(target, size) != 0) throw writeError(name);
+    if (::ftruncate(target, size) != 0) throw errors::cantWriteFile(name);
     int fd = target;
     target = -1;
-    if (::close(fd) != 0) throw writeError(name);
+    if (::close(fd) != 0) throw errors::cantWriteFile(name);
 }
 
 void ResultFile::abandon() noexcept {

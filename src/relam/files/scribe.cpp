@@ -12,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "errors.h"
 #include "exception.h"
 #include "relam/files/resultfile.h"
 #include "relam/files/textformat.h"
@@ -62,14 +63,6 @@ class AppendingBuffer : public std::streambuf {
     std::string& text;
 };
 
-Exception openError(const std::string& function, const std::string& filename) {
-    return Exception("Scribe", function, "Can't open file: '" + filename + "'!");
-}
-
-Exception writeError(const std::string& filename) {
-    return Exception("Scribe", "void save(std::string)", "Can't write file: '" + filename + "'!");
-}
-
 }  // namespace
 
 // The result file while load() is to copy the input into it; `out` is the result file itself.
@@ -94,9 +87,9 @@ void Scribe::load(std::string filename) {
         return;
     }
     std::error_code error;
-    if (fs::is_directory(filename, error)) throw openError("void load(std::string)", filename);
+    if (fs::is_directory(filename, error)) throw errors::cantOpenFile("void load(std::string)", filename);
     std::ifstream file(filename);
-    if (!file.is_open()) throw openError("void load(std::string)", filename);
+    if (!file.is_open()) throw errors::cantOpenFile("void load(std::string)", filename);
     if (started) {
         // The copy goes into the started file as the input is read, so the whole text is
         // never held.
@@ -186,7 +179,7 @@ void Scribe::beginSave(std::string filename) {
 void Scribe::save(std::string filename) {
     started.reset();
     if (result && filename != resultname) {
-        if (copyInResult) throw writeError(filename);
+        if (copyInResult) throw errors::cantWriteFile(filename);
         result.reset();
     }
     if (!result) result = std::make_unique<ResultFile>(filename);

@@ -1,0 +1,13 @@
+#include "errors.h"
+
+namespace errors {
+
+Exception cantOpenFile(const std::string& function, const std::string& name) {
+    return Exception("Scribe", function, "Can't open file: '" + name + "'!");
+}
+
+Exception cantWriteFile(const std::string& name) {
+    return Exception("Scribe", "void save(std::string)", "Can't write file: '" + name + "'!");
+}
+
+}  // namespace errors
