@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "exception.h"
@@ -13,5 +14,8 @@ namespace errors {
 Exception cantOpenFile(const std::string& function, const std::string& name);
 // "Can't write file: '<name>'!"
 Exception cantWriteFile(const std::string& name);
+
+// "Line <line> is longer than <N> MiB!" (or "<N> bytes!"), raised while the input is read.
+Exception lineTooLong(std::size_t line, std::size_t bytes);
 
 }  // namespace errors
