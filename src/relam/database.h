@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "relam/keyedhash.h"
 #include "relam/table.h"
 
 namespace relam {
@@ -31,7 +32,8 @@ class Database {
   private:
     std::string name;
     std::deque<Table> tables;  // a deque keeps references stable as tables are added
-    std::unordered_map<std::string, std::size_t> first;  // name -> position of its first table
+    // name -> position of its first table
+    std::unordered_map<std::string, std::size_t, TextHash> first;
 };
 
 }  // namespace relam

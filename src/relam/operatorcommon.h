@@ -25,10 +25,6 @@ std::string resultName(const char* op, const Table& t1, const Table& t2);
 // The names separated by ",".
 std::string joinNames(const std::list<std::string>& names);
 
-struct AttributeHash {
-    std::size_t operator()(const Attribute& a) const { return a.hash(); }
-};
-
 // The projection's schema check. The new schema pairs each name with the type of the first
 // attribute of that name in `schema` (the empty type when there is none); it must hold at least
 // one entry and be part of `schema` in the sense of Attributes::operator<=. Returns the position

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <utility>
 
-#include "relam/hashmix.h"
+#include "relam/rowhash.h"
 
 namespace relam {
 
@@ -33,12 +33,7 @@ RowStore::RowStore(int width)
 }
 
 std::uint64_t RowStore::hashValues(const Data* values, int count) {
-    std::uint64_t h = 0x84222325cbf29ce4ULL ^ static_cast<std::uint64_t>(count);
-    for (int i = 0; i < count; ++i) {
-        h = (h ^ values[i].hash()) * 0x100000001b3ULL;
-        h = (h << 29) | (h >> 35);
-    }
-    return mixHash(h);
+    return hashRow(values, count);
 }
 
 bool RowStore::equalRow(std::uint32_t stored_row, const Data* values) const {
