@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "relam/model/keyedhash.h"
+
 namespace relam {
 
 namespace {
-
-struct AttributeHash {
-    std::size_t operator()(const Attribute& a) const { return a.hash(); }
-};
 
 // Membership in a list of entries: a plain scan for the usual few entries, a hash set once
 // schemas grow wide, so that the algebra stays linear in their width.
@@ -30,6 +28,13 @@ class EntrySet {
 };
 
 }  // namespace
+
+std::size_t AttributeHash::operator()(const Attribute& a) const {
+    KeyedHasher hasher(hashKey());
+    hasher.writeWord(hashText(a.getFirst()));
+    hasher.writeWord(hashText(a.getSecond()));
+    return static_cast<std::size_t>(hasher.finish());
+}
 
 Attributes::Attributes(const std::list<Attribute>& l) : attributes(l.begin(), l.end()) {}
 

@@ -5,14 +5,14 @@
 #include <iterator>
 #include <utility>
 
-#include "relam/model/hashmix.h"
+#include "relam/model/rowhash.h"
 
 namespace relam {
 
 namespace {
 
 constexpr std::size_t kInitialSlots = 8;
-// About 800 KB of values per chunk: large enough that chunks are few, small enough that a
+// About 200 KB of values per chunk: large enough that chunks are few, small enough that a
 // full chunk is cheap to fill.
 constexpr std::size_t kCellsPerChunk = 16384;
 
@@ -33,12 +33,7 @@ RowStore::RowStore(int width)
 }
 
 std::uint64_t RowStore::hashValues(const Data* values, int count) {
-    std::uint64_t h = 0x84222325cbf29ce4ULL ^ static_cast<std::uint64_t>(count);
-    for (int i = 0; i < count; ++i) {
-        h = (h ^ values[i].hash()) * 0x100000001b3ULL;
-        h = (h << 29) | (h >> 35);
-    }
-    return mixHash(h);
+    return hashRow(values, count);
 }
 
 bool RowStore::equalRow(std::uint32_t stored_row, const Data* values) const {
@@ -121,7 +116,7 @@ void RowStore::ensureIndex() const {
 
 void RowStore::dropIndex() {
     indexCurrent = false;
-    std::vector<Slot>().swap(slots);
+    Slots().swap(slots);
     mask = kInitialSlots - 1;
 }
 
@@ -173,7 +168,7 @@ void RowStore::appendMoving(Data* values) {
 void RowStore::removeRepeats() {
     std::size_t capacity = kInitialSlots;
     while (static_cast<std::size_t>(size()) * 2 > capacity) capacity *= 2;
-    std::vector<Slot>(capacity, Slot{0, 0}).swap(slots);
+    Slots(capacity, Slot{0, 0}).swap(slots);
     mask = capacity - 1;
     indexCurrent = true;
     // Rows are indexed in order, so a row whose equal is indexed already repeats an earlier one.
@@ -290,7 +285,7 @@ void RowStore::reserve(int rows, bool withIndex) {
 
 void RowStore::resizeIndex(std::size_t capacity) const {
     assert((capacity & (capacity - 1)) == 0);
-    std::vector<Slot> old(capacity, Slot{0, 0});
+    Slots old(capacity, Slot{0, 0});
     old.swap(slots);
     mask = capacity - 1;
     for (const Slot& slot : old) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "relam/model/data.h"
+#include "relam/model/largeblocks.h"
 #include "relam/model/prefetch.h"
 
 namespace relam {
@@ -91,11 +92,12 @@ class RowStore {
     static std::uint64_t hashValues(const Data* values, int count);
 
   private:
-    using Chunk = std::vector<Data>;
+    using Chunk = std::vector<Data, LargeBlockAllocator<Data>>;
     struct Slot {
         std::uint32_t row;   // stored row + 1, or 0 for a free slot
         std::uint32_t hash;  // low half of the row's hash
     };
+    using Slots = std::vector<Slot, LargeBlockAllocator<Slot>>;
 
     // How far ahead the batched operations start their lookups.
     static constexpr int kAhead = 16;
@@ -148,7 +150,7 @@ class RowStore {
     std::vector<bool> dead;  // per stored row; empty until the first removal
     // The index is a cache of the rows, rebuilt on demand, so it may change under const.
     mutable bool indexCurrent = true;
-    mutable std::vector<Slot> slots;
+    mutable Slots slots;
     mutable std::size_t mask = 0;
 };
 

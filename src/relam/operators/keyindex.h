@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "relam/model/data.h"
+#include "relam/model/largeblocks.h"
 #include "relam/model/prefetch.h"
 #include "relam/model/table.h"
 
@@ -77,10 +78,11 @@ class KeyIndex {
     const Table& table;
     int width;
     std::vector<int> positions;
-    std::vector<int> rowKey;
-    std::vector<int> rowNext;
-    std::vector<int> keyFirst;
-    std::vector<Slot> slots;
+    using Numbers = std::vector<int, LargeBlockAllocator<int>>;
+    Numbers rowKey;
+    Numbers rowNext;
+    Numbers keyFirst;
+    std::vector<Slot, LargeBlockAllocator<Slot>> slots;
     std::size_t mask = 0;
 };
 

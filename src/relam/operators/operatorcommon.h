@@ -20,9 +20,6 @@ Exception projectionRefused();
 // "The schema of the two tables are missmatch." raised by the operator with this signature.
 Exception schemaMismatch(const char* signature);
 
-struct AttributeHash {
-    std::size_t operator()(const Attribute& a) const { return a.hash(); }
-};
 
 // The projection's schema check. The new schema pairs each name with the type of the first
 // attribute of that name in `schema` (the empty type when there is none); it must hold at least
