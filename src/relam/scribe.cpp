@@ -306,7 +306,6 @@ void Scribe::parse(TextCursor& in) {
         // Most operators never search their operands and those that do rebuild it, so its
         // memory goes to what they build instead.
         t.removeRepeatedRows();
-        t.dropIndex();
         db.addTable(t);
     }
 }

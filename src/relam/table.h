@@ -48,7 +48,8 @@ class Table {
     void addDistinctRow(const Data* values) { ownRows().appendDistinct(values); }
     bool containsRow(const Data* values) const { return rows->contains(values); }
     // Calls found(i, containsRow(rowAt(i))) for i = 0, 1, ..., count - 1, in that order, with
-    // the lookups overlapped: the way to test many rows against a large table.
+    // the lookups overlapped: the way to test many rows against a large table. An index built
+    // for the lookups is freed when they end.
     template <typename RowAt, typename Found>
     void containsEach(int count, RowAt rowAt, Found found) const {
         rows->containsEach(count, rowAt, found);
@@ -62,9 +63,6 @@ class Table {
     // The values of row i, in schema order; requires 0 <= i < getRowNumber(). Valid until the
     // table's rows change.
     const Data* rowValues(int i) const;
-    // Frees the hash index over the rows, which is a cache: the next lookup or addition
-    // rebuilds it. Copies that share the rows lose it too.
-    void dropIndex() { rows->dropIndex(); }
     // Makes this table's rows those of `source` at the ascending positions `kept`, in that
     // order, sharing their storage with `source` instead of copying them. `source` must be as
     // wide as this table.
