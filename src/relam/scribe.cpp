@@ -289,24 +289,20 @@ void Scribe::parse(TextCursor& in) {
         if (!in.skipLineEnds()) break;
         in.readUpTo('(', name);
         in.readLine(line);
-        Table t(std::string(name), Attributes(readAtributes(line)));
+        Table::Loader t(std::string(name), Attributes(readAtributes(line)));
         if (!in.exhausted()) {
-            t.reserveRows(
-                static_cast<int>(std::min<std::size_t>(in.linesBeforeEmptyLine(), INT_MAX)), false);
+            t.reserve(static_cast<int>(std::min<std::size_t>(in.linesBeforeEmptyLine(), INT_MAX)));
         }
-        std::size_t width = static_cast<std::size_t>(t.getColumnNumber());
         while (!in.exhausted()) {
             in.readLine(line);
             if (line.empty()) break;
             readLine(line, row);
-            if (row.size() != width) t.setRow(Row(row));  // raises the table's width error
-            t.appendRowMoving(row.data());
+            t.append(row);
         }
         // Repeated rows are dropped once the block is read, with one index of the right size.
         // Most operators never search their operands and those that do rebuild it, so its
         // memory goes to what they build instead.
-        t.removeRepeatedRows();
-        db.addTable(t);
+        db.addTable(t.finish());
     }
 }
 
