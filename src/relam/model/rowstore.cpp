@@ -5,8 +5,6 @@
 #include <iterator>
 #include <utility>
 
-#include "relam/model/rowhash.h"
-
 namespace relam {
 
 namespace {
@@ -32,10 +30,6 @@ RowStore::RowStore(int width)
     resizeIndex(kInitialSlots);
 }
 
-std::uint64_t RowStore::hashValues(const Data* values, int count) {
-    return hashRow(values, count);
-}
-
 bool RowStore::equalRow(std::uint32_t stored_row, const Data* values) const {
     const Data* mine = row(static_cast<int>(stored_row));
     for (int i = 0; i < columns; ++i) {
@@ -54,7 +48,7 @@ std::size_t RowStore::probe(const Data* values, std::uint32_t hash) const {
 
 bool RowStore::contains(const Data* values) const {
     ensureIndex();
-    std::uint32_t hash = static_cast<std::uint32_t>(hashValues(values, columns));
+    std::uint32_t hash = rowHash(values);
     return slots[probe(values, hash)].row != 0;
 }
 
@@ -104,7 +98,7 @@ void RowStore::ensureIndex() const {
     slots.assign(capacity, Slot{0, 0});
     mask = capacity - 1;
     // Stored rows are distinct: each goes to the first free slot of its probe run.
-    lookAhead<false>(
+    eachHashed<false>(
         stored, [this](int r) { return row(r); },
         [this](int r, std::uint32_t hash) {
             if (!dead.empty() && dead[static_cast<std::size_t>(r)]) return;
@@ -114,7 +108,7 @@ void RowStore::ensureIndex() const {
         });
 }
 
-void RowStore::dropIndex() {
+void RowStore::dropIndex() const {
     indexCurrent = false;
     Slots().swap(slots);
     mask = kInitialSlots - 1;
@@ -123,7 +117,7 @@ void RowStore::dropIndex() {
 template <typename Append>
 bool RowStore::add(const Data* values, Append append) {
     ensureIndex();
-    return addHashed(values, static_cast<std::uint32_t>(hashValues(values, columns)), append);
+    return addHashed(values, rowHash(values), append);
 }
 
 template <typename Append>
@@ -144,7 +138,7 @@ bool RowStore::insert(const Data* values) {
 
 bool RowStore::insertMoving(Data* values) {
     ensureIndex();
-    return insertMovingHashed(values, static_cast<std::uint32_t>(hashValues(values, columns)));
+    return insertMovingHashed(values, rowHash(values));
 }
 
 bool RowStore::insertMovingHashed(Data* values, std::uint32_t hash) {
@@ -172,7 +166,7 @@ void RowStore::removeRepeats() {
     mask = capacity - 1;
     indexCurrent = true;
     // Rows are indexed in order, so a row whose equal is indexed already repeats an earlier one.
-    lookAhead<true>(
+    eachHashed<true>(
         stored, [this](int r) { return row(r); },
         [this](int r, std::uint32_t hash) {
             std::size_t at = static_cast<std::size_t>(r);
@@ -186,12 +180,13 @@ void RowStore::removeRepeats() {
             dead[at] = true;
             ++removed;
         });
+    dropIndex();
     compact();
 }
 
 bool RowStore::erase(const Data* values) {
     ensureIndex();
-    std::uint32_t hash = static_cast<std::uint32_t>(hashValues(values, columns));
+    std::uint32_t hash = rowHash(values);
     std::size_t hole = probe(values, hash);
     if (slots[hole].row == 0) return false;
     if (dead.empty()) dead.assign(static_cast<std::size_t>(stored), false);

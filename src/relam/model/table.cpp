@@ -1,6 +1,5 @@
 #include "relam/model/table.h"
 
-#include "exception.h"
 #include "relam/model/column.h"
 
 namespace relam {
@@ -13,10 +12,12 @@ RowStore& Table::ownRows() {
     return *rows;
 }
 
+Exception Table::widthError() {
+    return Exception("Table", "void setRow(Row&)", "This row cant be part of this table!");
+}
+
 void Table::setRow(const Row& r) {
-    if (r.getSize() != getColumnNumber()) {
-        throw Exception("Table", "void setRow(Row&)", "This row cant be part of this table!");
-    }
+    if (r.getSize() != getColumnNumber()) throw widthError();
     addRow(r.values().data());
 }
 
@@ -68,8 +69,18 @@ void Table::shareRowsAt(const Table& source, const std::vector<int>& kept) {
     rows->keepOnly(kept);
 }
 
-void Table::reserveRows(int count, bool withIndex) {
-    ownRows().reserve(count, withIndex);
+void Table::reserveRows(int count) {
+    ownRows().reserve(count, false);
+}
+
+void Table::Loader::append(std::vector<Data>& row) {
+    if (row.size() != static_cast<std::size_t>(width())) throw widthError();
+    table.ownRows().appendMoving(row.data());
+}
+
+Table Table::Loader::finish() {
+    table.ownRows().removeRepeats();
+    return std::move(table);
 }
 
 std::ostream& operator<<(std::ostream& o, const Table& t) {

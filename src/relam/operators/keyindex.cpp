@@ -22,7 +22,7 @@ KeyIndex::KeyIndex(const Table& table, std::vector<int> positions)
     // index is used.
     std::vector<int> keyLast;
 
-    pipeline(
+    eachHashed(
         rows, [&table](int r) { return table.rowValues(r); }, this->positions,
         [&](int row, std::uint32_t hash) {
             std::size_t r = static_cast<std::size_t>(row);
