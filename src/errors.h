@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "exception.h"
@@ -13,5 +14,18 @@ namespace errors {
 Exception cantOpenFile(const std::string& function, const std::string& name);
 // "Can't write file: '<name>'!"
 Exception cantWriteFile(const std::string& name);
+
+// The workbench: the command-line forms that evaluate a program over FILEs, and the shell.
+
+// "Can't name a table after file: '<name>'!": a CSV file named only ".csv".
+Exception csvFileWithoutName(const std::string& file);
+// "Table '<table>' of file '<file>' has the name of a table already loaded!"
+Exception tableNameTaken(const std::string& file, const std::string& table);
+// "The result file is an input file: '<name>'!": -o would replace what it reads.
+Exception resultFileIsInput(const std::string& name);
+// "Program file longer than <limit> bytes: '<name>'!"
+Exception programFileTooLong(const std::string& name, std::size_t limit);
+// "Can't read file: '<name>'!"
+Exception cantReadFile(const std::string& function, const std::string& name);
 
 }  // namespace errors

@@ -32,6 +32,9 @@ class Database {
     // The first table named `name`, or null when none is.
     Table* findTable(const std::string& name);
     int getTableNumber() const { return static_cast<int>(tables.size()); }
+    // The table stored at `index` (from 0, in the order added), which must be below
+    // getTableNumber().
+    const Table& tableAt(int index) const { return tables[static_cast<std::size_t>(index)]; }
 
   private:
     std::string name;
