@@ -15,8 +15,8 @@
 
 #include "exception.h"
 #include "plaintable.h"
-#include "relam/model/database.h"
 #include "relam/expression/solution.h"
+#include "relam/model/database.h"
 #include "relam/operators/tableaction.h"
 #include "safepointer.h"
 #include "trialseeds.h"
@@ -110,7 +110,7 @@ const Table& tableNamed(const std::string& name) {
 // The operator of a keyword applied to its operands, with the flag true as the evaluator passes.
 Table applyDirectly(const std::string& keyword, const Table& l, const Table* r,
                     const std::string& p) {
-    if (keyword == "project") return projection(l, p, true);
+    if (keyword == "project") return projectAsListed(l, p, true);
     if (keyword == "select") return select(l, p, true);
     if (keyword == "rename") return rename(l, p, true);
     if (keyword == "product") return product(l, *r, true);
