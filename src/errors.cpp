@@ -22,20 +22,20 @@ Exception csvFileWithoutName(const std::string& file) {
 }
 
 Exception tableNameTaken(const std::string& file, const std::string& table) {
-    return Exception(kWorkbench, "void loadTableFile(const std::string&)",
-                     "Table '" + table + "' of file '" + file +
-                         "' has the name of a table already loaded!");
+    return Exception(
+        kWorkbench, "void loadTableFile(const std::string&)",
+        "Table '" + table + "' of file '" + file + "' has the name of a table already loaded!");
 }
 
 Exception resultFileIsInput(const std::string& name) {
-    return Exception(kWorkbench, "int runProgram(const Invocation&)",
+    return Exception(kWorkbench, "int runWorkbench(const Invocation&)",
                      "The result file is an input file: '" + name + "'!");
 }
 
 Exception programFileTooLong(const std::string& name, std::size_t limit) {
-    return Exception(kWorkbench, "std::string readProgramFile(const std::string&)",
-                     "Program file longer than " + std::to_string(limit) + " bytes: '" + name +
-                         "'!");
+    return Exception(
+        kWorkbench, "std::string readProgramFile(const std::string&)",
+        "Program file longer than " + std::to_string(limit) + " bytes: '" + name + "'!");
 }
 
 Exception cantReadFile(const std::string& function, const std::string& name) {

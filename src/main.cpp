@@ -4,20 +4,26 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <variant>
+#include <vector>
 
+#include "cli/commandline.h"
+#include "cli/standarddescriptors.h"
+#include "cli/terminal/standardinput.h"
+#include "cli/workbench.h"
 #include "exception.h"
 #include "memorytuning.h"
-#include "relam/model/database.h"
-#include "relam/files/unfinishedfile.h"
-#include "relam/files/scribe.h"
 #include "relam/expression/solution.h"
+#include "relam/files/scribe.h"
+#include "relam/files/unfinishedfile.h"
+#include "relam/model/database.h"
 #include "safepointer.h"
 
 namespace {
 
-// The usage line, for a command line that is not `relam <input> <output>`.
+// The usage line, for a command line of the file form that is not `relam <input> <output>`.
 void help() {
-    std::cout << "A program hasznalata: Programnev bemenet kimenet" << std::endl;
+    std::cout << relam::cli::kFileFormUsage << std::endl;
 }
 
 // Windows consoles close with the program, so a run started from Explorer waits for a key;
@@ -68,9 +74,36 @@ int run(const std::string& input, const std::string& output) {
     return status;
 }
 
+// The forms other than the file form: their usage errors, help, version, and runs.
+int runWorkbenchForm(const std::variant<relam::cli::Invocation, relam::cli::UsageError>& parsed) {
+    using relam::cli::Form;
+    if (const auto* error = std::get_if<relam::cli::UsageError>(&parsed)) {
+        relam::cli::writeUsage(std::cerr, error->problem);
+        return 2;
+    }
+    const auto& invocation = std::get<relam::cli::Invocation>(parsed);
+    if (invocation.form == Form::Help) {
+        relam::cli::writeHelp(std::cout);
+        std::cout.flush();
+        return 0;
+    }
+    if (invocation.form == Form::Version) {
+        std::cout << "relam " << RELAM_VERSION << std::endl;
+        return 0;
+    }
+    std::unique_ptr<relam::cli::LineReader> shellInput;
+    if (invocation.form == Form::Shell) shellInput = relam::cli::openStandardInput();
+    int status = relam::cli::runWorkbench(invocation, shellInput.get(), std::cout, std::cerr);
+    std::cout.flush();
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A result file opened while descriptor 1 or 2 is closed would take its number and receive
+    // what is meant for the terminal.
+    if (!relam::cli::openStandardDescriptors()) return 1;
     tuneMemory(argv);
     // relam never mixes C and C++ output, and unsynchronised streams write a large result to
     // standard output much faster.
@@ -79,17 +112,19 @@ int main(int argc, char** argv) {
     // file size limit is reported instead of ending the process.
     relam::removeUnfinishedFileOnSignals();
 
-    if (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help")) {
-        help();
-        pause();
-        return 0;
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::variant<relam::cli::Invocation, relam::cli::UsageError> parsed =
+        relam::cli::parseCommandLine(arguments);
+    const auto* invocation = std::get_if<relam::cli::Invocation>(&parsed);
+    if (invocation == nullptr || invocation->form != relam::cli::Form::File) {
+        return runWorkbenchForm(parsed);
     }
-    if (argc != 3) {
+    if (invocation->files.size() != 2) {
         help();
         pause();
         return 2;
     }
-    int status = run(argv[1], argv[2]);
+    int status = run(invocation->files[0], invocation->files[1]);
     pause();
     return status;
 }
