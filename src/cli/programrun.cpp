@@ -2,9 +2,7 @@
 
 namespace relam::cli {
 
-ProgramOutcome runProgram(const std::string& text, int firstLine, Database& db,
-                          EvaluationObserver* observer) {
-    Program program = parseProgram(text, firstLine);
+ProgramOutcome runProgram(const Program& program, Database& db, EvaluationObserver* observer) {
     bool endsInAssignment =
         !program.statements.empty() && !program.statements.back().assigned.empty();
     Table result = evaluateProgram(program, db, observer);

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <string>
-
 #include "relam/expression/program.h"
 #include "relam/model/database.h"
 #include "relam/model/table.h"
@@ -16,11 +13,8 @@ struct ProgramOutcome {
     bool endsInAssignment;
 };
 
-// Parses `text` (whose first line is line `firstLine` of where it was typed) and evaluates it
-// over `db`, telling `observer` (when given) each operator's result. Assignments stay in `db`
-// for later programs. Raises the language's reports: a syntax error before anything is
-// evaluated, then the first failing operator's.
-ProgramOutcome runProgram(const std::string& text, int firstLine, Database& db,
-                          EvaluationObserver* observer);
+// Evaluates `program` over `db`, telling `observer` (when given) each operator's result.
+// Assignments stay in `db` for later programs. Raises the first failing statement's report.
+ProgramOutcome runProgram(const Program& program, Database& db, EvaluationObserver* observer);
 
 }  // namespace relam::cli

@@ -19,9 +19,10 @@ std::string displayHeading(const Table& table) {
 
 void SessionHost::evaluate(const std::string& statement, int line, int /*column*/,
                            std::ostream& out) {
+    Program program = parseProgram(statement, line);
     std::unique_ptr<TracePrinter> printer;
     if (trace) printer = std::make_unique<TracePrinter>(traceOut, traceRows);
-    ProgramOutcome outcome = runProgram(statement, line, db, printer.get());
+    ProgramOutcome outcome = runProgram(program, db, printer.get());
     if (!outcome.endsInAssignment) writeTable(out, outcome.result, format);
 }
 

@@ -57,19 +57,19 @@ int runProgramForm(const Invocation& invocation, std::ostream& err) {
     TableFileOptions options;
     options.csvStandardInput = invocation.csvStandardInput;
     Database db;
-    std::string program;
+    Program program;
     if (invocation.form == Form::Input) {
-        program = loadInputFile(invocation.input, options, db);
+        program = parseProgram(loadInputFile(invocation.input, options, db));
     } else {
-        program = invocation.form == Form::Expression ? invocation.input
-                                                      : readProgramFile(invocation.input);
-        // A program that cannot be read is reported before any FILE is loaded.
-        parseProgram(program);
+        // A syntax error is reported before any FILE, which may be large, is read.
+        program =
+            parseProgram(invocation.form == Form::Expression ? invocation.input
+                                                             : readProgramFile(invocation.input));
         for (const std::string& file : invocation.files) loadTableFile(file, options, db);
     }
     std::unique_ptr<TracePrinter> printer;
     if (invocation.trace) printer = std::make_unique<TracePrinter>(err, invocation.traceRows);
-    ProgramOutcome outcome = runProgram(program, 1, db, printer.get());
+    ProgramOutcome outcome = runProgram(program, db, printer.get());
     err.flush();
     writeResult(invocation, outcome.result);
     return 0;
