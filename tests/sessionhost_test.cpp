@@ -50,6 +50,14 @@ TEST_F(SessionHostTest, FormatAndTraceApplyToLaterStatements) {
     EXPECT_EQ(trace.str(), "");
 }
 
+// A statement that starts within its line (after another one's `;`) is reported at the
+// columns of the line.
+TEST_F(SessionHostTest, SyntaxErrorsNameThePlaceInTheShellsInput) {
+    std::ostringstream out;
+    Exception e = raised([&] { host.evaluate("union[x](R, R)", 3, 4, out); });
+    EXPECT_NE(e.getMessage().find("line 3, column 9"), std::string::npos) << e.getMessage();
+}
+
 TEST_F(SessionHostTest, FailuresLeaveTheSessionAsItWas) {
     EXPECT_NE(raised([&] { evaluated("T = project[zzz](R)"); }).getMessage().find("zzz"),
               std::string::npos);
