@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <ostream>
+#include <string>
 
 #include "cli/commandline.h"
 #include "cli/linereader.h"
@@ -8,9 +10,10 @@
 namespace relam::cli {
 
 // Runs a command line of the workbench forms (-e, -f, -i, INPUT; not the file form, help or
-// version): loads the FILEs, evaluates the program or runs the shell over `shellInput`, and
-// writes the result to `out` (or to the -o file) in the chosen format, the trace to `err`.
-// A failure writes its report to `err` and nothing to `out`. Returns the exit status: 0 on
+// version): loads the FILEs, then evaluates the program, writing its result in the chosen
+// format to standard output or the -o file (as the result file is written, see resultfile.h),
+// or runs the shell over `shellInput`, writing its results to `out`. Traces and reports go to
+// `err`; after a report nothing is written to standard output. Returns the exit status: 0 on
 // success, 1 after a report (for the shell, see runShell).
 int runWorkbench(const Invocation& invocation, LineReader* shellInput, std::ostream& out,
                  std::ostream& err);
