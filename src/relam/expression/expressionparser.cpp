@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "errors.h"
 #include "exception.h"
 #include "relam/expression/commands.h"
 #include "relam/expression/treebuilder.h"
@@ -145,8 +146,7 @@ class ProgramReader {
         const std::string column = std::to_string(position - lineStart + 1);
         const std::string where =
             lined ? "line " + std::to_string(line) + ", column " + column : "column " + column;
-        return Exception("Solution", "void interpret(std::string)",
-                         "Syntax error at " + where + ": " + what);
+        return errors::syntaxError(where, what);
     }
 
     // Where `position` stands, found by walking on from the last position asked about:
@@ -284,8 +284,7 @@ std::vector<Statement> ExpressionParser::parseProgram(std::string_view text, int
 ExpressionParser::ExpressionParser(std::string_view line) {
     std::vector<Statement> statements = parseProgram(line);
     if (statements.size() != 1 || !statements.front().assigned.empty()) {
-        throw Exception("Solution", "void interpret(std::string)",
-                        "Syntax error: a single expression was expected");
+        throw errors::syntaxError("column 1", "a single expression was expected");
     }
     statement = std::move(statements.front());
 }
