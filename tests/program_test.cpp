@@ -68,6 +68,9 @@ TEST_F(ProgramTest, StatementsSeeTheAssignmentsBeforeThem) {
         {"X = A -- the first\n-- nothing here; Y = B\nX -- ; B", value("X", table("A"))},
         {"select[y = '--'](union(P, Q)) -- ';'",
          value("select(union(P, Q), y = '--')", relam::select(pq, "y = '--'"))},
+        // A quoted text runs over a line end, hiding "--" there too.
+        {"X = select[y = 'a\n-- b' or y = 'a'](P)\nX",
+         value("X", relam::select(table("P"), "y = 'a\n-- b' or y = 'a'"))},
         // Names hold blanks inside them, as table names do.
         {"my table = A; union(my table, B)",
          value("union(my table, B)", relam::uni(table("A"), table("B")))},

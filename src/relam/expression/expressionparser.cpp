@@ -97,10 +97,7 @@ std::string withoutComments(std::string_view text) {
     std::string out(text);
     bool quoted = false;
     for (std::size_t i = 0; i < out.size(); ++i) {
-        if (out[i] == '\n') {
-            // A quoted text does not run over a line end, as in the shell.
-            quoted = false;
-        } else if (out[i] == '\'') {
+        if (out[i] == '\'') {
             quoted = !quoted;
         } else if (!quoted && out[i] == '-' && i + 1 < out.size() && out[i + 1] == '-') {
             while (i < out.size() && out[i] != '\n') out[i++] = ' ';
