@@ -109,6 +109,23 @@ TEST_F(ProgramTest, SyntaxErrorsNameTheirLineOnceThereAreSeveral) {
     } catch (const Exception& e) {
         EXPECT_EQ(e.getMessage(), "Syntax error at line 9, column 1: 'union' takes two operands");
     }
+    // A statement that starts inside a line counts its first line's columns from there.
+    try {
+        parseProgram("A; union(A)\nunion(B)", 3, 20);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.getMessage(), "Syntax error at line 3, column 23: 'union' takes two operands");
+    }
+    const Program program = parseProgram("A;\n  X = B", 3, 20);
+    ASSERT_EQ(program.statements.size(), 2u);
+    EXPECT_EQ(program.statements[1].line, 4);
+    EXPECT_EQ(program.statements[1].column, 3);
+    EXPECT_EQ(program.statements[0].column, 20);
+    EXPECT_EQ(program.statements[1].assigned, "X");
+    ASSERT_EQ(program.statements[1].nodes.size(), 1u);
+    EXPECT_EQ(program.statements[1].nodes[0].text, "B");
+    EXPECT_EQ(program.statements[1].nodes[0].line, 4);
+    EXPECT_EQ(program.statements[1].nodes[0].column, 7);
 }
 
 TEST_F(ProgramTest, AssignmentsStayForLaterCallsAndAfterAnError) {

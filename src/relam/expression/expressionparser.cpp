@@ -114,10 +114,11 @@ std::string quoted(std::string_view name) {
 // Reads the statements of a program; positions count bytes from 0 in `text`.
 class ProgramReader {
   public:
-    ProgramReader(std::string_view original, int firstLine)
+    ProgramReader(std::string_view original, int firstLine, int firstColumn)
         : text(withoutComments(original)),
           firstLine(firstLine),
-          lined(firstLine != 1 || text.find('\n') != std::string::npos) {}
+          firstColumn(firstColumn),
+          lined(firstLine != 1 || firstColumn != 1 || text.find('\n') != std::string::npos) {}
 
     std::vector<Statement> read() {
         std::vector<Statement> statements;
@@ -140,7 +141,8 @@ class ProgramReader {
                 lineStart = i + 1;
             }
         }
-        const std::string column = std::to_string(position - lineStart + 1);
+        const std::string column =
+            std::to_string(position - lineStart + 1 + (line == firstLine ? firstColumn - 1 : 0));
         const std::string where =
             lined ? "line " + std::to_string(line) + ", column " + column : "column " + column;
         return errors::syntaxError(where, what);
@@ -156,7 +158,8 @@ class ProgramReader {
             }
         }
         line = currentLine;
-        column = static_cast<int>(position - currentLineStart + 1);
+        column = static_cast<int>(position - currentLineStart + 1) +
+                 (line == firstLine ? firstColumn - 1 : 0);
     }
 
     Statement readStatement() {
@@ -259,6 +262,7 @@ class ProgramReader {
 
     const std::string text;
     const int firstLine;
+    const int firstColumn;
     // Whether positions are given with their line.
     const bool lined;
     std::size_t pos = 0;
@@ -274,8 +278,9 @@ bool ExpressionParser::appliesTo(std::string_view line) {
     return open != std::string_view::npos && line.find_first_of("[=") < open;
 }
 
-std::vector<Statement> ExpressionParser::parseProgram(std::string_view text, int firstLine) {
-    return ProgramReader(text, firstLine).read();
+std::vector<Statement> ExpressionParser::parseProgram(std::string_view text, int firstLine,
+                                                      int firstColumn) {
+    return ProgramReader(text, firstLine, firstColumn).read();
 }
 
 ExpressionParser::ExpressionParser(std::string_view line) {
