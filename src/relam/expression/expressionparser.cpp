@@ -275,7 +275,10 @@ class ProgramReader {
 
 bool ExpressionParser::appliesTo(std::string_view line) {
     const std::size_t open = line.find('(');
-    return open != std::string_view::npos && line.find_first_of("[=") < open;
+    // A program of assignments and table names alone ("X = A; X") needs no parenthesis; a line
+    // without one was never an expression of the one-operator language.
+    if (open == std::string_view::npos) return line.find('=') != std::string_view::npos;
+    return line.find_first_of("[=") < open;
 }
 
 std::vector<Statement> ExpressionParser::parseProgram(std::string_view text, int firstLine,

@@ -66,8 +66,8 @@ struct Statement {
 class ExpressionParser {
   public:
     // Whether line 1 of an input is written in the full language: its text before the first
-    // "(" holds a "[" or a "=". Other lines, and lines without "(", belong to the one-operator
-    // language.
+    // "(" holds a "[" or a "=", or it has no "(" and holds a "=". Other lines belong to the
+    // one-operator language.
     static bool appliesTo(std::string_view line);
 
     // Reads a whole program whose first byte stands at line `firstLine`, column `firstColumn`
