@@ -241,6 +241,28 @@ TEST_F(ProgramTest, ProjectionListsTheAttributesInTheOrderGiven) {
               "| The new schema isn't part of the table's schema.");
 }
 
+// Outside conditions a NULL is a value like the others: it matches a NULL in the joins and the
+// set operators, which the SQL translation reproduces with IS NOT DISTINCT FROM.
+TEST_F(ProgramTest, NullMatchesNullOutsideConditions) {
+    // P's rows whose y has no partner in T get a NULL z.
+    const std::string padded = "X = leftjoin(P, T); ";
+    const std::string x = run(padded + "X");
+    ASSERT_NE(x.find("NULL"), std::string::npos) << x;
+    const std::string rows = x.substr(x.find('\n'));
+    for (const char* same : {"join(X, X)", "cut(X, X)", "union(X, X)", "halfjoin(X, X)",
+                             "leftjoin(X, X)", "fulljoin(X, X)"}) {
+        const std::string got = run(padded + same);
+        EXPECT_EQ(got.substr(got.find('\n')), rows) << same;
+    }
+    for (const char* none : {"antijoin(X, X)", "minus(X, X)", "select[z = z](X)"}) {
+        const std::string got = run(padded + none);
+        EXPECT_EQ(got.rfind("table ", 0), 0u) << got;
+        // In a condition it equals nothing, not even itself.
+        EXPECT_EQ(got.find("NULL"), std::string::npos) << none << ": " << got;
+    }
+    EXPECT_NE(run(padded + "select[z is null](X)").find("NULL"), std::string::npos);
+}
+
 TEST(NearestKeywordTest, SuggestsOnlyCloseKeywords) {
     static const struct {
         const char* unknown;
