@@ -43,3 +43,13 @@ Exception cantReadFile(const std::string& function, const std::string& name) {
 }
 
 }  // namespace errors
+
+// The full expression language.
+namespace errors {
+
+Exception syntaxError(const std::string& where, const std::string& what) {
+    return Exception("Solution", "void interpret(std::string)",
+                     "Syntax error at " + where + ": " + what);
+}
+
+}  // namespace errors

@@ -29,3 +29,11 @@ Exception programFileTooLong(const std::string& name, std::size_t limit);
 Exception cantReadFile(const std::string& function, const std::string& name);
 
 }  // namespace errors
+
+// The full expression language.
+namespace errors {
+
+// "Syntax error at <where>: <what>", where is "column N" or "line L, column N".
+Exception syntaxError(const std::string& where, const std::string& what);
+
+}  // namespace errors
