@@ -18,14 +18,7 @@ std::string displayHeading(const Table& table) {
 }
 
 void SessionHost::evaluate(const std::string& statement, int line, int column, std::ostream& out) {
-    // The parser counts columns from the text's start; blanks before a statement that starts
-    // within its line make them the columns of the line. A statement far into a long line is
-    // parsed as it is, so that a line of many statements costs no more than its length.
-    constexpr int kMaxLeadingBlanks = 4096;
-    Program program =
-        column > 1 && column - 1 <= kMaxLeadingBlanks
-            ? parseProgram(std::string(static_cast<std::size_t>(column - 1), ' ') + statement, line)
-            : parseProgram(statement, line);
+    Program program = parseProgram(statement, line, column);
     std::unique_ptr<TracePrinter> printer;
     if (trace) printer = std::make_unique<TracePrinter>(traceOut, traceRows);
     ProgramOutcome outcome = runProgram(program, db, printer.get());
