@@ -8,13 +8,15 @@ CTEST_ARGS ?= --output-on-failure
 
 # `make bench`: relam against sqlite3 at size BENCH_N on BENCH_WORKLOADS, BENCH_RUNS runs each.
 BENCH_N         ?= 200000
-BENCH_WORKLOADS ?= union minus cut product join halfjoin divide
+BENCH_WORKLOADS ?= union minus cut product join halfjoin divide group leftjoin sort
 BENCH_RUNS      ?= 5
 BENCH_ARGS      ?=
 
 # Debian packages the build needs; `make deps` installs whichever are missing. libedit-dev gives
-# the shell (`relam -i`) line editing and history at a terminal.
-DEPS := cmake g++ make libedit-dev libgtest-dev
+# the shell (`relam -i`) line editing and history at a terminal. Only the tests need GoogleTest,
+# so only the targets that build them install it (`make test-deps`).
+DEPS      := cmake g++ make libedit-dev
+TEST_DEPS := libgtest-dev
 
 # `make fuzz`: the libFuzzer target for FUZZ_SECONDS seconds, in one process. Inputs it
 # learns go to build-fuzz/corpus, findings to build-fuzz/findings; any finding fails the target.
@@ -24,19 +26,27 @@ FUZZ_MAX_LEN := 512
 FUZZ_ARGS    ?=
 FUZZ_DEPS    := clang libclang-rt-14-dev
 
-.PHONY: all run test test-asan build build-release deps bench bench-deps microbench install clean format \
+.PHONY: all run test test-asan build build-release deps test-deps bench bench-deps microbench install clean format \
 	fuzz fuzz-deps
 
 all: build
 
-deps:
-	@missing=""; for p in $(DEPS); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+# Installs whichever of the packages named in $(1) are missing.
+define install_missing
+	@missing=""; for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 		echo "installing:$$missing"; \
 		apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
 	fi
+endef
 
-build/CMakeCache.txt: | deps
+deps:
+	$(call install_missing,$(DEPS))
+
+test-deps: deps
+	$(call install_missing,$(TEST_DEPS))
+
+build/CMakeCache.txt: | test-deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug
 
 build: build/CMakeCache.txt
@@ -48,7 +58,7 @@ build-release/CMakeCache.txt: | deps
 build-release: build-release/CMakeCache.txt
 	cmake --build build-release -j $(JOBS) --target relam
 
-build-asan/CMakeCache.txt: | deps
+build-asan/CMakeCache.txt: | test-deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRELAM_SANITIZE=ON
 
 run: build-release
@@ -84,11 +94,7 @@ microbench: build-release/CMakeCache.txt
 	./build-release/bench/micro/relam_microbench $(MICROBENCH_ARGS)
 
 fuzz-deps:
-	@missing=""; for p in $(FUZZ_DEPS); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
-	if [ -n "$$missing" ]; then \
-		echo "installing:$$missing"; \
-		apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
-	fi
+	$(call install_missing,$(FUZZ_DEPS))
 
 build-fuzz/CMakeCache.txt: | deps fuzz-deps
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \

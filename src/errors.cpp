@@ -18,4 +18,46 @@ Exception lineTooLong(std::size_t line, std::size_t bytes) {
                      "Line " + std::to_string(line) + " is longer than " + limit + "!");
 }
 
+// The workbench.
+
+namespace {
+const char kWorkbench[] = "Workbench";
+}  // namespace
+
+Exception csvFileWithoutName(const std::string& file) {
+    return Exception(kWorkbench, "void loadTableFile(const std::string&)",
+                     "Can't name a table after file: '" + file + "'!");
+}
+
+Exception tableNameTaken(const std::string& file, const std::string& table) {
+    return Exception(
+        kWorkbench, "void loadTableFile(const std::string&)",
+        "Table '" + table + "' of file '" + file + "' has the name of a table already loaded!");
+}
+
+Exception resultFileIsInput(const std::string& name) {
+    return Exception(kWorkbench, "int runWorkbench(const Invocation&)",
+                     "The result file is an input file: '" + name + "'!");
+}
+
+Exception programFileTooLong(const std::string& name, std::size_t limit) {
+    return Exception(
+        kWorkbench, "std::string readProgramFile(const std::string&)",
+        "Program file longer than " + std::to_string(limit) + " bytes: '" + name + "'!");
+}
+
+Exception cantReadFile(const std::string& function, const std::string& name) {
+    return Exception(kWorkbench, function, "Can't read file: '" + name + "'!");
+}
+
+}  // namespace errors
+
+// The full expression language.
+namespace errors {
+
+Exception syntaxError(const std::string& where, const std::string& what) {
+    return Exception("Solution", "void interpret(std::string)",
+                     "Syntax error at " + where + ": " + what);
+}
+
 }  // namespace errors

@@ -5,19 +5,25 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <variant>
+#include <vector>
 
+#include "cli/commandline.h"
+#include "cli/standarddescriptors.h"
+#include "cli/terminal/standardinput.h"
+#include "cli/workbench.h"
 #include "exception.h"
-#include "relam/model/database.h"
+#include "relam/expression/solution.h"
 #include "relam/files/scribe.h"
 #include "relam/files/unfinishedfile.h"
-#include "relam/expression/solution.h"
+#include "relam/model/database.h"
 #include "safepointer.h"
 
 namespace {
 
-// The usage line, for a command line that is not `relam <input> <output>`.
+// The usage line, for a command line of the file form that is not `relam <input> <output>`.
 void help() {
-    std::cout << "A program hasznalata: Programnev bemenet kimenet" << std::endl;
+    std::cout << relam::cli::kFileFormUsage << std::endl;
 }
 
 // Windows consoles close with the program, so a run started from Explorer waits for a key;
@@ -86,20 +92,36 @@ int run(const std::string& input, const std::string& output) {
     return status;
 }
 
+// The forms other than the file form: their usage errors, help, version, and runs.
+int runWorkbenchForm(const std::variant<relam::cli::Invocation, relam::cli::UsageError>& parsed) {
+    using relam::cli::Form;
+    if (const auto* error = std::get_if<relam::cli::UsageError>(&parsed)) {
+        relam::cli::writeUsage(std::cerr, error->problem);
+        return 2;
+    }
+    const auto& invocation = std::get<relam::cli::Invocation>(parsed);
+    if (invocation.form == Form::Help) {
+        relam::cli::writeHelp(std::cout);
+        std::cout.flush();
+        return 0;
+    }
+    if (invocation.form == Form::Version) {
+        std::cout << "relam " << RELAM_VERSION << std::endl;
+        return 0;
+    }
+    std::unique_ptr<relam::cli::LineReader> shellInput;
+    if (invocation.form == Form::Shell) shellInput = relam::cli::openStandardInput();
+    int status = relam::cli::runWorkbench(invocation, shellInput.get(), std::cout, std::cerr);
+    std::cout.flush();
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The usage needs no memory of its own.
-    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-        help();
-        pause();
-        return 0;
-    }
-    if (argc != 3) {
-        help();
-        pause();
-        return 2;
-    }
+    // A result file opened while descriptor 1 or 2 is closed would take its number and receive
+    // what is meant for the terminal.
+    if (!relam::cli::openStandardDescriptors()) return 1;
     // Raising std::bad_alloc takes memory too, from a reserve that the C++ library sets aside
     // at start-up where it can: with less memory than this to spare, the reserve may be missing
     // and a run could not even report that it ran out.
@@ -117,12 +139,24 @@ int main(int argc, char** argv) {
     // file size limit is reported instead of ending the process.
     relam::removeUnfinishedFileOnSignals();
     try {
-        int status = run(argv[1], argv[2]);
+        std::vector<std::string> arguments(argv + 1, argv + argc);
+        std::variant<relam::cli::Invocation, relam::cli::UsageError> parsed =
+            relam::cli::parseCommandLine(arguments);
+        const auto* invocation = std::get_if<relam::cli::Invocation>(&parsed);
+        if (invocation == nullptr || invocation->form != relam::cli::Form::File) {
+            return runWorkbenchForm(parsed);
+        }
+        if (invocation->files.size() != 2) {
+            help();
+            pause();
+            return 2;
+        }
+        int status = run(invocation->files[0], invocation->files[1]);
         pause();
         return status;
     } catch (const std::bad_alloc&) {
-        // Out of memory where run() catches nothing: copying the file names, or building the
-        // report of another failure.
+        // Out of memory where run() catches nothing: the arguments, or the report of another
+        // failure.
         reportOutOfMemory();
         return 1;
     }

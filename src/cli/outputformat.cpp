@@ -6,9 +6,9 @@
 
 #include "cli/displaytext.h"
 #include "exception.h"
+#include "relam/files/csv.h"
 #include "relam/model/attributes.h"
 #include "relam/model/data.h"
-#include "relam/files/csv.h"
 #include "relam/model/row.h"
 
 namespace relam::cli {

@@ -10,6 +10,8 @@
 #            here must not exist, so a result that should not be written, or a temporary file
 #            left behind, fails the case
 #   stdout   the expected standard output, byte for byte
+#   stderr   optional; the expected standard error, byte for byte (without it, standard error
+#            must stay empty)
 #   status   the expected exit status
 #   prepare  optional; a bash script for files too large to keep in the repository. It runs
 #            with the argument "before" in the working folder before the run, and with "after"
@@ -26,7 +28,8 @@
 #            seconds, in place of any "seconds" guard; `status` is then 128 + the signal number
 #   unprivileged  optional, empty; the run is made as the user nobody when the harness runs as
 #            root, so that the permissions of the working folder bind
-# Standard error must stay empty (this also catches sanitizer reports). The exit status is 0
+# Standard error must stay empty unless `stderr` says otherwise (this also catches sanitizer
+# reports). The exit status is 0
 # when the case passes, 77 when it is skipped, 1 otherwise.
 #
 # RELAM_RUNNER, when set, is a command that runs relam, such as
@@ -136,7 +139,11 @@ fi
 if ! diff -u --label "expected stdout" --label "actual stdout" "$case_dir/stdout" "$scratch/stdout"; then
     failed=1
 fi
-if [ -s "$scratch/stderr" ]; then
+if [ -f "$case_dir/stderr" ]; then
+    if ! diff -u --label "expected stderr" --label "actual stderr" "$case_dir/stderr" "$scratch/stderr"; then
+        failed=1
+    fi
+elif [ -s "$scratch/stderr" ]; then
     echo "standard error is not empty:"
     cat "$scratch/stderr"
     failed=1

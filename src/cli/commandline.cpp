@@ -1,0 +1,299 @@
+#include "cli/commandline.h"
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace relam::cli {
+
+const char kFileFormUsage[] = "A program hasznalata: Programnev bemenet kimenet";
+
+namespace {
+
+// The options of the workbench forms. An option that takes a value reads it from the next
+// argument, or (long names) after `=`: `--format csv`, `--format=csv`.
+enum class OptionId {
+    Expression,
+    ProgramFile,
+    Shell,
+    Csv,
+    Format,
+    Output,
+    Trace,
+    TraceRows,
+    Help,
+    Version
+};
+
+struct Option {
+    OptionId id;
+    std::string_view shortName;  // empty when there is none
+    std::string_view longName;   // empty when there is none
+    std::string_view value;      // the value's placeholder; empty for a switch
+    std::string_view summary;
+};
+
+// Further front ends (a query language translated to the algebra, say) add their rows here.
+constexpr Option kOptions[] = {
+    {OptionId::Expression, "-e", "", "PROGRAM", "evaluate PROGRAM"},
+    {OptionId::ProgramFile, "-f", "", "PROGRAM_FILE", "evaluate the program in PROGRAM_FILE"},
+    {OptionId::Shell, "-i", "", "", "an interactive shell"},
+    {OptionId::Csv, "", "--csv", "", "standard input ('-') holds CSV, a table named 'stdin'"},
+    {OptionId::Format, "", "--format", "FORMAT", "table (the default), csv, tsv or relam"},
+    {OptionId::Output, "-o", "", "FILE", "write the result to FILE instead of standard output"},
+    {OptionId::Trace, "", "--trace", "", "show every operator's result on standard error"},
+    {OptionId::TraceRows, "", "--trace-rows", "N", "rows the trace shows of each result (5)"},
+    {OptionId::Help, "-h", "--help", "", "show this help"},
+    {OptionId::Version, "", "--version", "", "show the version"},
+};
+
+const Option* findOption(std::string_view name) {
+    for (const Option& option : kOptions) {
+        if (option.shortName == name || option.longName == name) return &option;
+    }
+    return nullptr;
+}
+
+std::optional<std::size_t> parseCount(const std::string& text) {
+    if (text.empty() || text.size() > 10) return std::nullopt;
+    std::size_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (value > kMaxTraceRows) return std::nullopt;
+    return value;
+}
+
+// Reads the option form of a command line; every argument of it is read before the checks that
+// concern them together, so the first problem of each argument is the one named.
+class OptionReader {
+  public:
+    explicit OptionReader(const std::vector<std::string>& arguments) : arguments(arguments) {}
+
+    std::variant<Invocation, UsageError> read();
+
+  private:
+    std::optional<UsageError> apply(const Option& option, const std::string& value);
+    std::optional<UsageError> setForm(Form form, const std::string& name);
+    std::optional<UsageError> check();
+
+    const std::vector<std::string>& arguments;
+    Invocation invocation;
+    bool formSet = false;
+    std::string formOption;
+    bool help = false;
+    bool version = false;
+};
+
+std::variant<Invocation, UsageError> OptionReader::read() {
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
+            invocation.files.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string name = argument;
+        std::optional<std::string> attached;
+        if (argument.compare(0, 2, "--") == 0) {
+            std::size_t equals = argument.find('=');
+            if (equals != std::string::npos) {
+                name = argument.substr(0, equals);
+                attached = argument.substr(equals + 1);
+            }
+        }
+        const Option* option = findOption(name);
+        if (option == nullptr || (attached && option->longName != name)) {
+            return UsageError{"unknown option '" + name + "'"};
+        }
+        std::string value;
+        if (option->value.empty()) {
+            if (attached) return UsageError{"option '" + name + "' takes no value"};
+        } else if (attached) {
+            value = *attached;
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else {
+            return UsageError{"option '" + name + "' needs " + std::string(option->value)};
+        }
+        if (std::optional<UsageError> error = apply(*option, value)) return *error;
+    }
+    if (help) {
+        invocation.form = Form::Help;
+        return invocation;
+    }
+    if (version) {
+        invocation.form = Form::Version;
+        return invocation;
+    }
+    if (std::optional<UsageError> error = check()) return *error;
+    return invocation;
+}
+
+std::optional<UsageError> OptionReader::setForm(Form form, const std::string& name) {
+    if (formSet) {
+        if (formOption == name) return UsageError{"option '" + name + "' is given twice"};
+        return UsageError{"options '" + formOption + "' and '" + name + "' exclude each other"};
+    }
+    formSet = true;
+    formOption = name;
+    invocation.form = form;
+    return std::nullopt;
+}
+
+std::optional<UsageError> OptionReader::apply(const Option& option, const std::string& value) {
+    switch (option.id) {
+        case OptionId::Expression:
+            invocation.input = value;
+            return setForm(Form::Expression, "-e");
+        case OptionId::ProgramFile:
+            if (value.empty()) return UsageError{"option '-f' needs a file name"};
+            invocation.input = value;
+            return setForm(Form::ProgramFile, "-f");
+        case OptionId::Shell:
+            return setForm(Form::Shell, "-i");
+        case OptionId::Csv:
+            invocation.csvStandardInput = true;
+            return std::nullopt;
+        case OptionId::Format: {
+            std::optional<OutputFormat> format = findOutputFormat(value);
+            if (!format) {
+                return UsageError{"unknown format '" + value +
+                                  "' (the formats are table, csv, tsv and relam)"};
+            }
+            invocation.format = *format;
+            return std::nullopt;
+        }
+        case OptionId::Output:
+            if (value.empty()) return UsageError{"option '-o' needs a file name"};
+            if (!invocation.resultFile.empty()) return UsageError{"option '-o' is given twice"};
+            invocation.resultFile = value;
+            return std::nullopt;
+        case OptionId::Trace:
+            invocation.trace = true;
+            return std::nullopt;
+        case OptionId::TraceRows: {
+            std::optional<std::size_t> rows = parseCount(value);
+            if (!rows) {
+                return UsageError{"option '--trace-rows' needs a whole number from 0 to " +
+                                  std::to_string(kMaxTraceRows) + ", not '" + value + "'"};
+            }
+            invocation.traceRows = *rows;
+            return std::nullopt;
+        }
+        case OptionId::Help:
+            help = true;
+            return std::nullopt;
+        case OptionId::Version:
+            version = true;
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<UsageError> OptionReader::check() {
+    std::vector<std::string>& files = invocation.files;
+    if (!formSet) {
+        if (files.size() != 1) {
+            return UsageError{files.empty() ? "no program given (-e, -f, -i or an INPUT)"
+                                            : "an INPUT is one file, and comes without FILEs"};
+        }
+        invocation.form = Form::Input;
+        invocation.input = files.front();
+        files.clear();
+    }
+    std::size_t standardInputs = 0;
+    for (const std::string& file : files) {
+        if (file == "-") ++standardInputs;
+        if (file.empty()) return UsageError{"a FILE has an empty name"};
+    }
+    bool programFromStandardInput =
+        invocation.input == "-" &&
+        (invocation.form == Form::ProgramFile || invocation.form == Form::Input);
+    if (programFromStandardInput) ++standardInputs;
+    if (standardInputs > 1) return UsageError{"standard input ('-') can be read only once"};
+    if (invocation.form == Form::Shell && standardInputs > 0) {
+        return UsageError{
+            "the shell reads its statements from standard input, so no FILE can be '-'"};
+    }
+    if (invocation.csvStandardInput && (standardInputs == 0 || programFromStandardInput)) {
+        return UsageError{"'--csv' is for a FILE '-' (standard input)"};
+    }
+    if (invocation.form == Form::Shell && !invocation.resultFile.empty()) {
+        return UsageError{"the shell writes its results to standard output, not to '-o'"};
+    }
+    return std::nullopt;
+}
+
+void writeOptionForms(std::ostream& out, const Option& option) {
+    std::string forms;
+    for (std::string_view name : {option.shortName, option.longName}) {
+        if (name.empty()) continue;
+        if (!forms.empty()) forms += ", ";
+        forms += std::string(name);
+    }
+    if (!option.value.empty()) forms += " " + std::string(option.value);
+    out << "  " << forms;
+    for (std::size_t width = forms.size(); width < 22; ++width) out << ' ';
+    out << "  " << option.summary << '\n';
+}
+
+const char kForms[] =
+    "Usage: relam <input> <output>\n"
+    "       relam -- <input> <output>\n"
+    "       relam [options] -e PROGRAM [FILE...]\n"
+    "       relam [options] -f PROGRAM_FILE [FILE...]\n"
+    "       relam [options] -i [FILE...]\n"
+    "       relam [options] INPUT\n";
+
+}  // namespace
+
+std::variant<Invocation, UsageError> parseCommandLine(const std::vector<std::string>& arguments) {
+    if (arguments.empty() || arguments[0] == "-" || arguments[0].empty() ||
+        arguments[0][0] != '-') {
+        Invocation invocation;
+        invocation.files = arguments;
+        return invocation;
+    }
+    if (arguments[0] == "--") {
+        if (arguments.size() != 3) return UsageError{"'--' is followed by <input> and <output>"};
+        Invocation invocation;
+        invocation.files.assign(arguments.begin() + 1, arguments.end());
+        return invocation;
+    }
+    return OptionReader(arguments).read();
+}
+
+void writeUsage(std::ostream& out, const std::string& problem) {
+    out << "relam: " << problem << '\n' << kForms << "Try 'relam --help' for more information.\n";
+}
+
+void writeHelp(std::ostream& out) {
+    out << kFileFormUsage << '\n'
+        << '\n'
+        << "relam evaluates relational-algebra programs over tables.\n"
+        << '\n'
+        << kForms << '\n'
+        << "The file form reads <input> (line 1 the expression, then the tables) and writes a\n"
+           "copy of it followed by the result table to <output>; \"\" names standard input or\n"
+           "output, and '--' before them allows names that start with '-'. The other forms\n"
+           "print only the result. A FILE is a relam input file (its first two lines are\n"
+           "skipped, its tables loaded) or, when its name ends in .csv, a CSV file that\n"
+           "becomes one table named after the file; '-' is standard input. An INPUT is a file\n"
+           "of the file form: its line 1 is the program. Errors go to standard error, with\n"
+           "exit status 1; a wrong command line exits with 2.\n"
+        << '\n'
+        << "Options:\n";
+    for (const Option& option : kOptions) writeOptionForms(out, option);
+    out << '\n'
+        << "Examples:\n"
+           "  relam -e \"project[name](select[city = 'Paris'](suppliers))\" suppliers.csv\n"
+           "  relam --format csv -o answer.csv -f query.ra parts.csv suppliers.csv\n";
+}
+
+}  // namespace relam::cli

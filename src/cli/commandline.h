@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/outputformat.h"
+
+namespace relam::cli {
+
+// What a command line asks for.
+enum class Form {
+    // `relam <input> <output>`: the original run, left to the file form's own code.
+    File,
+    // -e PROGRAM: the program is the text of the option.
+    Expression,
+    // -f PROGRAM_FILE: the program is the text of a file.
+    ProgramFile,
+    // -i: the shell.
+    Shell,
+    // A single INPUT: a file-form input whose line 1 is the program.
+    Input,
+    Help,
+    Version,
+};
+
+// A command line of one of the workbench forms, as parsed.
+struct Invocation {
+    Form form = Form::File;
+    // The program of -e; the file of -f; the INPUT.
+    std::string input;
+    // The FILEs whose tables the program sees, in order; "-" is standard input. For the file
+    // form, its arguments as given (the form itself checks that there are two).
+    std::vector<std::string> files;
+    // Standard input, named "-", holds CSV rather than relam's format.
+    bool csvStandardInput = false;
+    OutputFormat format = OutputFormat::Table;
+    // -o: where the result goes; standard output when empty.
+    std::string resultFile;
+    bool trace = false;
+    std::size_t traceRows = 5;
+};
+
+// A command line that asks for nothing sensible: what is wrong with it, in one sentence.
+struct UsageError {
+    std::string problem;
+};
+
+// The largest --trace-rows: a result's rows are counted in an int.
+constexpr std::size_t kMaxTraceRows = 2147483647;
+
+// Reads the arguments after the program name. The file form is chosen, as it always was,
+// when there is none or the first does not start with `-` or is `-` itself, whatever follows;
+// and by a first argument `--` followed by exactly two names. Otherwise arguments that start
+// with `-` are options wherever they stand, up to a `--` after which every argument is a FILE.
+std::variant<Invocation, UsageError> parseCommandLine(const std::vector<std::string>& arguments);
+
+// The usage line that the file form has always printed.
+extern const char kFileFormUsage[];
+
+// The short usage of the workbench forms, after `problem`, for a command line that is wrong.
+void writeUsage(std::ostream& out, const std::string& problem);
+
+// The text of --help: the file form's usage line, then every form and option and two examples.
+void writeHelp(std::ostream& out);
+
+}  // namespace relam::cli

@@ -1,0 +1,49 @@
+#include "cli/sessionhost.h"
+
+#include <memory>
+#include <unordered_set>
+
+#include "cli/displaytext.h"
+#include "cli/programrun.h"
+#include "cli/tablefiles.h"
+#include "cli/traceprinter.h"
+
+namespace relam::cli {
+
+std::string displayHeading(const Table& table) {
+    std::string heading;
+    appendDisplayText(heading,
+                      table.getName() + "(" + table.getAttributes().getAttributesAsString());
+    return heading;
+}
+
+void SessionHost::evaluate(const std::string& statement, int line, int column, std::ostream& out) {
+    Program program = parseProgram(statement, line, column);
+    std::unique_ptr<TracePrinter> printer;
+    if (trace) printer = std::make_unique<TracePrinter>(traceOut, traceRows);
+    ProgramOutcome outcome = runProgram(program, db, printer.get());
+    if (!outcome.endsInAssignment) writeTable(out, outcome.result, format);
+}
+
+void SessionHost::listTables(std::ostream& out) {
+    std::unordered_set<std::string> listed;
+    for (int i = 0; i < db.getTableNumber(); ++i) {
+        const std::string& name = db.tableAt(i).getName();
+        if (!listed.insert(name).second) continue;
+        const Table& table = db.getTableNamed(name);
+        int rows = table.getRowNumber();
+        out << displayHeading(table) << "  " << rows << (rows == 1 ? " row\n" : " rows\n");
+    }
+}
+
+void SessionHost::showSchema(const std::string& name, std::ostream& out) {
+    out << displayHeading(db.getTableNamed(name)) << '\n';
+}
+
+void SessionHost::load(const std::string& file) {
+    TableFileOptions options;
+    options.dashIsStandardInput = false;
+    loadTableFile(file, options, db);
+}
+
+}  // namespace relam::cli

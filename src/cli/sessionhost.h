@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+
+#include "cli/outputformat.h"
+#include "cli/shellhost.h"
+#include "relam/model/database.h"
+
+namespace relam::cli {
+
+// The shell's host over a database that holds the session's tables: the FILEs loaded at the
+// start, the files of `.load`, and the tables of assignments, which later statements see.
+// Traces go to `traceOut`.
+class SessionHost : public ShellHost {
+  public:
+    SessionHost(Database& db, std::ostream& traceOut, OutputFormat format, bool trace,
+                std::size_t traceRows)
+        : db(db), traceOut(traceOut), format(format), trace(trace), traceRows(traceRows) {}
+
+    void evaluate(const std::string& statement, int line, int column, std::ostream& out) override;
+    // One line per table name, in the order the names first came: the table that the name finds
+    // as `name(attribute type, ...)`, then its row count.
+    void listTables(std::ostream& out) override;
+    void showSchema(const std::string& name, std::ostream& out) override;
+    // "-" names a file called "-" here: standard input is the shell's own input.
+    void load(const std::string& file) override;
+    void setFormat(OutputFormat f) override { format = f; }
+    void setTrace(bool on) override { trace = on; }
+
+  private:
+    Database& db;
+    std::ostream& traceOut;
+    OutputFormat format;
+    bool trace;
+    std::size_t traceRows;
+};
+
+// A table's heading as a result file writes it, `name(attribute type, ...)`, in the safe display
+// form.
+std::string displayHeading(const Table& table);
+
+}  // namespace relam::cli

@@ -1,0 +1,99 @@
+#include "cli/tablefiles.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <istream>
+
+#include "cli/loadprogress.h"
+#include "errors.h"
+#include "relam/files/csv.h"
+#include "relam/files/textcursor.h"
+#include "relam/files/textformat.h"
+
+namespace relam::cli {
+
+namespace {
+
+const char kLoadFunction[] = "void loadTableFile(const std::string&)";
+
+bool endsWithCsv(const std::string& name) {
+    static const std::string kSuffix = ".csv";
+    return name.size() >= kSuffix.size() &&
+           name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
+}
+
+// Opens `file` (standard input when `standardInput`) and hands `read` a stream of it that
+// shows the progress of the read.
+void readFile(const std::string& file, bool standardInput, const TableFileOptions& options,
+              const std::function<void(std::istream&)>& read) {
+    std::uint64_t size = 0;
+    std::ifstream opened;
+    std::streambuf* source = std::cin.rdbuf();
+    struct stat status;
+    if (standardInput) {
+        if (fstat(0, &status) == 0 && S_ISREG(status.st_mode)) {
+            size = static_cast<std::uint64_t>(status.st_size);
+        }
+    } else {
+        // A folder opens as a stream that fails at its first read, which would read as empty.
+        if (stat(file.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) {
+            throw errors::cantOpenFile(kLoadFunction, file);
+        }
+        opened.open(file, std::ios::binary);
+        if (!opened.is_open()) throw errors::cantOpenFile(kLoadFunction, file);
+        if (S_ISREG(status.st_mode)) size = static_cast<std::uint64_t>(status.st_size);
+        source = opened.rdbuf();
+    }
+    LoadProgress progress(options.showProgress ? progressTerminal() : nullptr,
+                          standardInput ? "standard input" : file, size);
+    CountingStreamBuffer counted(*source, progress);
+    std::istream in(&counted);
+    read(in);
+    if (in.bad()) throw errors::cantReadFile(kLoadFunction, file);
+}
+
+}  // namespace
+
+std::string csvTableName(const std::string& file) {
+    std::size_t slash = file.rfind('/');
+    std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+    if (endsWithCsv(base)) base.resize(base.size() - 4);
+    return base;
+}
+
+void loadTableFile(const std::string& file, const TableFileOptions& options, Database& db) {
+    bool standardInput = options.dashIsStandardInput && file == "-";
+    bool csv = standardInput ? options.csvStandardInput : endsWithCsv(file);
+    std::string tableName = standardInput ? "stdin" : csvTableName(file);
+    if (csv && tableName.empty()) throw errors::csvFileWithoutName(file);
+
+    Database loaded;
+    readFile(file, standardInput, options, [&](std::istream& in) {
+        if (csv) {
+            loaded.addTable(readCsv(in, tableName));
+        } else {
+            TextCursor cursor(in);
+            readInput(cursor, loaded);
+        }
+    });
+    for (int i = 0; i < loaded.getTableNumber(); ++i) {
+        const std::string name = loaded.tableAt(i).getName();
+        if (db.findTable(name) != nullptr) throw errors::tableNameTaken(file, name);
+    }
+    for (int i = 0; i < loaded.getTableNumber(); ++i) db.addTable(loaded.tableAt(i));
+}
+
+std::string loadInputFile(const std::string& file, const TableFileOptions& options, Database& db) {
+    std::string program;
+    readFile(file, options.dashIsStandardInput && file == "-", options, [&](std::istream& in) {
+        TextCursor cursor(in);
+        program = readInput(cursor, db);
+    });
+    return program;
+}
+
+}  // namespace relam::cli

@@ -1,0 +1,68 @@
+#include "cli/traceprinter.h"
+
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "cli/displaytext.h"
+#include "cli/outputformat.h"
+
+namespace relam::cli {
+
+namespace {
+
+std::string rowCount(int count) {
+    return std::to_string(count) + (count == 1 ? " row" : " rows");
+}
+
+// The first `limit` rows of `table` as the table format shows them, without its closing count.
+std::string firstRows(const Table& table, std::size_t limit) {
+    Table shown(table.getName(), table.getAttributes());
+    std::size_t count = static_cast<std::size_t>(table.getRowNumber());
+    if (limit < count) count = limit;
+    for (std::size_t i = 0; i < count; ++i) shown.addRow(table.rowValues(static_cast<int>(i)));
+    std::ostringstream text;
+    writeTable(text, shown, OutputFormat::Table);
+    std::string lines = text.str();
+    // Drops the "(N rows)" line, which would count only the rows shown.
+    std::size_t last = lines.rfind('\n', lines.size() >= 2 ? lines.size() - 2 : 0);
+    lines.resize(last == std::string::npos ? 0 : last + 1);
+    return lines;
+}
+
+}  // namespace
+
+void TracePrinter::stepEvaluated(const EvaluationStep& step) {
+    int levels = step.depth < kMaxIndentLevels ? step.depth : kMaxIndentLevels;
+    std::string indent(static_cast<std::size_t>(levels) * 2, ' ');
+    std::string line = indent;
+    if (step.depth > kMaxIndentLevels) line += "(depth " + std::to_string(step.depth) + ") ";
+    appendDisplayText(line, step.keyword);
+    if (!step.parameter.empty()) {
+        line += '[';
+        appendDisplayText(line, step.parameter);
+        line += ']';
+    }
+    line += '(';
+    for (std::size_t i = 0; i < step.operands.size(); ++i) {
+        if (i > 0) line += ", ";
+        appendDisplayText(line, step.operands[i]);
+    }
+    line += "): " + rowCount(step.result.getRowNumber()) + '\n';
+    out << line;
+    if (rows == 0 || step.result.getColumnNumber() == 0) return;
+    std::string table = firstRows(step.result, rows);
+    std::size_t start = 0;
+    while (start < table.size()) {
+        std::size_t end = table.find('\n', start);
+        out << indent << "  " << std::string_view(table).substr(start, end - start + 1);
+        start = end + 1;
+    }
+    std::size_t shown = static_cast<std::size_t>(step.result.getRowNumber());
+    if (shown > rows) {
+        out << indent << "  ... " << rowCount(step.result.getRowNumber() - static_cast<int>(rows))
+            << " more\n";
+    }
+}
+
+}  // namespace relam::cli

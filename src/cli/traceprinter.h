@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+
+#include "relam/expression/program.h"
+
+namespace relam::cli {
+
+// Writes each operator's result as it is evaluated, so that a reader sees how an answer came
+// about. Each step is a line with the operator and its parameter as written, its operands'
+// names, and its row count, then its first rows as a small table, all indented two blanks a
+// level below the root so that the tree shows:
+//
+//       select[city = 'Paris'](suppliers): 2 rows
+//         id | name
+//         ---+------
+//         1  | Anna
+//     project[name](select(suppliers, city = 'Paris')): 2 rows
+//     ...
+//
+// Everything shown passes through the safe display form (displaytext.h). Indentation stops
+// growing at kMaxIndentLevels, deeper steps naming their depth instead, so that the trace of a
+// deep tree stays proportional to its steps (operand names come already cut to a bounded
+// length).
+class TracePrinter : public EvaluationObserver {
+  public:
+    static constexpr int kMaxIndentLevels = 32;
+
+    TracePrinter(std::ostream& out, std::size_t rows) : out(out), rows(rows) {}
+
+    void stepEvaluated(const EvaluationStep& step) override;
+
+  private:
+    std::ostream& out;
+    std::size_t rows;
+};
+
+}  // namespace relam::cli

@@ -1,0 +1,127 @@
+#include "cli/workbench.h"
+
+#include <sys/stat.h>
+
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <new>
+
+#include "cli/programrun.h"
+#include "cli/sessionhost.h"
+#include "cli/shell.h"
+#include "cli/tablefiles.h"
+#include "cli/traceprinter.h"
+#include "errors.h"
+#include "exception.h"
+#include "relam/files/resultfile.h"
+
+namespace relam::cli {
+
+namespace {
+
+const char kProgramFileFunction[] = "std::string readProgramFile(const std::string&)";
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Refuses an -o that names a file the run reads: writing the result would replace it, and
+// its text would be lost.
+void checkResultIsNotAnInput(const Invocation& invocation) {
+    struct stat result;
+    if (invocation.resultFile.empty() || stat(invocation.resultFile.c_str(), &result) != 0) return;
+    if (!S_ISREG(result.st_mode)) return;
+    std::vector<std::string> inputs = invocation.files;
+    if (invocation.form == Form::ProgramFile || invocation.form == Form::Input) {
+        inputs.push_back(invocation.input);
+    }
+    for (const std::string& input : inputs) {
+        struct stat read;
+        if (input != "-" && stat(input.c_str(), &read) == 0 && sameFile(read, result)) {
+            throw errors::resultFileIsInput(invocation.resultFile);
+        }
+    }
+}
+
+void writeResult(const Invocation& invocation, const Table& result) {
+    ResultFile file(invocation.resultFile);
+    writeTable(file.stream(), result, invocation.format);
+    file.commit();
+}
+
+int runProgramForm(const Invocation& invocation, std::ostream& err) {
+    checkResultIsNotAnInput(invocation);
+    TableFileOptions options;
+    options.csvStandardInput = invocation.csvStandardInput;
+    Database db;
+    Program program;
+    if (invocation.form == Form::Input) {
+        program = parseProgram(loadInputFile(invocation.input, options, db));
+    } else {
+        // A syntax error is reported before any FILE, which may be large, is read.
+        program =
+            parseProgram(invocation.form == Form::Expression ? invocation.input
+                                                             : readProgramFile(invocation.input));
+        for (const std::string& file : invocation.files) loadTableFile(file, options, db);
+    }
+    std::unique_ptr<TracePrinter> printer;
+    if (invocation.trace) printer = std::make_unique<TracePrinter>(err, invocation.traceRows);
+    ProgramOutcome outcome = runProgram(program, db, printer.get());
+    err.flush();
+    writeResult(invocation, outcome.result);
+    return 0;
+}
+
+int runShellOver(const Invocation& invocation, LineReader& input, std::ostream& out,
+                 std::ostream& err) {
+    Database db;
+    TableFileOptions options;
+    for (const std::string& file : invocation.files) loadTableFile(file, options, db);
+    SessionHost host(db, err, invocation.format, invocation.trace, invocation.traceRows);
+    return runShell(host, input, out, err);
+}
+
+}  // namespace
+
+std::string readProgramFile(const std::string& name) {
+    std::ifstream opened;
+    std::istream* in = &std::cin;
+    if (name != "-") {
+        struct stat status;
+        if (stat(name.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) {
+            throw errors::cantOpenFile(kProgramFileFunction, name);
+        }
+        opened.open(name, std::ios::binary);
+        if (!opened.is_open()) throw errors::cantOpenFile(kProgramFileFunction, name);
+        in = &opened;
+    }
+    std::string text;
+    char block[1 << 16];
+    while (*in) {
+        in->read(block, sizeof block);
+        text.append(block, static_cast<std::size_t>(in->gcount()));
+        if (text.size() > kMaxProgramBytes)
+            throw errors::programFileTooLong(name, kMaxProgramBytes);
+    }
+    if (in->bad()) throw errors::cantReadFile(kProgramFileFunction, name);
+    return text;
+}
+
+int runWorkbench(const Invocation& invocation, LineReader* shellInput, std::ostream& out,
+                 std::ostream& err) {
+    try {
+        if (invocation.form == Form::Shell) return runShellOver(invocation, *shellInput, out, err);
+        return runProgramForm(invocation, err);
+    } catch (const Exception& e) {
+        err << e << std::endl;
+    } catch (const std::bad_alloc&) {
+        err << Exception("System", "int main(int, char**)", "Out of memory!") << std::endl;
+    } catch (const std::exception& e) {
+        err << Exception("System", "int main(int, char**)", e.what()) << std::endl;
+    }
+    return 1;
+}
+
+}  // namespace relam::cli

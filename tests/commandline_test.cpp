@@ -1,0 +1,175 @@
+#include "cli/commandline.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace relam::cli {
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+Invocation parsed(const Arguments& arguments) {
+    auto result = parseCommandLine(arguments);
+    const Invocation* invocation = std::get_if<Invocation>(&result);
+    if (invocation == nullptr) {
+        ADD_FAILURE() << "usage error: " << std::get<UsageError>(result).problem;
+        return Invocation();
+    }
+    return *invocation;
+}
+
+std::string problemOf(const Arguments& arguments) {
+    auto result = parseCommandLine(arguments);
+    const UsageError* error = std::get_if<UsageError>(&result);
+    if (error == nullptr) {
+        ADD_FAILURE() << "no usage error";
+        return "";
+    }
+    return error->problem;
+}
+
+std::string joined(const Arguments& arguments) {
+    std::string text;
+    for (const std::string& argument : arguments) text += "[" + argument + "]";
+    return text;
+}
+
+// The file form is chosen by the first argument alone, as it always was: whatever follows,
+// however many arguments there are, and even when later ones look like options.
+TEST(CommandLineTest, FirstArgumentThatIsNoOptionChoosesTheFileForm) {
+    static const Arguments kCases[] = {
+        {},
+        {"in.txt"},
+        {"in.txt", "out.txt"},
+        {"in.txt", "--trace"},
+        {"in.txt", "out.txt", "-e"},
+        {"-", "out.txt"},
+        {"", ""},
+    };
+    for (const Arguments& arguments : kCases) {
+        Invocation invocation = parsed(arguments);
+        EXPECT_EQ(invocation.form, Form::File) << joined(arguments);
+        EXPECT_EQ(invocation.files, arguments) << joined(arguments);
+    }
+}
+
+TEST(CommandLineTest, DoubleDashFirstForcesTheFileFormForTwoNames) {
+    Invocation invocation = parsed({"--", "-in.txt", "-out.txt"});
+    EXPECT_EQ(invocation.form, Form::File);
+    EXPECT_EQ(invocation.files, (Arguments{"-in.txt", "-out.txt"}));
+    EXPECT_NE(problemOf({"--", "-in.txt"}), "");
+    EXPECT_NE(problemOf({"--", "a", "b", "c"}), "");
+}
+
+TEST(CommandLineTest, OptionsMayFollowFilesAndDoubleDashEndsThem) {
+    Invocation invocation = parsed({"-e", "union(A,B)", "a.csv", "--format", "csv", "b.txt",
+                                    "--trace", "--", "--odd.csv", "-"});
+    EXPECT_EQ(invocation.form, Form::Expression);
+    EXPECT_EQ(invocation.input, "union(A,B)");
+    EXPECT_EQ(invocation.files, (Arguments{"a.csv", "b.txt", "--odd.csv", "-"}));
+    EXPECT_EQ(invocation.format, OutputFormat::Csv);
+    EXPECT_TRUE(invocation.trace);
+    EXPECT_EQ(invocation.traceRows, 5u);
+}
+
+TEST(CommandLineTest, EachFormAndOption) {
+    Invocation program = parsed({"-f", "query.ra", "-o", "out.csv", "--format=tsv", "x.csv"});
+    EXPECT_EQ(program.form, Form::ProgramFile);
+    EXPECT_EQ(program.input, "query.ra");
+    EXPECT_EQ(program.resultFile, "out.csv");
+    EXPECT_EQ(program.format, OutputFormat::Tsv);
+
+    Invocation shell = parsed({"-i", "a.csv", "--trace-rows=0"});
+    EXPECT_EQ(shell.form, Form::Shell);
+    EXPECT_EQ(shell.files, Arguments{"a.csv"});
+    EXPECT_EQ(shell.traceRows, 0u);
+
+    Invocation input = parsed({"--format", "relam", "in.txt"});
+    EXPECT_EQ(input.form, Form::Input);
+    EXPECT_EQ(input.input, "in.txt");
+    EXPECT_TRUE(input.files.empty());
+
+    Invocation csv = parsed({"--csv", "-e", "stdin", "-", "--trace-rows", "2147483647"});
+    EXPECT_TRUE(csv.csvStandardInput);
+    EXPECT_EQ(csv.traceRows, kMaxTraceRows);
+
+    EXPECT_EQ(parsed({"-e", "A", "--help", "x.csv"}).form, Form::Help);
+    EXPECT_EQ(parsed({"-h"}).form, Form::Help);
+    EXPECT_EQ(parsed({"--version"}).form, Form::Version);
+    EXPECT_EQ(parsed({"-e", "-"}).input, "-");
+}
+
+TEST(CommandLineTest, WrongCommandLinesNameTheirProblem) {
+    struct Case {
+        Arguments arguments;
+        std::string problem;
+    };
+    static const Case kCases[] = {
+        {{"-x"}, "unknown option '-x'"},
+        {{"--formats=csv", "in.txt"}, "unknown option '--formats'"},
+        {{"-e=A", "a.csv"}, "unknown option '-e=A'"},
+        {{"--trace=yes", "in.txt"}, "option '--trace' takes no value"},
+        {{"-e"}, "option '-e' needs PROGRAM"},
+        {{"a.csv", "-f"}, ""},  // the file form: the first argument is no option
+        {{"-i", "-f"}, "option '-f' needs PROGRAM_FILE"},
+        {{"-i", "-o"}, "option '-o' needs FILE"},
+        {{"-i", "--format"}, "option '--format' needs FORMAT"},
+        {{"-i", "--trace-rows"}, "option '--trace-rows' needs N"},
+        {{"-i", "--format", "xml"},
+         "unknown format 'xml' (the formats are table, csv, tsv and relam)"},
+        {{"-i", "--trace-rows", "-1"},
+         "option '--trace-rows' needs a whole number from 0 to 2147483647, not '-1'"},
+        {{"-i", "--trace-rows", "2147483648"},
+         "option '--trace-rows' needs a whole number from 0 to 2147483647, not '2147483648'"},
+        {{"-i", "--trace-rows", "99999999999999999999"},
+         "option '--trace-rows' needs a whole number from 0 to 2147483647, not "
+         "'99999999999999999999'"},
+        {{"-i", "--trace-rows", "3x"},
+         "option '--trace-rows' needs a whole number from 0 to 2147483647, not '3x'"},
+        {{"-i", "--trace-rows="},
+         "option '--trace-rows' needs a whole number from 0 to 2147483647, not ''"},
+        {{"-e", "A", "-e", "B"}, "option '-e' is given twice"},
+        {{"-e", "A", "-f", "q.ra"}, "options '-e' and '-f' exclude each other"},
+        {{"-i", "-e", "A"}, "options '-i' and '-e' exclude each other"},
+        {{"-f", ""}, "option '-f' needs a file name"},
+        {{"-e", "A", "-o", ""}, "option '-o' needs a file name"},
+        {{"-e", "A", "-o", "a", "-o", "b"}, "option '-o' is given twice"},
+        {{"--trace"}, "no program given (-e, -f, -i or an INPUT)"},
+        {{"--trace", "a.txt", "b.txt"}, "an INPUT is one file, and comes without FILEs"},
+        {{"-e", "A", ""}, "a FILE has an empty name"},
+        {{"-e", "A", "-", "-"}, "standard input ('-') can be read only once"},
+        {{"-f", "-", "-"}, "standard input ('-') can be read only once"},
+        {{"-i", "-"}, "the shell reads its statements from standard input, so no FILE can be '-'"},
+        {{"-e", "A", "--csv", "a.csv"}, "'--csv' is for a FILE '-' (standard input)"},
+        {{"--csv", "-f", "-"}, "'--csv' is for a FILE '-' (standard input)"},
+        {{"--csv", "--", "-"}, "'--csv' is for a FILE '-' (standard input)"},
+        {{"-i", "-o", "out.txt"}, "the shell writes its results to standard output, not to '-o'"},
+        {{"--", "in.txt"}, "'--' is followed by <input> and <output>"},
+    };
+    for (const Case& c : kCases) {
+        auto result = parseCommandLine(c.arguments);
+        const UsageError* error = std::get_if<UsageError>(&result);
+        if (c.problem.empty()) {
+            EXPECT_EQ(error, nullptr) << joined(c.arguments);
+            continue;
+        }
+        ASSERT_NE(error, nullptr) << joined(c.arguments);
+        EXPECT_EQ(error->problem, c.problem) << joined(c.arguments);
+    }
+}
+
+TEST(CommandLineTest, HelpStartsWithTheFileFormsUsageLine) {
+    std::ostringstream help;
+    writeHelp(help);
+    EXPECT_EQ(help.str().rfind(std::string(kFileFormUsage) + "\n", 0), 0u);
+    for (const char* option : {"-e PROGRAM", "-f PROGRAM_FILE", "-i", "--csv", "--format FORMAT",
+                               "-o FILE", "--trace", "--trace-rows N", "-h, --help", "--version"}) {
+        EXPECT_NE(help.str().find(option), std::string::npos) << option;
+    }
+}
+
+}  // namespace
+}  // namespace relam::cli

@@ -1,0 +1,75 @@
+#include "cli/sessionhost.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "exception.h"
+#include "tablemaker.h"
+
+namespace relam::cli {
+namespace {
+
+using test::makeTable;
+using test::raised;
+
+class SessionHostTest : public ::testing::Test {
+  protected:
+    SessionHostTest() {
+        db.addTable(makeTable("R", {"a int", "b string"}, {{"1", "x"}, {"2", "y"}}));
+    }
+
+    std::string evaluated(const std::string& statement) {
+        std::ostringstream out;
+        host.evaluate(statement, 1, 1, out);
+        return out.str();
+    }
+
+    Database db;
+    std::ostringstream trace;
+    SessionHost host{db, trace, OutputFormat::Csv, false, 5};
+};
+
+TEST_F(SessionHostTest, AssignmentsPersistAndWriteNothing) {
+    EXPECT_EQ(evaluated("S = select[a > 1](R)"), "");
+    EXPECT_EQ(evaluated("project[b](S)"), "b\ny\n");
+    std::ostringstream tables;
+    host.listTables(tables);
+    EXPECT_EQ(tables.str(), "R(a int, b string)  2 rows\nS(a int, b string)  1 row\n");
+}
+
+TEST_F(SessionHostTest, FormatAndTraceApplyToLaterStatements) {
+    host.setFormat(OutputFormat::Relam);
+    host.setTrace(true);
+    EXPECT_EQ(evaluated("project[a](R)"), "result(a int)\n1\n2\n\n");
+    EXPECT_EQ(trace.str().rfind("project[a](R): 2 rows\n", 0), 0u) << trace.str();
+    host.setTrace(false);
+    trace.str("");
+    evaluated("R");
+    EXPECT_EQ(trace.str(), "");
+}
+
+// A statement that starts within its line (after another one's `;`) is reported at the
+// columns of the line.
+TEST_F(SessionHostTest, SyntaxErrorsNameThePlaceInTheShellsInput) {
+    std::ostringstream out;
+    Exception e = raised([&] { host.evaluate("union[x](R, R)", 3, 4, out); });
+    EXPECT_NE(e.getMessage().find("line 3, column 9"), std::string::npos) << e.getMessage();
+}
+
+TEST_F(SessionHostTest, FailuresLeaveTheSessionAsItWas) {
+    EXPECT_NE(raised([&] { evaluated("T = project[zzz](R)"); }).getMessage().find("zzz"),
+              std::string::npos);
+    EXPECT_EQ(raised([&] { host.showSchema("T", std::cout); }).getMessage(),
+              "There is no table named: 'T'!");
+    EXPECT_EQ(raised([&] { host.load("/nonexistent/x.csv"); }).getMessage(),
+              "Can't open file: '/nonexistent/x.csv'!");
+    EXPECT_EQ(db.getTableNumber(), 1);
+    std::ostringstream schema;
+    host.showSchema("R", schema);
+    EXPECT_EQ(schema.str(), "R(a int, b string)\n");
+}
+
+}  // namespace
+}  // namespace relam::cli
