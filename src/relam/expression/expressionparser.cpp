@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "exception.h"
+#include "errors.h"
 #include "relam/expression/commands.h"
 #include "relam/expression/treebuilder.h"
 
@@ -67,12 +67,6 @@ std::string projectionNames(std::string_view list) {
     }
 }
 
-// `position` counts from 0; the reason counts columns from 1.
-Exception syntaxError(std::size_t position, const std::string& what) {
-    return Exception("Solution", "void interpret(std::string)",
-                     "Syntax error at column " + std::to_string(position + 1) + ": " + what);
-}
-
 std::string quoted(std::string_view name) {
     return "'" + std::string(name) + "'";
 }
@@ -106,19 +100,21 @@ ExpressionParser::ExpressionParser(std::string_view line) {
             terms.push_back({true, std::string(name), std::string(), {}});
         } else {
             const Command* command = findCommand(name);
-            if (command == nullptr) throw syntaxError(begin, "unknown keyword " + quoted(name));
+            if (command == nullptr)
+                throw errors::syntaxError(begin, "unknown keyword " + quoted(name));
             std::string parameter;
             if (line[pos] == '[') {
                 const std::size_t close = matchingBracket(line, pos);
-                if (close == std::string_view::npos) throw syntaxError(pos, "missing ']'");
+                if (close == std::string_view::npos) throw errors::syntaxError(pos, "missing ']'");
                 const auto [from, to] = trim(line, pos + 1, close);
                 if (from < to && command->parameter == ParameterKind::None)
-                    throw syntaxError(pos, quoted(name) + " takes no parameter");
+                    throw errors::syntaxError(pos, quoted(name) + " takes no parameter");
                 parameter = std::string(line.substr(from, to - from));
                 if (command->parameter == ParameterKind::NameList)
                     parameter = projectionNames(parameter);
                 pos = skipBlanks(line, close + 1);
-                if (pos == line.size() || line[pos] != '(') throw syntaxError(pos, "expected '('");
+                if (pos == line.size() || line[pos] != '(')
+                    throw errors::syntaxError(pos, "expected '('");
             }
             calls.push_back({terms.size(), command, begin, pos});
             terms.push_back({false, std::string(name), std::move(parameter), {}});
@@ -131,21 +127,22 @@ ExpressionParser::ExpressionParser(std::string_view line) {
         while (true) {
             pos = skipBlanks(line, pos);
             if (calls.empty()) {
-                if (pos < line.size()) throw syntaxError(pos, "text after the expression");
+                if (pos < line.size()) throw errors::syntaxError(pos, "text after the expression");
                 return;
             }
             const OpenCall& call = calls.back();
             const std::string_view keyword = call.command->keyword;
-            if (pos == line.size()) throw syntaxError(call.parenthesisAt, "missing ')'");
+            if (pos == line.size()) throw errors::syntaxError(call.parenthesisAt, "missing ')'");
             if (line[pos] == ',') {
                 if (call.command->operands == 1)
-                    throw syntaxError(call.keywordAt, quoted(keyword) + " takes one operand");
+                    throw errors::syntaxError(call.keywordAt,
+                                              quoted(keyword) + " takes one operand");
                 ++pos;
                 break;
             }
-            if (line[pos] != ')') throw syntaxError(pos, "expected ',' or ')'");
+            if (line[pos] != ')') throw errors::syntaxError(pos, "expected ',' or ')'");
             if (call.command->operands == 2 && terms[call.term].operands.size() < 2)
-                throw syntaxError(call.keywordAt, quoted(keyword) + " takes two operands");
+                throw errors::syntaxError(call.keywordAt, quoted(keyword) + " takes two operands");
             calls.pop_back();
             ++pos;
         }

@@ -3,7 +3,7 @@
 #include <cassert>
 #include <utility>
 
-#include "exception.h"
+#include "errors.h"
 #include "relam/expression/commands.h"
 #include "relam/expression/operatorcall.h"
 #include "relam/expression/treebuilder.h"
@@ -75,8 +75,7 @@ void Solution::interpret(std::string e) {
     if (ExpressionParser::appliesTo(e)) {
         // The whole line is checked before any table is looked up.
         const ExpressionParser parser(e);
-        if (database == nullptr)
-            throw Exception("Solution", "void interpret(std::string)", "No database set!");
+        if (database == nullptr) throw errors::noDatabaseToInterpret();
         parser.build(database->getData(), btree);
         return;
     }
@@ -87,8 +86,7 @@ void Solution::interpretOperatorCall(const std::vector<std::string>& tokens) {
     if (tokens.empty()) return;
     arbo::Node<NodeType>* root = btree.setRoot(NodeType(tokens[0]));
     if (tokens.size() == 1) return;
-    if (database == nullptr)
-        throw Exception("Solution", "void interpret(std::string)", "No database set!");
+    if (database == nullptr) throw errors::noDatabaseToInterpret();
     const std::vector<TreeSlot> slots = operandSlots(btree, root, tokens.size() - 1);
     for (std::size_t k = 0; k < slots.size(); ++k) {
         NodeType leaf(database->getData().getTableNamed(tokens[k + 1]));
@@ -97,9 +95,8 @@ void Solution::interpretOperatorCall(const std::vector<std::string>& tokens) {
 }
 
 void Solution::execute() {
-    if (btree.getRoot() == nullptr)
-        throw Exception("Solution", "void execute()", "Cant execute Binary tree!");
-    if (database == nullptr) throw Exception("Solution", "void execute()", "No database set!");
+    if (btree.getRoot() == nullptr) throw errors::cantExecuteTree();
+    if (database == nullptr) throw errors::noDatabaseToExecute();
     database->getData().addResult(execute(btree.getRoot()));
 }
 
@@ -142,15 +139,11 @@ Table Solution::execute(arbo::Node<NodeType>* futo) {
         }
         const std::string keyword = node->getValue().getCommand();
         const Command* command = findCommand(keyword);
-        if (command == nullptr) {
-            throw Exception("Solution", "Table execute(Node<NodeType>*)",
-                            "Unknown command: '" + keyword + "'!");
-        }
+        if (command == nullptr) throw errors::unknownCommand(keyword);
         arbo::Node<NodeType>* left = node->getLeftChild();
         arbo::Node<NodeType>* right = node->getRightChild();
         if (left == nullptr || (command->operands == 2 && right == nullptr)) {
-            throw Exception("Solution", "Table execute(Node<NodeType>*)",
-                            "Missing operand for command: '" + keyword + "'!");
+            throw errors::missingOperand(keyword);
         }
         tasks.push_back({node, command, node->getValue().getParameter()});
         tasks.push_back({left, nullptr, std::string()});

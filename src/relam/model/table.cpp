@@ -1,7 +1,6 @@
 #include "relam/model/table.h"
 
-#include "exception.h"
-#include "relam/model/column.h"
+#include "errors.h"
 
 namespace relam {
 
@@ -15,7 +14,7 @@ RowStore& Table::ownRows() {
 
 void Table::setRow(const Row& r) {
     if (r.getSize() != getColumnNumber()) {
-        throw Exception("Table", "void setRow(Row&)", "This row cant be part of this table!");
+        throw errors::rowWidthMismatch();
     }
     addRow(r.values().data());
 }
@@ -40,7 +39,7 @@ const Data* Table::rowValues(int i) const {
 
 Row Table::getRow(int i) const {
     if (i < 0 || i >= getRowNumber()) {
-        throw Exception("Table", "Row getRow(int)", "No such row in this table!");
+        throw errors::noSuchRow();
     }
     const Data* values = rowValues(i);
     return Row(std::vector<Data>(values, values + getColumnNumber()));
@@ -49,10 +48,9 @@ Row Table::getRow(int i) const {
 Data Table::getElementAt(int r, std::string c) const {
     int column = attributes.indexOf(c);
     if (column < 0) {
-        throw Exception("Table", "Data getElementAt(int, std::string) const",
-                        "No such Row in this table: '" + c + "'!");
+        throw errors::noSuchAttribute(c);
     }
-    if (r < 0 || r >= getRowNumber()) throw Column::positionError();
+    if (r < 0 || r >= getRowNumber()) throw errors::columnPositionOutOfRange();
     return rowValues(r)[column];
 }
 

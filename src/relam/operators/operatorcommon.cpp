@@ -1,19 +1,9 @@
 #include "relam/operators/operatorcommon.h"
 
+#include "errors.h"
 #include "relam/model/nameindex.h"
 
 namespace relam {
-
-const char* const kMinusSignature = "Table minus(const Table&, const Table&, bool = true)";
-
-Exception projectionRefused() {
-    return Exception("TableAction", "Table pro(const Table&, std::list<std::string>&, bool = true)",
-                     "The new schema isn't part of the table's schema.");
-}
-
-Exception schemaMismatch(const char* signature) {
-    return Exception("TableAction", signature, "The schema of the two tables are missmatch.");
-}
 
 std::vector<int> projectedPositions(const Attributes& schema, const std::list<std::string>& names,
                                     std::vector<Attribute>& wanted) {
@@ -32,7 +22,7 @@ std::vector<int> projectedPositions(const Attributes& schema, const std::list<st
             if (schema.at(p) == wanted[positions.size()]) positions.push_back(p);
         }
     }
-    if (wanted.empty() || positions.size() < wanted.size()) throw projectionRefused();
+    if (wanted.empty() || positions.size() < wanted.size()) throw errors::projectionRefused();
     return positions;
 }
 

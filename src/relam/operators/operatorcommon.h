@@ -6,19 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "exception.h"
 #include "relam/model/table.h"
 
-// What the relational operators share: their errors, the projection's schema check, and the
-// walk over all pairs of rows that the product and the theta join both make.
+// What the relational operators share: the projection's schema check, and the walk over all
+// pairs of rows that the product and the theta join both make.
 namespace relam {
-
-extern const char* const kMinusSignature;
-
-// The projection's refusal: "The new schema isn't part of the table's schema.".
-Exception projectionRefused();
-// "The schema of the two tables are missmatch." raised by the operator with this signature.
-Exception schemaMismatch(const char* signature);
 
 struct AttributeHash {
     std::size_t operator()(const Attribute& a) const { return a.hash(); }
@@ -28,7 +20,7 @@ struct AttributeHash {
 // attribute of that name in `schema` (the empty type when there is none); it must hold at least
 // one entry and be part of `schema` in the sense of Attributes::operator<=. Returns the position
 // where each new entry matched in that check and stores the new schema in `wanted`; raises
-// projectionRefused() otherwise.
+// errors::projectionRefused() otherwise.
 std::vector<int> projectedPositions(const Attributes& schema, const std::list<std::string>& names,
                                     std::vector<Attribute>& wanted);
 

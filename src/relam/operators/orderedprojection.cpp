@@ -3,34 +3,22 @@
 #include <string>
 #include <vector>
 
-#include "exception.h"
+#include "errors.h"
 #include "relam/expression/resultnames.h"
 #include "relam/operators/parameterlist.h"
 
 namespace relam {
 
-namespace {
-
-const char* const kProjectInOrderSignature =
-    "Table projectInOrder(const Table&, std::string, bool = true)";
-
-Exception projectInOrderError(const std::string& reason) {
-    return Exception("TableAction", kProjectInOrderSignature, reason);
-}
-
-}  // namespace
-
 Table projectInOrder(const Table& t, std::string parameter, bool l) {
     std::vector<std::string> names = listItems(parameter);
-    if (names.empty()) throw projectInOrderError("No attribute to project!");
+    if (names.empty()) throw errors::noAttributeToProject();
     NameIndex index(t.schema());
     std::vector<int> positions;
     std::vector<Attribute> entries;
     std::vector<bool> listed(static_cast<std::size_t>(t.getColumnNumber()), false);
     for (const std::string& name : names) {
-        int p = attributePosition(index, name, kProjectInOrderSignature);
-        if (listed[static_cast<std::size_t>(p)])
-            throw projectInOrderError("Attribute listed twice: '" + name + "'!");
+        int p = attributePosition(index, name, errors::signatures::kProjectInOrder);
+        if (listed[static_cast<std::size_t>(p)]) throw errors::attributeListedTwice(name);
         listed[static_cast<std::size_t>(p)] = true;
         positions.push_back(p);
         entries.push_back(t.schema().at(p));
