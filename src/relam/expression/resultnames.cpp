@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "errors.h"
-#include "relam/operators/operatorcommon.h"
+#include "relam/model/attributes.h"
 
 namespace relam {
 

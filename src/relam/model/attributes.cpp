@@ -7,10 +7,6 @@ namespace relam {
 
 namespace {
 
-struct AttributeHash {
-    std::size_t operator()(const Attribute& a) const { return a.hash(); }
-};
-
 // Membership in a list of entries: a plain scan for the usual few entries, a hash set once
 // schemas grow wide, so that the algebra stays linear in their width.
 class EntrySet {
@@ -30,6 +26,10 @@ class EntrySet {
 };
 
 }  // namespace
+
+std::size_t AttributeHash::operator()(const Attribute& a) const {
+    return a.hash();
+}
 
 Attributes::Attributes(const std::list<Attribute>& l) : attributes(l.begin(), l.end()) {}
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <list>
 #include <ostream>
@@ -12,6 +13,11 @@ namespace relam {
 
 // A schema entry: first is the attribute's type, second its name.
 using Attribute = Pair<std::string, std::string>;
+
+// Hashes schema entries for the standard unordered containers.
+struct AttributeHash {
+    std::size_t operator()(const Attribute& a) const;
+};
 
 // The schema of a table: its (type, name) entries in order. Entries may repeat; lookups by
 // name take the first entry of that name. Entries are compared as whole pairs, exactly.

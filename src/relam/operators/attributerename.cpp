@@ -4,8 +4,8 @@
 #include <unordered_map>
 
 #include "errors.h"
-#include "relam/operators/operatorcommon.h"
 #include "relam/operators/parameterlist.h"
+#include "relam/operators/rowpicking.h"
 #include "relam/operators/tableaction.h"
 
 namespace relam {

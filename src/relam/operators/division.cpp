@@ -6,7 +6,6 @@
 #include "errors.h"
 #include "relam/expression/resultnames.h"
 #include "relam/operators/keyindex.h"
-#include "relam/operators/operatorcommon.h"
 
 namespace relam {
 

@@ -4,7 +4,7 @@
 
 #include "errors.h"
 #include "relam/expression/resultnames.h"
-#include "relam/operators/operatorcommon.h"
+#include "relam/operators/rowpicking.h"
 
 namespace relam {
 

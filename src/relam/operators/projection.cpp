@@ -1,11 +1,13 @@
-#include "relam/operators/tableaction.h"
+#include "relam/operators/projection.h"
 
 #include <list>
 #include <string>
 #include <vector>
 
-#include "relam/operators/operatorcommon.h"
+#include "errors.h"
 #include "relam/expression/resultnames.h"
+#include "relam/model/nameindex.h"
+#include "relam/operators/tableaction.h"
 
 namespace relam {
 
@@ -26,6 +28,27 @@ std::list<std::string> namesOf(const std::string& text) {
 }
 
 }  // namespace
+
+std::vector<int> projectedPositions(const Attributes& schema, const std::list<std::string>& names,
+                                    std::vector<Attribute>& wanted) {
+    NameIndex first(schema);
+    wanted.clear();
+    wanted.reserve(names.size());
+    for (const std::string& name : names) {
+        int at = first.indexOf(name);
+        wanted.emplace_back(at < 0 ? std::string() : schema.at(at).getFirst(), name);
+    }
+    // The inclusion walk of Attributes::operator<=, remembering where each entry matched.
+    std::vector<int> positions;
+    positions.reserve(wanted.size());
+    if (wanted.size() <= schema.entries().size()) {
+        for (int p = 0; p < schema.getSize() && positions.size() < wanted.size(); ++p) {
+            if (schema.at(p) == wanted[positions.size()]) positions.push_back(p);
+        }
+    }
+    if (wanted.empty() || positions.size() < wanted.size()) throw errors::projectionRefused();
+    return positions;
+}
 
 Table pro(const Table& t, std::list<std::string>& names, bool l) {
     const Attributes& schema = t.schema();

@@ -2,27 +2,14 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <list>
 #include <string>
 #include <vector>
 
 #include "relam/model/table.h"
 
-// What the relational operators share: the projection's schema check, and the walk over all
-// pairs of rows that the product and the theta join both make.
+// Building a result from rows its operands already hold: some rows of one table, or the
+// accepted pairs of rows of two.
 namespace relam {
-
-struct AttributeHash {
-    std::size_t operator()(const Attribute& a) const { return a.hash(); }
-};
-
-// The projection's schema check. The new schema pairs each name with the type of the first
-// attribute of that name in `schema` (the empty type when there is none); it must hold at least
-// one entry and be part of `schema` in the sense of Attributes::operator<=. Returns the position
-// where each new entry matched in that check and stores the new schema in `wanted`; raises
-// errors::projectionRefused() otherwise.
-std::vector<int> projectedPositions(const Attributes& schema, const std::list<std::string>& names,
-                                    std::vector<Attribute>& wanted);
 
 // The table named `name` with `schema` (as wide as `source`'s) holding the rows of `source` at
 // the ascending positions `kept`, in that order. A result of at least half of `source`'s rows
