@@ -7,6 +7,7 @@
 #include "errors.h"
 #include "relam/expression/resultnames.h"
 #include "relam/model/nameindex.h"
+#include "relam/operators/rowpicking.h"
 #include "relam/operators/tableaction.h"
 
 namespace relam {
@@ -57,21 +58,7 @@ Table pro(const Table& t, std::list<std::string>& names, bool l) {
     std::vector<int> positions = projectedPositions(schema, names, wanted);
 
     std::string name = l ? callName(heads::kProjection, t.getName(), nameList(names)) : t.getName();
-    if (positions.size() == schema.entries().size()) {
-        // Every attribute kept in place: the rows are t's rows, already distinct.
-        Table result = t;
-        result.setName(std::move(name));
-        return result;
-    }
-
-    Table result(std::move(name), Attributes(std::move(wanted)));
-    std::vector<Data> row(positions.size());
-    for (int i = 0; i < t.getRowNumber(); ++i) {
-        const Data* values = t.rowValues(i);
-        for (std::size_t c = 0; c < positions.size(); ++c) row[c] = values[positions[c]];
-        result.addRowMoving(row.data());
-    }
-    return result;
+    return columnsAt(t, positions, std::move(name), Attributes(std::move(wanted)));
 }
 
 Table projection(const Table& t, std::string parameter, bool l) {

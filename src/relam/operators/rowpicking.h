@@ -7,8 +7,8 @@
 
 #include "relam/model/table.h"
 
-// Building a result from rows its operands already hold: some rows of one table, or the
-// accepted pairs of rows of two.
+// Building a result from rows its operands already hold: some rows of one table, some values
+// of each of its rows, or the accepted pairs of rows of two.
 namespace relam {
 
 // The table named `name` with `schema` (as wide as `source`'s) holding the rows of `source` at
@@ -17,6 +17,13 @@ namespace relam {
 // smaller one gets a copy of its rows.
 Table rowsAt(const Table& source, const std::vector<int>& kept, std::string name,
              const Attributes& schema);
+
+// The table named `name` with `schema` (one entry for each position) whose rows are the rows
+// of `source` in its order, each cut to its values at the distinct `positions`; a row that the
+// cut makes equal to an earlier one is kept once. Every attribute kept in place shares
+// `source`'s rows.
+Table columnsAt(const Table& source, const std::vector<int>& positions, std::string name,
+                const Attributes& schema);
 
 // Offers every row of t1 followed by every row of t2, t1's rows outermost, to `keep` (which
 // sees the values in `out`'s schema order) and adds those it accepts to `out`, whose width
