@@ -117,27 +117,13 @@ class BinaryTree {
     // or is sterile; nothing is linked in then.
     Node<Type>* insertLeft(Node<Type>* n, Type v) {
         if (n == nullptr) throw errors::insertLeftOfNull();
-        Node<Type>* fresh = new Node<Type>(std::move(v), n, nullptr, nullptr);
-        try {
-            n->setLeftChild(fresh);
-        } catch (...) {
-            delete fresh;
-            throw;
-        }
-        return n->getLeftChild();
+        return attach(n, std::move(v), &Node<Type>::setLeftChild);
     }
 
     // The same as insertLeft, on the right side.
     Node<Type>* insertRight(Node<Type>* n, Type v) {
         if (n == nullptr) throw errors::insertRightOfNull();
-        Node<Type>* fresh = new Node<Type>(std::move(v), n, nullptr, nullptr);
-        try {
-            n->setRightChild(fresh);
-        } catch (...) {
-            delete fresh;
-            throw;
-        }
-        return n->getRightChild();
+        return attach(n, std::move(v), &Node<Type>::setRightChild);
     }
 
     Node<Type>* getRoot() const { return root; }
@@ -170,6 +156,18 @@ class BinaryTree {
     }
 
   private:
+    // A new node holding v, linked to n by `link`; freed again when n refuses it.
+    static Node<Type>* attach(Node<Type>* n, Type v, void (Node<Type>::*link)(Node<Type>*)) {
+        Node<Type>* fresh = new Node<Type>(std::move(v), n, nullptr, nullptr);
+        try {
+            (n->*link)(fresh);
+        } catch (...) {
+            delete fresh;
+            throw;
+        }
+        return fresh;
+    }
+
     void clear() {
         DeleteAction remove;
         postorder(root, &remove);
