@@ -10,6 +10,14 @@ Exception cantWriteFile(const std::string& name) {
     return Exception("Scribe", "void save(std::string)", "Can't write file: '" + name + "'!");
 }
 
+Exception cantOpenInput(const std::string& name) {
+    return cantOpenFile("void load(std::string)", name);
+}
+
+Exception cantOpenResult(const std::string& name) {
+    return cantOpenFile("void save(std::string)", name);
+}
+
 // Reading the input format.
 
 namespace {

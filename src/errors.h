@@ -16,6 +16,10 @@ namespace errors {
 Exception cantOpenFile(const std::string& function, const std::string& name);
 // "Can't write file: '<name>'!"
 Exception cantWriteFile(const std::string& name);
+// cantOpenFile raised while the input is read.
+Exception cantOpenInput(const std::string& name);
+// cantOpenFile raised while the result is saved.
+Exception cantOpenResult(const std::string& name);
 
 // Reading the input format (class Scribe).
 
