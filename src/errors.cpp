@@ -49,6 +49,13 @@ Exception malformedHeader(std::size_t line, std::string_view header, std::size_t
                          "' (" + headerFaultText(fault) + ")!");
 }
 
+Exception lineTooLong(std::size_t line, std::size_t bytes) {
+    std::string limit = bytes % (std::size_t{1} << 20) == 0 ? std::to_string(bytes >> 20) + " MiB"
+                                                            : std::to_string(bytes) + " bytes";
+    return Exception("Scribe", "void load(std::string)",
+                     "Line " + std::to_string(line) + " is longer than " + limit + "!");
+}
+
 // Tables, rows, columns and the database.
 
 namespace {

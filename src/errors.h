@@ -35,6 +35,8 @@ enum class HeaderFault {
 // first `shownBytes` bytes and "..." when it is longer.
 Exception malformedHeader(std::size_t line, std::string_view header, std::size_t shownBytes,
                           HeaderFault fault);
+// "Line <line> is longer than <N> MiB!" (or "<N> bytes!"), raised while the input is read.
+Exception lineTooLong(std::size_t line, std::size_t bytes);
 
 // Tables, rows, columns and the database.
 

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -6,11 +7,10 @@
 #include <string>
 
 #include "exception.h"
-#include "memorytuning.h"
-#include "relam/model/database.h"
-#include "relam/files/unfinishedfile.h"
-#include "relam/files/scribe.h"
 #include "relam/expression/solution.h"
+#include "relam/files/scribe.h"
+#include "relam/files/unfinishedfile.h"
+#include "relam/model/database.h"
 #include "safepointer.h"
 
 namespace {
@@ -28,9 +28,27 @@ void pause() {
 #endif
 }
 
+// The memory a run needs before it can allocate and fail safely: far more than the buffers of
+// the six standard streams (three of BUFSIZ chars, three of BUFSIZ wide chars) and the C++
+// library's reserve for raising exceptions.
+constexpr std::size_t kSpareBytes = std::size_t{1} << 20;
+
 // The report of a failed run: the four report lines and an empty line.
 void report(const Exception& e) {
     std::cout << e << std::endl;
+}
+
+// The report of a run that ran out of memory, the same lines as report() would write, made
+// without allocating: building an Exception takes memory, which is what ran out.
+void reportOutOfMemory() noexcept {
+    static const char kText[] =
+        "Your movement has raised an exception!\n"
+        "    Class: System\n"
+        "    Function: int main(int, char**)\n"
+        "    Reason: Out of memory!\n"
+        "\n";
+    std::cout.write(kText, sizeof kText - 1);
+    std::cout.flush();
 }
 
 // One run: reads `input`, evaluates its expression and writes the result to `output` (empty
@@ -58,7 +76,7 @@ int run(const std::string& input, const std::string& output) {
         report(e);
         status = 1;
     } catch (const std::bad_alloc&) {
-        report(Exception("System", "int main(int, char**)", "Out of memory!"));
+        reportOutOfMemory();
         status = 1;
     } catch (const std::exception& e) {
         report(Exception("System", "int main(int, char**)", e.what()));
@@ -71,15 +89,8 @@ int run(const std::string& input, const std::string& output) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tuneMemory(argv);
-    // relam never mixes C and C++ output, and unsynchronised streams write a large result to
-    // standard output much faster.
-    std::ios::sync_with_stdio(false);
-    // A run ended by a signal leaves no temporary file behind, and a result too large for the
-    // file size limit is reported instead of ending the process.
-    relam::removeUnfinishedFileOnSignals();
-
-    if (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help")) {
+    // The usage needs no memory of its own.
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
         help();
         pause();
         return 0;
@@ -89,7 +100,30 @@ int main(int argc, char** argv) {
         pause();
         return 2;
     }
-    int status = run(argv[1], argv[2]);
-    pause();
-    return status;
+    // Raising std::bad_alloc takes memory too, from a reserve that the C++ library sets aside
+    // at start-up where it can: with less memory than this to spare, the reserve may be missing
+    // and a run could not even report that it ran out.
+    void* spare = std::malloc(kSpareBytes);
+    if (spare == nullptr) {
+        reportOutOfMemory();
+        return 1;
+    }
+    std::free(spare);
+    // relam never mixes C and C++ output, and unsynchronised streams write a large result to
+    // standard output much faster. The switch drops the streams' buffers before it allocates
+    // their new ones, which the check above leaves room for.
+    std::ios::sync_with_stdio(false);
+    // A run ended by a signal leaves no temporary file behind, and a result too large for the
+    // file size limit is reported instead of ending the process.
+    relam::removeUnfinishedFileOnSignals();
+    try {
+        int status = run(argv[1], argv[2]);
+        pause();
+        return status;
+    } catch (const std::bad_alloc&) {
+        // Out of memory where run() catches nothing: copying the file names, or building the
+        // report of another failure.
+        reportOutOfMemory();
+        return 1;
+    }
 }

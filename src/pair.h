@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <functional>
 #include <utility>
 
 // A record of two values. As a schema entry, `first` is the attribute's type and `second` its
@@ -16,12 +14,6 @@ class Pair {
 
     bool operator==(const Pair& p) const { return first == p.first && second == p.second; }
     bool operator!=(const Pair& p) const { return !(*this == p); }
-
-    // Hash consistent with operator==.
-    std::size_t hash() const {
-        std::size_t h = std::hash<F>()(first);
-        return h ^ (std::hash<S>()(second) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
-    }
 
   private:
     F first;

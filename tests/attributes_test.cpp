@@ -31,7 +31,7 @@ TEST(PairTest, ComparesBothFields) {
     EXPECT_TRUE(a == Attribute("int", "a"));
     EXPECT_TRUE(a != Attribute("string", "a"));
     EXPECT_TRUE(a != Attribute("int", "b"));
-    EXPECT_EQ(a.hash(), Attribute("int", "a").hash());
+    EXPECT_EQ(relam::AttributeHash()(a), relam::AttributeHash()(Attribute("int", "a")));
 }
 
 TEST(AttributesTest, KeepsEntriesInOrder) {

@@ -64,6 +64,37 @@ TEST(TableTest, RefusesRowsOfTheWrongWidth) {
     EXPECT_EQ(t.getRowNumber(), 0);
 }
 
+// A load appends rows unchecked across several chunks and hands the table out without its
+// repeats, each row where it first came, as a set like any other.
+TEST(TableTest, LoaderDropsRepeatsWhenItFinishes) {
+    Table::Loader loader("R", abSchema());
+    loader.reserve(10);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 60000; ++i) {
+        int key = i % 1000 < 500 ? i : i % 500;  // the second half of each thousand repeats
+        std::vector<Data> row = {Data(std::to_string(key)), Data("b")};
+        loader.append(row);
+        if (key == i) expected.push_back(std::to_string(i) + "|b");
+    }
+    Table t = loader.finish();
+    EXPECT_EQ(t.getName(), "R");
+    EXPECT_EQ(rowsOf(t), expected);
+    t.setRow(makeRow({"0", "b"}));
+    EXPECT_EQ(t.getRowNumber(), static_cast<int>(expected.size()));
+}
+
+TEST(TableTest, LoaderRefusesRowsOfTheWrongWidth) {
+    Table::Loader loader("R", abSchema());
+    std::vector<Data> good = {Data("1"), Data("x")};
+    loader.append(good);
+    for (std::size_t width : {0, 1, 3}) {
+        std::vector<Data> bad(width, Data("1"));
+        expectRaises([&] { loader.append(bad); }, "Table", "void setRow(Row&)",
+                     "This row cant be part of this table!");
+    }
+    EXPECT_EQ(rowsOf(loader.finish()), std::vector<std::string>({"1|x"}));
+}
+
 TEST(TableTest, ReadsRowsAndValuesByPositionAndName) {
     Table t("R",
             Attributes({Attribute("int", "a"), Attribute("string", "b"), Attribute("real", "a")}));

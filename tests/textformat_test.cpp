@@ -300,11 +300,12 @@ TEST(TextFormat, RowOfTheWrongWidthStopsReadingAndKeepsEarlierBlocks) {
     }
 }
 
-// A stream that gives a text and then "y" lines for ever, as `yes` does, counting the bytes it
-// gave.
+// A stream that gives a text and then `filler` for ever ("y" lines, as `yes` does, unless told
+// otherwise), counting the bytes it gave.
 class EndlessBuffer : public std::streambuf {
   public:
-    explicit EndlessBuffer(std::string start) : start(std::move(start)) {}
+    explicit EndlessBuffer(std::string start, std::string filler = "y\n")
+        : start(std::move(start)), filler(std::move(filler)) {}
     std::size_t given() const { return total; }
 
   protected:
@@ -313,7 +314,7 @@ class EndlessBuffer : public std::streambuf {
             chunk = start;
         } else {
             chunk.clear();
-            for (int i = 0; i < 4096; ++i) chunk += "y\n";
+            while (chunk.size() < 8192) chunk += filler;
         }
         total += chunk.size();
         setg(&chunk[0], &chunk[0], &chunk[0] + chunk.size());
@@ -322,6 +323,7 @@ class EndlessBuffer : public std::streambuf {
 
   private:
     std::string start;
+    std::string filler;
     std::string chunk;
     std::size_t total = 0;
 };
@@ -343,6 +345,39 @@ TEST(TextFormat, AnErrorStopsTheReadOfAnInputThatNeverEnds) {
             EXPECT_LT(endless.given(), 2 * blockBytes + 2 * 8192) << show(start);
         }
     }
+}
+
+// A line that never ends (/dev/zero has no line feed) ends in a report once it is longer than
+// the longest line, however it is read; so does a long line of a text held whole.
+TEST(TextFormat, ALineLongerThanTheLongestLineIsReported) {
+    struct Case {
+        const char* start;
+        const char* filler;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"", "z", "Line 1 is longer than 64 bytes!"},
+        {"e\n\nA(x t)\n1\n", "2", "Line 5 is longer than 64 bytes!"},
+        {"e\n\n", "(", "Line 3 is longer than 64 bytes!"},  // a header's name read up to "("
+    };
+    for (const Case& c : cases) {
+        for (std::size_t blockBytes : {std::size_t{7}, std::size_t{1} << 16}) {
+            EndlessBuffer endless(c.start, c.filler);
+            std::istream input(&endless);
+            TextCursor cursor(input, blockBytes);
+            cursor.setLongestLine(64);
+            Database db;
+            expectRaises([&] { relam::readInput(cursor, db); }, "Scribe", "void load(std::string)",
+                         c.reason);
+            EXPECT_LT(endless.given(), 4 * blockBytes + 2 * 8192) << show(c.start);
+        }
+    }
+    std::string whole = "e\n\nA(x t)\n" + std::string(65, 'v') + "\n";
+    TextCursor cursor(whole);
+    cursor.setLongestLine(64);
+    Database db;
+    expectRaises([&] { relam::readInput(cursor, db); }, "Scribe", "void load(std::string)",
+                 "Line 4 is longer than 64 bytes!");
 }
 
 // Values longer than a value holds point into the blocks they were read from, which must stay

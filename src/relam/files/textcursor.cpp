@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "errors.h"
 #include "relam/model/textarena.h"
 
 namespace relam {
@@ -16,6 +17,7 @@ bool TextCursor::readUpTo(char delimiter, std::string_view& target) {
     for (;;) {
         std::size_t end = text.find(delimiter, from);
         if (end != std::string_view::npos) {
+            if (end - position > longestLine) throw errors::lineTooLong(lineNumber(), longestLine);
             target = text.substr(position, end - position);
             position = end + 1;
             found = true;
@@ -88,6 +90,7 @@ std::size_t TextCursor::drain() {
 bool TextCursor::more() {
     if (input == nullptr || !*input) return false;
     std::size_t kept = text.size() - position;
+    if (kept > longestLine) throw errors::lineTooLong(lineNumber(), longestLine);
     // A line longer than a block doubles the next read, so that its bytes are moved a bounded
     // number of times.
     std::size_t want = std::max(blockBytes, kept);

@@ -20,9 +20,13 @@ namespace relam {
 // given), and each block is adopted by the text arena, so that values cut from it point into it;
 // the arena keeps only the blocks that values use. A piece that a read returns stays valid across
 // the next read (or skipLineEnds()), however many blocks it moves on, but not across two.
+//
+// No line (nor any other delimited piece) may be longer than kLongestLine bytes: an input that
+// never ends, such as /dev/zero, must end in a report rather than fill the memory.
 class TextCursor {
   public:
     static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+    static constexpr std::size_t kLongestLine = std::size_t{256} << 20;
 
     explicit TextCursor(std::string_view text) : text(text) {}
     TextCursor(std::istream& input, std::ostream& copy, std::size_t blockBytes = kBlockBytes)
@@ -42,8 +46,12 @@ class TextCursor {
     // Steps over `prefix` when the unread text starts with it; returns whether it did.
     bool skip(std::string_view prefix);
 
-    // Returns whether the read stopped at the delimiter.
+    // Returns whether the read stopped at the delimiter. Raises "Line N is longer than ..."
+    // when the piece would be longer than the longest line.
     bool readUpTo(char delimiter, std::string_view& target);
+
+    // Lowers the longest line, for tests.
+    void setLongestLine(std::size_t bytes) { longestLine = bytes; }
 
     // A line up to its line feed, without the carriage return of a Windows line end.
     void readLine(std::string_view& target) {
@@ -93,6 +101,7 @@ class TextCursor {
     std::size_t blockBytes = kBlockBytes;
     std::size_t readSoFar = 0;
     std::size_t lineFeeds = 0;
+    std::size_t longestLine = kLongestLine;
     std::shared_ptr<const std::string> current;
     std::shared_ptr<const std::string> previous;  // where the pieces read last may point
 };

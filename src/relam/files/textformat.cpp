@@ -44,25 +44,19 @@ std::string readInput(TextCursor& in, Database& db) {
     while (in.skipLineEnds()) {
         std::size_t headerLine = in.lineNumber();
         in.readLine(line);
-        Table t = readHeader(line, headerLine);
+        Table header = readHeader(line, headerLine);
+        Table::Loader t(header.getName(), header.schema());
         if (!in.exhausted()) {
-            t.reserveRows(
-                static_cast<int>(std::min<std::size_t>(in.linesBeforeEmptyLine(), INT_MAX)), false);
+            t.reserve(static_cast<int>(std::min<std::size_t>(in.linesBeforeEmptyLine(), INT_MAX)));
         }
-        std::size_t width = static_cast<std::size_t>(t.getColumnNumber());
         while (!in.exhausted()) {
             in.readLine(line);
             if (line.empty()) break;
             readRow(line, row);
-            if (row.size() != width) t.setRow(Row(row));  // raises the table's width error
-            t.appendRowMoving(row.data());
+            t.append(row);  // raises the table's width error
         }
         // Repeated rows are dropped once the block is read, with one index of the right size.
-        // Most operators never search their operands and those that do rebuild it, so its
-        // memory goes to what they build instead.
-        t.removeRepeatedRows();
-        t.dropIndex();
-        db.addTable(t);
+        db.addTable(t.finish());
     }
     return expression;
 }

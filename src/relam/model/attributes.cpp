@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "relam/model/keyedhash.h"
+
 namespace relam {
 
 namespace {
@@ -28,7 +30,10 @@ class EntrySet {
 }  // namespace
 
 std::size_t AttributeHash::operator()(const Attribute& a) const {
-    return a.hash();
+    KeyedHasher hasher(hashKey());
+    hasher.writeWord(hashText(a.getFirst()));
+    hasher.writeWord(hashText(a.getSecond()));
+    return static_cast<std::size_t>(hasher.finish());
 }
 
 Attributes::Attributes(const std::list<Attribute>& l) : attributes(l.begin(), l.end()) {}

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <initializer_list>
 #include <list>
 #include <ostream>
@@ -14,7 +13,8 @@ namespace relam {
 // A schema entry: first is the attribute's type, second its name.
 using Attribute = Pair<std::string, std::string>;
 
-// Hashes schema entries for the standard unordered containers.
+// Hashes schema entries for the standard unordered containers, keyed as names are (see
+// keyedhash.h): an input chooses them.
 struct AttributeHash {
     std::size_t operator()(const Attribute& a) const;
 };

@@ -1,22 +1,13 @@
 #include "relam/model/data.h"
 
-#include <functional>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
 
+#include "relam/model/keyedhash.h"
+#include "relam/model/rowhash.h"
+
 namespace relam {
-
-namespace {
-
-std::uint64_t hashText(std::string_view text) {
-    std::uint64_t h = std::hash<std::string_view>()(text);
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    return h ^ (h >> 32);
-}
-
-}  // namespace
 
 Data Data::fromText(std::string_view s) {
     if (s.size() > std::numeric_limits<std::uint32_t>::max()) {
@@ -47,26 +38,20 @@ Data Data::fromText(std::string_view s) {
 }
 
 std::size_t Data::hash() const {
-    std::uint64_t h;
-    if (tag & s_type) {
-        std::string_view text = textValue();
-        if (isStored()) {
-            h = hashText(text);
-        } else {
-            // The bytes themselves: the row hash that takes this mixes them.
-            std::memcpy(&h, head.s_inline, sizeof h);
-        }
-        std::uint64_t length = text.size();
-        return static_cast<std::size_t>(h ^ (length << 56) ^ length);
-    }
+    return static_cast<std::size_t>(hashRow(this, 1));
+}
+
+Data::HashInput Data::otherHashInput() const {
+    // Codes 1 to kInlineText + 1 are the short texts, by length.
+    if (tag & s_type) return HashInput{hashText(textValue()), kInlineText + 2};
     // +0.0 and -0.0 compare equal, so they must hash alike.
     float f = head.number.f_val == 0.0f ? 0.0f : head.number.f_val;
     std::uint32_t fbits;
     std::memcpy(&fbits, &f, sizeof fbits);
-    h = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(head.number.i_val)) << 32) ^ fbits;
-    h ^= (tag + 1) * 0x9e3779b97f4a7c15ULL;
-    h ^= h >> 29;
-    return static_cast<std::size_t>(h);
+    std::uint64_t word =
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(head.number.i_val)) << 32) | fbits;
+    // The kind flags and the boolean value; a text's length is 0 for the other kinds.
+    return HashInput{word, static_cast<std::uint8_t>(kInlineText + 3 + tag)};
 }
 
 void Data::appendOtherTo(std::string& out) const {

@@ -48,8 +48,28 @@ class Data {
     }
     bool operator!=(const Data& d) const { return !(*this == d); }
 
-    // A hash consistent with operator==.
+    // A keyed hash (see keyedhash.h) consistent with operator==.
     std::size_t hash() const;
+
+    // What a keyed hash takes of a value: `word` holds the bytes of a short text, the keyed
+    // hash of a longer one, or a number's bits; `code`, the kind and a short text's length.
+    // Equal values give equal inputs, and unequal ones unequal inputs, but for two long texts
+    // whose keyed hashes collide, which takes knowing the key. So a keyed hash of the inputs of
+    // a row's values tells rows apart as well as a keyed hash of the values themselves.
+    struct HashInput {
+        std::uint64_t word;
+        std::uint8_t code;
+    };
+    HashInput hashInput() const {
+        // Rows are nearly all short texts; they take the short way.
+        std::uint32_t length = tag >> kLengthShift;
+        if ((tag & s_type) && length <= kInlineText) {
+            std::uint64_t word;
+            std::memcpy(&word, head.s_inline, sizeof word);
+            return HashInput{word, static_cast<std::uint8_t>(1 + length)};
+        }
+        return otherHashInput();
+    }
 
     // The text of a text value; the empty text for every other kind. Valid while this value
     // exists: a short text is held in the value itself.
@@ -76,6 +96,8 @@ class Data {
   private:
     // appendTo() for a value that is not a text.
     void appendOtherTo(std::string& out) const;
+    // hashInput() for a value that is not a short text.
+    HashInput otherHashInput() const;
 
     // The kind flags and the boolean value, as bits of the low byte of `tag`.
     enum Flag : std::uint8_t { s_type = 1, b_type = 2, i_type = 4, f_type = 8, b_val = 16 };

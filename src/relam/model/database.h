@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "relam/model/keyedhash.h"
 #include "relam/model/table.h"
 
 namespace relam {
@@ -36,7 +37,8 @@ class Database {
   private:
     std::string name;
     std::deque<Table> tables;  // a deque keeps references stable as tables are added
-    std::unordered_map<std::string, std::size_t> first;  // name -> position of its first table
+    // name -> position of its first table
+    std::unordered_map<std::string, std::size_t, TextHash> first;
 };
 
 }  // namespace relam

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "relam/model/attributes.h"
+#include "relam/model/keyedhash.h"
 
 namespace relam {
 
@@ -17,7 +18,7 @@ class NameIndex {
     int indexOf(const std::string& name) const;
 
   private:
-    std::unordered_map<std::string, int> first;
+    std::unordered_map<std::string, int, TextHash> first;
 };
 
 }  // namespace relam

@@ -5,14 +5,12 @@
 #include <iterator>
 #include <utility>
 
-#include "relam/model/hashmix.h"
-
 namespace relam {
 
 namespace {
 
 constexpr std::size_t kInitialSlots = 8;
-// About 800 KB of values per chunk: large enough that chunks are few, small enough that a
+// About 200 KB of values per chunk: large enough that chunks are few, small enough that a
 // full chunk is cheap to fill.
 constexpr std::size_t kCellsPerChunk = 16384;
 
@@ -30,15 +28,6 @@ RowStore::RowStore(int width)
       chunkShift(rowsPerChunkShift(width)),
       chunkMask((std::size_t{1} << chunkShift) - 1) {
     resizeIndex(kInitialSlots);
-}
-
-std::uint64_t RowStore::hashValues(const Data* values, int count) {
-    std::uint64_t h = 0x84222325cbf29ce4ULL ^ static_cast<std::uint64_t>(count);
-    for (int i = 0; i < count; ++i) {
-        h = (h ^ values[i].hash()) * 0x100000001b3ULL;
-        h = (h << 29) | (h >> 35);
-    }
-    return mixHash(h);
 }
 
 bool RowStore::equalRow(std::uint32_t stored_row, const Data* values) const {
@@ -59,7 +48,7 @@ std::size_t RowStore::probe(const Data* values, std::uint32_t hash) const {
 
 bool RowStore::contains(const Data* values) const {
     ensureIndex();
-    std::uint32_t hash = static_cast<std::uint32_t>(hashValues(values, columns));
+    std::uint32_t hash = rowHash(values);
     return slots[probe(values, hash)].row != 0;
 }
 
@@ -109,7 +98,7 @@ void RowStore::ensureIndex() const {
     slots.assign(capacity, Slot{0, 0});
     mask = capacity - 1;
     // Stored rows are distinct: each goes to the first free slot of its probe run.
-    lookAhead<false>(
+    eachHashed<false>(
         stored, [this](int r) { return row(r); },
         [this](int r, std::uint32_t hash) {
             if (!dead.empty() && dead[static_cast<std::size_t>(r)]) return;
@@ -119,16 +108,16 @@ void RowStore::ensureIndex() const {
         });
 }
 
-void RowStore::dropIndex() {
+void RowStore::dropIndex() const {
     indexCurrent = false;
-    std::vector<Slot>().swap(slots);
+    Slots().swap(slots);
     mask = kInitialSlots - 1;
 }
 
 template <typename Append>
 bool RowStore::add(const Data* values, Append append) {
     ensureIndex();
-    return addHashed(values, static_cast<std::uint32_t>(hashValues(values, columns)), append);
+    return addHashed(values, rowHash(values), append);
 }
 
 template <typename Append>
@@ -149,7 +138,7 @@ bool RowStore::insert(const Data* values) {
 
 bool RowStore::insertMoving(Data* values) {
     ensureIndex();
-    return insertMovingHashed(values, static_cast<std::uint32_t>(hashValues(values, columns)));
+    return insertMovingHashed(values, rowHash(values));
 }
 
 bool RowStore::insertMovingHashed(Data* values, std::uint32_t hash) {
@@ -173,11 +162,11 @@ void RowStore::appendMoving(Data* values) {
 void RowStore::removeRepeats() {
     std::size_t capacity = kInitialSlots;
     while (static_cast<std::size_t>(size()) * 2 > capacity) capacity *= 2;
-    std::vector<Slot>(capacity, Slot{0, 0}).swap(slots);
+    Slots(capacity, Slot{0, 0}).swap(slots);
     mask = capacity - 1;
     indexCurrent = true;
     // Rows are indexed in order, so a row whose equal is indexed already repeats an earlier one.
-    lookAhead<true>(
+    eachHashed<true>(
         stored, [this](int r) { return row(r); },
         [this](int r, std::uint32_t hash) {
             std::size_t at = static_cast<std::size_t>(r);
@@ -191,12 +180,13 @@ void RowStore::removeRepeats() {
             dead[at] = true;
             ++removed;
         });
+    dropIndex();
     compact();
 }
 
 bool RowStore::erase(const Data* values) {
     ensureIndex();
-    std::uint32_t hash = static_cast<std::uint32_t>(hashValues(values, columns));
+    std::uint32_t hash = rowHash(values);
     std::size_t hole = probe(values, hash);
     if (slots[hole].row == 0) return false;
     if (dead.empty()) dead.assign(static_cast<std::size_t>(stored), false);
@@ -290,7 +280,7 @@ void RowStore::reserve(int rows, bool withIndex) {
 
 void RowStore::resizeIndex(std::size_t capacity) const {
     assert((capacity & (capacity - 1)) == 0);
-    std::vector<Slot> old(capacity, Slot{0, 0});
+    Slots old(capacity, Slot{0, 0});
     old.swap(slots);
     mask = capacity - 1;
     for (const Slot& slot : old) {

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "relam/model/data.h"
+#include "relam/model/largeblocks.h"
+#include "relam/model/lookahead.h"
 #include "relam/model/prefetch.h"
+#include "relam/model/rowhash.h"
 
 namespace relam {
 
@@ -58,7 +61,9 @@ class RowStore {
     bool contains(const Data* values) const;
     // Calls found(i, contains(rowAt(i))) for i = 0, 1, ..., count - 1, in that order. The
     // lookups of the next rows are started ahead, so that a store larger than the caches costs
-    // little more per row than a small one.
+    // little more per row than a small one. An index this call has to build is freed when it
+    // returns: such a batch is an operator's one look at a table, and the memory is better
+    // spent on its result.
     template <typename RowAt, typename Found>
     void containsEach(int count, RowAt rowAt, Found found) const;
     // Appends the width() values at `values`, moving them, without looking for an equal row:
@@ -66,7 +71,7 @@ class RowStore {
     // nothing else may use it.
     void appendMoving(Data* values);
     // Removes every row equal to an earlier one, keeping the order of the others: the store is a
-    // set again. Builds the index once, at the size the rows need.
+    // set again. Builds an index at the size the rows need, and frees it at the end.
     void removeRepeats();
     // Removes the stored row equal to the values, if any; returns whether there was one.
     bool erase(const Data* values);
@@ -83,23 +88,21 @@ class RowStore {
             if (dead.empty() || !dead[static_cast<std::size_t>(r)]) visit(row(r));
         }
     }
-    // Frees the index; the next operation that needs it rebuilds it.
-    void dropIndex();
     // Makes room for `rows` rows in all, and in the index unless `withIndex` is false.
     void reserve(int rows, bool withIndex = true);
 
-    static std::uint64_t hashValues(const Data* values, int count);
-
   private:
-    using Chunk = std::vector<Data>;
+    using Chunk = std::vector<Data, LargeBlockAllocator<Data>>;
     struct Slot {
         std::uint32_t row;   // stored row + 1, or 0 for a free slot
         std::uint32_t hash;  // low half of the row's hash
     };
+    using Slots = std::vector<Slot, LargeBlockAllocator<Slot>>;
 
-    // How far ahead the batched operations start their lookups.
-    static constexpr int kAhead = 16;
-
+    // The low half of the hash of the width() values at `values`.
+    std::uint32_t rowHash(const Data* values) const {
+        return static_cast<std::uint32_t>(hashRow(values, columns));
+    }
     std::size_t home(std::uint32_t hash) const { return hash & mask; }
     // Starts loading the home slot of `hash`.
     void prefetchHome(std::uint32_t hash) const { prefetch(&slots[home(hash)]); }
@@ -116,12 +119,10 @@ class RowStore {
         while (slots[i].row != 0 && slots[i].hash != hash) i = (i + 1) & mask;
         return slots[i].row;
     }
-    // Runs visit(i, hash of rowAt(i)) for i = 0, 1, ..., count - 1, in that order, having asked
-    // for each row's home slot kAhead rows early and, `withCandidates`, for the row a lookup
-    // will compare it with half as early. Changes to the index on the way make some of these
-    // hints miss, never a row.
+    // lookAhead() over the rows rowAt(0), ..., rowAt(count - 1): each row's home slot is asked
+    // for early and, `withCandidates`, the row a lookup will compare it with half as early.
     template <bool withCandidates, typename RowAt, typename Visit>
-    void lookAhead(int count, RowAt rowAt, Visit visit) const;
+    void eachHashed(int count, RowAt rowAt, Visit visit) const;
     // Stores the values at `values`, whose hash is `hash`, moving them; returns whether they
     // were new.
     bool insertMovingHashed(Data* values, std::uint32_t hash);
@@ -132,6 +133,8 @@ class RowStore {
     bool add(const Data* values, Append append);
     template <typename Append>
     bool addHashed(const Data* values, std::uint32_t hash, Append append);
+    // Frees the index; the next operation that needs it rebuilds it.
+    void dropIndex() const;
     // The chunk the next row goes to, made this store's own.
     Chunk& chunkForNextRow();
     void resizeIndex(std::size_t capacity) const;
@@ -148,33 +151,28 @@ class RowStore {
     std::vector<bool> dead;  // per stored row; empty until the first removal
     // The index is a cache of the rows, rebuilt on demand, so it may change under const.
     mutable bool indexCurrent = true;
-    mutable std::vector<Slot> slots;
+    mutable Slots slots;
     mutable std::size_t mask = 0;
 };
 
 template <bool withCandidates, typename RowAt, typename Visit>
-void RowStore::lookAhead(int count, RowAt rowAt, Visit visit) const {
-    // The hashes of rows i .. i + kAhead - 1, by i modulo kAhead.
-    std::uint32_t hashes[kAhead];
-    auto start = [&](int i) {
-        hashes[i % kAhead] = static_cast<std::uint32_t>(hashValues(rowAt(i), columns));
-        prefetchHome(hashes[i % kAhead]);
+void RowStore::eachHashed(int count, RowAt rowAt, Visit visit) const {
+    auto home = [this](std::uint32_t hash) { prefetchHome(hash); };
+    auto candidate = [this](std::uint32_t hash) {
+        if (withCandidates) prefetchCandidate(hash);
     };
-    for (int i = 0; i < count && i < kAhead; ++i) start(i);
-    for (int i = 0; i < count; ++i) {
-        if (withCandidates && i + kAhead / 2 < count)
-            prefetchCandidate(hashes[(i + kAhead / 2) % kAhead]);
-        visit(i, hashes[i % kAhead]);
-        if (i + kAhead < count) start(i + kAhead);
-    }
+    lookAhead(
+        count, [&](int i) { return rowHash(rowAt(i)); }, home, candidate, NoHint(), visit);
 }
 
 template <typename RowAt, typename Found>
 void RowStore::containsEach(int count, RowAt rowAt, Found found) const {
+    bool built = !indexCurrent;
     ensureIndex();
-    lookAhead<true>(count, rowAt, [&](int i, std::uint32_t hash) {
+    eachHashed<true>(count, rowAt, [&](int i, std::uint32_t hash) {
         found(i, slots[probe(rowAt(i), hash)].row != 0);
     });
+    if (built) dropIndex();
 }
 
 }  // namespace relam

@@ -13,9 +13,7 @@ RowStore& Table::ownRows() {
 }
 
 void Table::setRow(const Row& r) {
-    if (r.getSize() != getColumnNumber()) {
-        throw errors::rowWidthMismatch();
-    }
+    if (r.getSize() != getColumnNumber()) throw errors::rowWidthMismatch();
     addRow(r.values().data());
 }
 
@@ -66,8 +64,18 @@ void Table::shareRowsAt(const Table& source, const std::vector<int>& kept) {
     rows->keepOnly(kept);
 }
 
-void Table::reserveRows(int count, bool withIndex) {
-    ownRows().reserve(count, withIndex);
+void Table::reserveRows(int count) {
+    ownRows().reserve(count, false);
+}
+
+void Table::Loader::append(std::vector<Data>& row) {
+    if (row.size() != static_cast<std::size_t>(width())) throw errors::rowWidthMismatch();
+    table.ownRows().appendMoving(row.data());
+}
+
+Table Table::Loader::finish() {
+    table.ownRows().removeRepeats();
+    return std::move(table);
 }
 
 std::ostream& operator<<(std::ostream& o, const Table& t) {

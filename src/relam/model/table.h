@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "exception.h"
 #include "relam/model/attributes.h"
 #include "relam/model/row.h"
 #include "relam/model/rowstore.h"
@@ -48,29 +49,23 @@ class Table {
     void addDistinctRow(const Data* values) { ownRows().appendDistinct(values); }
     bool containsRow(const Data* values) const { return rows->contains(values); }
     // Calls found(i, containsRow(rowAt(i))) for i = 0, 1, ..., count - 1, in that order, with
-    // the lookups overlapped: the way to test many rows against a large table.
+    // the lookups overlapped: the way to test many rows against a large table. An index built
+    // for the lookups is freed when they end.
     template <typename RowAt, typename Found>
     void containsEach(int count, RowAt rowAt, Found found) const {
         rows->containsEach(count, rowAt, found);
     }
-    // Appends a row of getColumnNumber() values at `values`, moving them, without looking for
-    // an equal row: the fast way to fill a new table. Until removeRepeatedRows() the table may
-    // hold equal rows, and nothing else may use it.
-    void appendRowMoving(Data* values) { ownRows().appendMoving(values); }
-    // Removes every row equal to an earlier one; the others keep their order.
-    void removeRepeatedRows() { ownRows().removeRepeats(); }
     // The values of row i, in schema order; requires 0 <= i < getRowNumber(). Valid until the
     // table's rows change.
     const Data* rowValues(int i) const;
-    // Frees the hash index over the rows, which is a cache: the next lookup or addition
-    // rebuilds it. Copies that share the rows lose it too.
-    void dropIndex() { rows->dropIndex(); }
     // Makes this table's rows those of `source` at the ascending positions `kept`, in that
     // order, sharing their storage with `source` instead of copying them. `source` must be as
     // wide as this table.
     void shareRowsAt(const Table& source, const std::vector<int>& kept);
-    // Makes room for `count` rows; `withIndex` false for rows added by addDistinctRow.
-    void reserveRows(int count, bool withIndex = true);
+    // Makes room for `count` rows added by addDistinctRow (the index is not sized for them).
+    void reserveRows(int count);
+
+    class Loader;
 
     // Heading line, one line per row, and an empty line.
     friend std::ostream& operator<<(std::ostream& o, const Table& t);
@@ -82,6 +77,26 @@ class Table {
     std::string name;
     Attributes attributes;
     std::shared_ptr<RowStore> rows;
+};
+
+// The fast way to fill a new table: rows are appended without looking for equal ones, and the
+// repeats are removed, the first of each kept, when the load is finished. The table is handed
+// out only then, so that nothing sees it holding repeats.
+class Table::Loader {
+  public:
+    Loader(std::string name, const Attributes& schema) : table(std::move(name), schema) {}
+
+    int width() const { return table.getColumnNumber(); }
+    // Makes room for `count` rows.
+    void reserve(int count) { table.reserveRows(count); }
+    // Appends the row, moving its values out; raises setRow()'s width error when the row is
+    // not as wide as the table.
+    void append(std::vector<Data>& row);
+    // The table, without repeats. Ends the load: the loader is not used after.
+    Table finish();
+
+  private:
+    Table table;
 };
 
 }  // namespace relam

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "relam/model/largeblocks.h"
+
 namespace relam {
 
 namespace {
@@ -14,10 +16,29 @@ namespace {
 // of the many runs a test or fuzzing process makes, each ending with the release) does not map
 // and touch a whole large block.
 constexpr std::size_t kFirstBlockSize = std::size_t{1} << 14;
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+// One huge page (largeblocks.h).
+constexpr std::size_t kBlockSize = std::size_t{2} << 20;
+
+// A block of the arena's own, returned when the arena lets go of it.
+class Block {
+  public:
+    explicit Block(std::size_t size)
+        : bytes(static_cast<char*>(allocateLargeBlock(size))), size(size) {}
+    Block(Block&& other) noexcept : bytes(other.bytes), size(other.size) { other.bytes = nullptr; }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    Block& operator=(Block&&) = delete;
+    ~Block() { freeLargeBlock(bytes, size); }
+
+    char* get() const { return bytes; }
+
+  private:
+    char* bytes;
+    std::size_t size;
+};
 
 struct Blocks {
-    std::vector<std::unique_ptr<char[]>> blocks;
+    std::vector<Block> blocks;
     struct Adopted {
         std::shared_ptr<const std::string> text;
         bool used;  // a piece of it was stored
@@ -70,14 +91,14 @@ const char* TextArena::store(std::string_view text) {
     char* at;
     if (size > kBlockSize / 8) {
         // A long text gets a block of its own, so that it wastes no room in the shared ones.
-        a.blocks.emplace_back(new char[size]);
+        a.blocks.emplace_back(size);
         at = a.blocks.back().get();
         a.held += size;
     } else {
         if (a.left < size) {
             std::size_t block = std::max(a.nextBlockSize, size);
             a.nextBlockSize = std::min(a.nextBlockSize * 2, kBlockSize);
-            a.blocks.emplace_back(new char[block]);
+            a.blocks.emplace_back(block);
             a.next = a.blocks.back().get();
             a.left = block;
             a.held += block;

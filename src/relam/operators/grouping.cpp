@@ -264,7 +264,7 @@ Table group(const Table& t, std::string parameter, bool l) {
         entries.emplace_back(accumulators[a]->type(), grouping.aggregates[a].name);
     Table result(l ? callName(heads::kGroup, t.getName(), parameter) : t.getName(),
                  Attributes(std::move(entries)));
-    result.reserveRows(groups, false);
+    result.reserveRows(groups);
     std::vector<Data> row(keyPositions.size() + accumulators.size());
     for (int g = 0; g < groups; ++g) {
         if (index) {

@@ -3,7 +3,7 @@
 #include <cassert>
 #include <utility>
 
-#include "relam/model/hashmix.h"
+#include "relam/model/rowhash.h"
 
 namespace relam {
 
@@ -22,7 +22,7 @@ KeyIndex::KeyIndex(const Table& table, std::vector<int> positions)
     // index is used.
     std::vector<int> keyLast;
 
-    pipeline(
+    eachHashed(
         rows, [&table](int r) { return table.rowValues(r); }, this->positions,
         [&](int row, std::uint32_t hash) {
             std::size_t r = static_cast<std::size_t>(row);
@@ -42,12 +42,9 @@ KeyIndex::KeyIndex(const Table& table, std::vector<int> positions)
 }
 
 std::uint32_t KeyIndex::hashAt(const Data* values, const std::vector<int>& at) {
-    std::uint64_t h = 0x84222325cbf29ce4ULL ^ static_cast<std::uint64_t>(at.size());
-    for (int p : at) {
-        h = (h ^ values[p].hash()) * 0x100000001b3ULL;
-        h = (h << 29) | (h >> 35);
-    }
-    return static_cast<std::uint32_t>(mixHash(h));
+    return static_cast<std::uint32_t>(
+        hashRow(static_cast<int>(at.size()),
+                [&](int i) -> const Data& { return values[at[static_cast<std::size_t>(i)]]; }));
 }
 
 bool KeyIndex::keyEquals(int key, const Data* values, const std::vector<int>& at) const {

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "relam/model/data.h"
+#include "relam/model/largeblocks.h"
+#include "relam/model/lookahead.h"
 #include "relam/model/prefetch.h"
 #include "relam/model/table.h"
 
@@ -39,9 +41,6 @@ class KeyIndex {
         std::uint32_t key;   // key + 1, or 0 for a free slot
         std::uint32_t hash;  // low half of the key's hash
     };
-    // How far ahead findEach() and the constructor start their lookups: a slot is asked for
-    // kAhead rows early, the key's first row number half as early, the row itself a quarter.
-    static constexpr int kAhead = 16;
 
     static std::uint32_t hashAt(const Data* values, const std::vector<int>& at);
     bool keyEquals(int key, const Data* values, const std::vector<int>& at) const;
@@ -69,42 +68,34 @@ class KeyIndex {
             prefetch(table.rowValues(row), sizeof(Data) * static_cast<std::size_t>(width));
         prefetch(&rowNext[static_cast<std::size_t>(row)]);
     }
-    // Runs visit(i, hash of rowAt(i) at `at`) for i = 0 .. count - 1 with the steps above
-    // started ahead of it.
+    // lookAhead() over the keys of rowAt(0), ..., rowAt(count - 1) at `at`, with the three
+    // steps above: the slot, the key's first row number, the row itself.
     template <typename RowAt, typename Visit>
-    void pipeline(int count, RowAt rowAt, const std::vector<int>& at, Visit visit) const;
+    void eachHashed(int count, RowAt rowAt, const std::vector<int>& at, Visit visit) const;
 
     const Table& table;
     int width;
     std::vector<int> positions;
-    std::vector<int> rowKey;
-    std::vector<int> rowNext;
-    std::vector<int> keyFirst;
-    std::vector<Slot> slots;
+    using Numbers = std::vector<int, LargeBlockAllocator<int>>;
+    Numbers rowKey;
+    Numbers rowNext;
+    Numbers keyFirst;
+    std::vector<Slot, LargeBlockAllocator<Slot>> slots;
     std::size_t mask = 0;
 };
 
 template <typename RowAt, typename Visit>
-void KeyIndex::pipeline(int count, RowAt rowAt, const std::vector<int>& at, Visit visit) const {
-    // The hashes of rows i .. i + kAhead - 1, by i modulo kAhead.
-    std::uint32_t hashes[kAhead];
-    auto hashOf = [&hashes](int i) { return hashes[i % kAhead]; };
-    auto start = [&](int i) {
-        hashes[i % kAhead] = hashAt(rowAt(i), at);
-        prefetchSlot(hashOf(i));
-    };
-    for (int i = 0; i < count && i < kAhead; ++i) start(i);
-    for (int i = 0; i < count; ++i) {
-        if (i + kAhead / 2 < count) prefetchFirstRowNumber(hashOf(i + kAhead / 2));
-        if (i + kAhead / 4 < count) prefetchFirstRow(hashOf(i + kAhead / 4));
-        visit(i, hashOf(i));
-        if (i + kAhead < count) start(i + kAhead);
-    }
+void KeyIndex::eachHashed(int count, RowAt rowAt, const std::vector<int>& at, Visit visit) const {
+    lookAhead(
+        count, [&](int i) { return hashAt(rowAt(i), at); },
+        [this](std::uint32_t hash) { prefetchSlot(hash); },
+        [this](std::uint32_t hash) { prefetchFirstRowNumber(hash); },
+        [this](std::uint32_t hash) { prefetchFirstRow(hash); }, visit);
 }
 
 template <typename RowAt, typename Found>
 void KeyIndex::findEach(int count, RowAt rowAt, const std::vector<int>& at, Found found) const {
-    pipeline(count, rowAt, at, [&](int i, std::uint32_t hash) {
+    eachHashed(count, rowAt, at, [&](int i, std::uint32_t hash) {
         found(i, static_cast<int>(slots[slotFor(rowAt(i), at, hash)].key) - 1);
     });
 }

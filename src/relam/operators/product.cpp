@@ -14,7 +14,7 @@ Table product(const Table& t1, const Table& t2, bool l) {
     long long rows = static_cast<long long>(t1.getRowNumber()) * t2.getRowNumber();
     // A table counts its rows in an int; a product past that could never be held in memory.
     if (rows > INT_MAX) throw errors::productTooLarge();
-    result.reserveRows(static_cast<int>(rows), false);
+    result.reserveRows(static_cast<int>(rows));
     addCombinations(t1, t2, result, [](const Data*) { return true; });
     return result;
 }

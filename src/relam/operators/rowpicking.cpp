@@ -11,7 +11,7 @@ Table rowsAt(const Table& source, const std::vector<int>& kept, std::string name
         result.shareRowsAt(source, kept);
         return result;
     }
-    result.reserveRows(static_cast<int>(kept.size()), false);
+    result.reserveRows(static_cast<int>(kept.size()));
     for (int i : kept) result.addDistinctRow(source.rowValues(i));
     return result;
 }

@@ -23,7 +23,6 @@ Table filterByMembership(const Table& t1, const Table& t2, bool wanted, std::str
         [&kept, wanted](int i, bool contained) {
             if (contained == wanted) kept.push_back(i);
         });
-    probed.dropIndex();
     return rowsAt(t1, kept, std::move(name), t1.schema());
 }
 
@@ -42,7 +41,6 @@ Table uni(const Table& t1, const Table& t2, bool l) {
         [&missing](int j, bool contained) {
             if (!contained) missing.push_back(j);
         });
-    result.dropIndex();
     for (int j : missing) result.addDistinctRow(t2.rowValues(j));
     return result;
 }

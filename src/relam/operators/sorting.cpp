@@ -205,7 +205,7 @@ Table sort(const Table& t, std::string parameter, bool) {
 
     // The rows are t's, so they are distinct already.
     Table result(t.getName(), t.schema());
-    result.reserveRows(n, false);
+    result.reserveRows(n);
     for (const SortItem& item : items) result.addDistinctRow(t.rowValues(item.row));
     return result;
 }
