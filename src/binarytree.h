@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "exception.h"
+#include "errors.h"
 
 // A generic binary tree of heap nodes with parent links, a per-node ban on new children, and
 // post-order visitors. Walks use an explicit stack, so a tree may be as deep as memory allows.
@@ -57,21 +57,15 @@ class Node {
     // Attaches l as the left child; raises "Left child allready exist!" when there is one, and
     // "The node is streille!" when this node is sterile. The existing child is checked first.
     void setLeftChild(Node* l) {
-        if (lchild != nullptr)
-            throw Exception("Node<Type>", "void setLeftChild(Node*)", "Left child allready exist!");
-        if (sterile)
-            throw Exception("Node<Type>", "void setLeftChild(Node*)", "The node is streille!");
+        if (lchild != nullptr) throw errors::leftChildExists();
+        if (sterile) throw errors::sterileNodeLeft();
         lchild = l;
     }
 
     // The same as setLeftChild, on the right side.
     void setRightChild(Node* r) {
-        if (rchild != nullptr) {
-            throw Exception("Node<Type>", "void setRightChild(Node*)",
-                            "Right child allready exist!");
-        }
-        if (sterile)
-            throw Exception("Node<Type>", "void setRightChild(Node*)", "The node is streille!");
+        if (rchild != nullptr) throw errors::rightChildExists();
+        if (sterile) throw errors::sterileNodeRight();
         rchild = r;
     }
 
@@ -122,34 +116,14 @@ class BinaryTree {
     // node to a child of a null pointer." for a null n, and n's refusal when n has a left child
     // or is sterile; nothing is linked in then.
     Node<Type>* insertLeft(Node<Type>* n, Type v) {
-        if (n == nullptr) {
-            throw Exception("BinaryTree", "Node<Type>* insertLeft(Node<Type>*, Type)",
-                            "Cant insert a node to a child of a null pointer.");
-        }
-        Node<Type>* fresh = new Node<Type>(std::move(v), n, nullptr, nullptr);
-        try {
-            n->setLeftChild(fresh);
-        } catch (...) {
-            delete fresh;
-            throw;
-        }
-        return n->getLeftChild();
+        if (n == nullptr) throw errors::insertLeftOfNull();
+        return attach(n, std::move(v), &Node<Type>::setLeftChild);
     }
 
     // The same as insertLeft, on the right side.
     Node<Type>* insertRight(Node<Type>* n, Type v) {
-        if (n == nullptr) {
-            throw Exception("BinaryTree", "Node<Type>* insertRight(Node<Type>*, Type)",
-                            "Cant insert a node to a child of a null pointer.");
-        }
-        Node<Type>* fresh = new Node<Type>(std::move(v), n, nullptr, nullptr);
-        try {
-            n->setRightChild(fresh);
-        } catch (...) {
-            delete fresh;
-            throw;
-        }
-        return n->getRightChild();
+        if (n == nullptr) throw errors::insertRightOfNull();
+        return attach(n, std::move(v), &Node<Type>::setRightChild);
     }
 
     Node<Type>* getRoot() const { return root; }
@@ -182,6 +156,18 @@ class BinaryTree {
     }
 
   private:
+    // A new node holding v, linked to n by `link`; freed again when n refuses it.
+    static Node<Type>* attach(Node<Type>* n, Type v, void (Node<Type>::*link)(Node<Type>*)) {
+        Node<Type>* fresh = new Node<Type>(std::move(v), n, nullptr, nullptr);
+        try {
+            (n->*link)(fresh);
+        } catch (...) {
+            delete fresh;
+            throw;
+        }
+        return fresh;
+    }
+
     void clear() {
         DeleteAction remove;
         postorder(root, &remove);

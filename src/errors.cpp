@@ -10,12 +10,444 @@ Exception cantWriteFile(const std::string& name) {
     return Exception("Scribe", "void save(std::string)", "Can't write file: '" + name + "'!");
 }
 
+Exception cantOpenInput(const std::string& name) {
+    return cantOpenFile("void load(std::string)", name);
+}
+
+Exception cantOpenResult(const std::string& name) {
+    return cantOpenFile("void save(std::string)", name);
+}
+
+// Reading the input format.
+
+namespace {
+
+const char* headerFaultText(HeaderFault fault) {
+    switch (fault) {
+        case HeaderFault::NoOpeningParenthesis:
+            return "no '(' after the table name";
+        case HeaderFault::NoClosingParenthesis:
+            return "no ')' at the end";
+        case HeaderFault::TextAfterParenthesis:
+            return "text after ')'";
+        case HeaderFault::EmptyAttribute:
+            return "an empty attribute";
+        case HeaderFault::AttributeWithoutType:
+            break;
+    }
+    return "an attribute without a type";
+}
+
+}  // namespace
+
+Exception malformedHeader(std::size_t line, std::string_view header, std::size_t shownBytes,
+                          HeaderFault fault) {
+    std::string shown(header.substr(0, shownBytes));
+    if (header.size() > shownBytes) shown += "...";
+    return Exception("Scribe", "void load(std::string)",
+                     "Malformed table header on line " + std::to_string(line) + ": '" + shown +
+                         "' (" + headerFaultText(fault) + ")!");
+}
+
 Exception lineTooLong(std::size_t line, std::size_t bytes) {
-    std::string limit = bytes % (std::size_t{1} << 20) == 0
-                            ? std::to_string(bytes >> 20) + " MiB"
-                            : std::to_string(bytes) + " bytes";
+    std::string limit = bytes % (std::size_t{1} << 20) == 0 ? std::to_string(bytes >> 20) + " MiB"
+                                                            : std::to_string(bytes) + " bytes";
     return Exception("Scribe", "void load(std::string)",
                      "Line " + std::to_string(line) + " is longer than " + limit + "!");
+}
+
+// Tables, rows, columns and the database.
+
+namespace {
+
+const char kNoElement[] = "No element found at requested position.";
+
+}  // namespace
+
+Exception rowWidthMismatch() {
+    return Exception("Table", "void setRow(Row&)", "This row cant be part of this table!");
+}
+
+Exception noSuchRow() {
+    return Exception("Table", "Row getRow(int)", "No such row in this table!");
+}
+
+Exception noSuchAttribute(const std::string& name) {
+    return Exception("Table", "Data getElementAt(int, std::string) const",
+                     "No such Row in this table: '" + name + "'!");
+}
+
+Exception columnPositionOutOfRange() {
+    return Exception("Column", "Data& operator[](int)", kNoElement);
+}
+
+Exception rowPositionOutOfRange() {
+    return Exception("Row", "Data& getElementAt(int)", kNoElement);
+}
+
+Exception noTableNamed(const std::string& name) {
+    return Exception("Database", "const Table& getTableNamed(std::string)",
+                     "There is no table named: '" + name + "'!");
+}
+
+// The operators.
+
+namespace signatures {
+const char* const kUnion = "Table uni(const Table&, const Table&, bool = true)";
+const char* const kMinus = "Table minus(const Table&, const Table&, bool = true)";
+const char* const kCut = "Table cut(const Table&, const Table&, bool = true)";
+const char* const kSelect = "Table select(const Table&, std::string, bool = true)";
+const char* const kRenameAttributes =
+    "Table renameAttributes(const Table&, std::string, bool = true)";
+const char* const kProjectInOrder = "Table projectInOrder(const Table&, std::string, bool = true)";
+const char* const kGroup = "Table group(const Table&, std::string, bool = true)";
+const char* const kSort = "Table sort(const Table&, std::string, bool = true)";
+}  // namespace signatures
+
+namespace {
+
+Exception operatorError(const char* function, const std::string& reason) {
+    return Exception("TableAction", function, reason);
+}
+
+// `text` in single quotes and the "!" that ends a reason.
+std::string quotedAtEnd(const std::string& text) {
+    return "'" + text + "'!";
+}
+
+}  // namespace
+
+Exception projectionRefused() {
+    return operatorError("Table pro(const Table&, std::list<std::string>&, bool = true)",
+                         "The new schema isn't part of the table's schema.");
+}
+
+Exception schemaMismatch(const char* function) {
+    return operatorError(function, "The schema of the two tables are missmatch.");
+}
+
+Exception unknownAttribute(const char* function, const std::string& name) {
+    return operatorError(function, "Unknown attribute: " + quotedAtEnd(name));
+}
+
+Exception productTooLarge() {
+    return outOfMemory();
+}
+
+Exception invalidCondition(const std::string& text) {
+    return operatorError(signatures::kSelect, "Invalid condition: " + quotedAtEnd(text));
+}
+
+Exception ambiguousAttribute(const std::string& name) {
+    return operatorError(signatures::kSelect, "Ambiguous attribute: " + quotedAtEnd(name) +
+                                                  " Rename an operand to tell them apart.");
+}
+
+Exception invalidRenaming(const std::string& item) {
+    return operatorError(
+        signatures::kRenameAttributes,
+        "Invalid renaming, expected 'old -> new' or 'new <- old': " + quotedAtEnd(item));
+}
+
+Exception noAttributeToRename() {
+    return operatorError(signatures::kRenameAttributes, "No attribute to rename!");
+}
+
+Exception attributeRenamedTwice(const std::string& name) {
+    return operatorError(signatures::kRenameAttributes,
+                         "Attribute renamed twice: " + quotedAtEnd(name));
+}
+
+Exception duplicateAttributeName(const std::string& name) {
+    return operatorError(signatures::kRenameAttributes,
+                         "Duplicate attribute name: " + quotedAtEnd(name));
+}
+
+Exception noAttributeToProject() {
+    return operatorError(signatures::kProjectInOrder, "No attribute to project!");
+}
+
+Exception attributeListedTwice(const std::string& name) {
+    return operatorError(signatures::kProjectInOrder,
+                         "Attribute listed twice: " + quotedAtEnd(name));
+}
+
+Exception invalidAggregate(const std::string& item) {
+    return operatorError(
+        signatures::kGroup,
+        "Invalid aggregate, expected 'aggregate(attribute) -> name': " + quotedAtEnd(item));
+}
+
+Exception unknownAggregate(const std::string& function) {
+    return operatorError(signatures::kGroup, "Unknown aggregate: " + quotedAtEnd(function));
+}
+
+Exception onlyCountTakesStar(const std::string& aggregate) {
+    return operatorError(signatures::kGroup, "Only count takes '*': " + quotedAtEnd(aggregate));
+}
+
+Exception aggregateWithoutAttribute(const std::string& aggregate) {
+    return operatorError(signatures::kGroup, "Missing attribute in: " + quotedAtEnd(aggregate));
+}
+
+Exception notANumber(const std::string& aggregate, const std::string& value) {
+    return operatorError(signatures::kGroup,
+                         "Not a number in " + aggregate + ": " + quotedAtEnd(value));
+}
+
+Exception groupingWithoutSemicolon(const std::string& parameter) {
+    return operatorError(signatures::kGroup,
+                         "Missing ';' between the grouping attributes and the aggregates: " +
+                             quotedAtEnd(parameter));
+}
+
+Exception emptyAggregate(const std::string& parameter) {
+    return operatorError(signatures::kGroup, "Empty aggregate in: " + quotedAtEnd(parameter));
+}
+
+Exception nothingToGroup(const std::string& parameter) {
+    return operatorError(signatures::kGroup, "Neither a grouping attribute nor an aggregate: " +
+                                                 quotedAtEnd(parameter));
+}
+
+Exception emptyGroupingAttribute(const std::string& parameter) {
+    return operatorError(signatures::kGroup,
+                         "Empty grouping attribute in: " + quotedAtEnd(parameter));
+}
+
+Exception duplicateOutputName(const std::string& name) {
+    return operatorError(signatures::kGroup, "Duplicate output name: " + quotedAtEnd(name));
+}
+
+Exception noSortKey() {
+    return operatorError(signatures::kSort, "No sort key given!");
+}
+
+Exception emptySortKey(const std::string& parameter) {
+    return operatorError(signatures::kSort, "Empty sort key in: " + quotedAtEnd(parameter));
+}
+
+// Generated names.
+
+namespace {
+
+std::string nameTooLong(std::size_t limit) {
+    return "Generated name longer than " + std::to_string(limit) +
+           " bytes! Rename an operand to shorten it.";
+}
+
+const char kQualifiedSchema[] = "Attributes qualifiedSchema(const Table&, const Table&)";
+
+}  // namespace
+
+Exception qualifiedNameTooLong(std::size_t limit) {
+    return operatorError(kQualifiedSchema, nameTooLong(limit));
+}
+
+Exception qualifiedNamesTooLong(std::size_t limit) {
+    return operatorError(kQualifiedSchema,
+                         "Generated attribute names longer than " + std::to_string(limit) +
+                             " bytes together! Rename an operand to shorten them.");
+}
+
+Exception spelledNameTooLong(std::size_t limit) {
+    return Exception("ResultNames", "std::string spell(int) const", nameTooLong(limit));
+}
+
+// Expressions and their evaluation.
+
+namespace {
+
+const char kInterpret[] = "void interpret(std::string)";
+const char kExecuteTree[] = "Table execute(Node<NodeType>*)";
+const char kNoDatabase[] = "No database set!";
+
+}  // namespace
+
+Exception syntaxError(const std::string& where, const std::string& what) {
+    return Exception("Solution", kInterpret, "Syntax error at " + where + ": " + what);
+}
+
+Exception noDatabaseToInterpret() {
+    return Exception("Solution", kInterpret, kNoDatabase);
+}
+
+Exception noDatabaseToExecute() {
+    return Exception("Solution", "void execute()", kNoDatabase);
+}
+
+Exception cantExecuteTree() {
+    return Exception("Solution", "void execute()", "Cant execute Binary tree!");
+}
+
+Exception unknownCommand(const std::string& keyword) {
+    return Exception("Solution", kExecuteTree, "Unknown command: " + quotedAtEnd(keyword));
+}
+
+Exception missingOperand(const std::string& keyword) {
+    return Exception("Solution", kExecuteTree,
+                     "Missing operand for command: " + quotedAtEnd(keyword));
+}
+
+// Expression trees.
+
+namespace {
+
+const char kSetLeftChild[] = "void setLeftChild(Node*)";
+const char kSetRightChild[] = "void setRightChild(Node*)";
+const char kSterile[] = "The node is streille!";
+const char kNullParent[] = "Cant insert a node to a child of a null pointer.";
+
+}  // namespace
+
+Exception leftChildExists() {
+    return Exception("Node<Type>", kSetLeftChild, "Left child allready exist!");
+}
+
+Exception rightChildExists() {
+    return Exception("Node<Type>", kSetRightChild, "Right child allready exist!");
+}
+
+Exception sterileNodeLeft() {
+    return Exception("Node<Type>", kSetLeftChild, kSterile);
+}
+
+Exception sterileNodeRight() {
+    return Exception("Node<Type>", kSetRightChild, kSterile);
+}
+
+Exception insertLeftOfNull() {
+    return Exception("BinaryTree", "Node<Type>* insertLeft(Node<Type>*, Type)", kNullParent);
+}
+
+Exception insertRightOfNull() {
+    return Exception("BinaryTree", "Node<Type>* insertRight(Node<Type>*, Type)", kNullParent);
+}
+
+// Reading CSV.
+
+namespace {
+
+Exception csvError(const std::string& reason) {
+    return Exception("Csv", "Table readCsv(std::istream&, const std::string&)", reason);
+}
+
+std::string headerField(std::size_t field, std::uint64_t line) {
+    return "Field " + std::to_string(field) + " of the header (line " + std::to_string(line) + ")";
+}
+
+}  // namespace
+
+Exception unclosedQuotedField(std::uint64_t line, std::size_t record) {
+    return csvError("The quoted field opened on line " + std::to_string(line) + " (record " +
+                    std::to_string(record) + ") is not closed before the end of the input!");
+}
+
+Exception textAfterClosingQuote(std::size_t record, std::uint64_t line) {
+    return csvError("Record " + std::to_string(record) +
+                    " has text after the closing quote of a field on line " + std::to_string(line) +
+                    ": only a comma or the end of the line may follow it!");
+}
+
+Exception csvFieldTooLong(std::size_t record, std::uint64_t line) {
+    return csvError("A field of record " + std::to_string(record) + " (line " +
+                    std::to_string(line) + ") is longer than 4 GiB!");
+}
+
+Exception csvReadFailed(std::uint64_t line) {
+    return csvError("Reading the input failed on line " + std::to_string(line) + "!");
+}
+
+Exception emptyCsvHeaderField(std::size_t field, std::uint64_t line) {
+    return csvError(headerField(field, line) + " is empty: every attribute needs a name!");
+}
+
+Exception repeatedCsvHeaderField(std::size_t field, std::uint64_t line, const std::string& name,
+                                 std::size_t earlier) {
+    return csvError(headerField(field, line) + " names the attribute '" + name + "' again, field " +
+                    std::to_string(earlier) + " named it already!");
+}
+
+Exception emptyCsvInput() {
+    return csvError("The input is empty: its first record must name the attributes!");
+}
+
+Exception csvRecordWidth(std::size_t record, std::uint64_t line, std::size_t fields,
+                         std::size_t width) {
+    return csvError("Record " + std::to_string(record) + " (line " + std::to_string(line) +
+                    ") has " + std::to_string(fields) + " fields, the header has " +
+                    std::to_string(width) + "!");
+}
+
+// The shell.
+
+namespace {
+
+Exception shellCommandError(const std::string& reason) {
+    return Exception("Shell", "void Shell::runCommand(const std::string&)", reason);
+}
+
+std::string position(int line, int column) {
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+}  // namespace
+
+Exception unknownShellCommand(const std::string& name) {
+    return shellCommandError("Unknown command: '" + name + "'! .help lists the commands.");
+}
+
+Exception commandTakesNoArgument(const std::string& command, const std::string& argument) {
+    return shellCommandError("The command " + command + " takes no argument, but was given " +
+                             quotedAtEnd(argument));
+}
+
+Exception commandNeedsArgument(const std::string& command, const std::string& usage) {
+    return shellCommandError("The command " + command + " needs an argument: " + usage + "!");
+}
+
+Exception badTraceSetting(const std::string& setting) {
+    return shellCommandError("The command .trace takes on or off, not " + quotedAtEnd(setting));
+}
+
+Exception unknownOutputFormat(const std::string& name, const std::string& known) {
+    return Exception("OutputFormat", "OutputFormat outputFormatNamed(const std::string&)",
+                     "Unknown output format '" + name + "': the formats are " + known + "!");
+}
+
+Exception statementFault(const std::string& reason) {
+    return Exception("StatementReader", "void StatementReader::feed(std::string_view)", reason);
+}
+
+Exception unclosedQuote(int line, int column) {
+    return statementFault("The quoted text opened at " + position(line, column) +
+                          " is not closed at the end of the input!");
+}
+
+Exception unclosedOpener(char opener, int line, int column) {
+    return statementFault(std::string("The '") + opener + "' opened at " + position(line, column) +
+                          " is not closed at the end of the input!");
+}
+
+Exception statementTooManyLines(int line, int column, int lines) {
+    return statementFault("The statement that starts at " + position(line, column) +
+                          " spans more than " + std::to_string(lines) + " lines: it is skipped!");
+}
+
+Exception inputItemTooLong(bool command, int line, int column, std::size_t bytes) {
+    return statementFault(std::string(command ? "The command" : "The statement") +
+                          " that starts at " + position(line, column) + " is longer than " +
+                          std::to_string(bytes) + " bytes: it is skipped!");
+}
+
+// The run itself.
+
+Exception outOfMemory() {
+    return Exception("System", "int main(int, char**)", "Out of memory!");
+}
+
+Exception libraryFailure(const std::string& what) {
+    return Exception("System", "int main(int, char**)", what);
 }
 
 // The workbench.
@@ -48,16 +480,6 @@ Exception programFileTooLong(const std::string& name, std::size_t limit) {
 
 Exception cantReadFile(const std::string& function, const std::string& name) {
     return Exception(kWorkbench, function, "Can't read file: '" + name + "'!");
-}
-
-}  // namespace errors
-
-// The full expression language.
-namespace errors {
-
-Exception syntaxError(const std::string& where, const std::string& what) {
-    return Exception("Solution", "void interpret(std::string)",
-                     "Syntax error at " + where + ": " + what);
 }
 
 }  // namespace errors

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "exception.h"
 
@@ -14,9 +16,215 @@ namespace errors {
 Exception cantOpenFile(const std::string& function, const std::string& name);
 // "Can't write file: '<name>'!"
 Exception cantWriteFile(const std::string& name);
+// cantOpenFile raised while the input is read.
+Exception cantOpenInput(const std::string& name);
+// cantOpenFile raised while the result is saved.
+Exception cantOpenResult(const std::string& name);
 
+// Reading the input format (class Scribe).
+
+// Why a table header line cannot be read.
+enum class HeaderFault {
+    NoOpeningParenthesis,  // "no '(' after the table name"
+    NoClosingParenthesis,  // "no ')' at the end"
+    TextAfterParenthesis,  // "text after ')'"
+    EmptyAttribute,        // "an empty attribute"
+    AttributeWithoutType,  // "an attribute without a type"
+};
+// "Malformed table header on line <line>: '<header>' (<fault>)!", where the header shows its
+// first `shownBytes` bytes and "..." when it is longer.
+Exception malformedHeader(std::size_t line, std::string_view header, std::size_t shownBytes,
+                          HeaderFault fault);
 // "Line <line> is longer than <N> MiB!" (or "<N> bytes!"), raised while the input is read.
 Exception lineTooLong(std::size_t line, std::size_t bytes);
+
+// Tables, rows, columns and the database.
+
+// "This row cant be part of this table!": a row of another width than the table's.
+Exception rowWidthMismatch();
+// "No such row in this table!"
+Exception noSuchRow();
+// "No such Row in this table: '<name>'!": the table has no attribute of that name.
+Exception noSuchAttribute(const std::string& name);
+// "No element found at requested position.", raised by a column (and by a table for a row
+// position outside it).
+Exception columnPositionOutOfRange();
+// "No element found at requested position.", raised by a row.
+Exception rowPositionOutOfRange();
+// "There is no table named: '<name>'!"
+Exception noTableNamed(const std::string& name);
+
+// The operators (class TableAction).
+
+// The signatures that the operators' reports name, for the reports that several of them raise.
+namespace signatures {
+extern const char* const kUnion;
+extern const char* const kMinus;
+extern const char* const kCut;
+extern const char* const kSelect;
+extern const char* const kRenameAttributes;
+extern const char* const kProjectInOrder;
+extern const char* const kGroup;
+extern const char* const kSort;
+}  // namespace signatures
+
+// "The new schema isn't part of the table's schema.", raised by the projection.
+Exception projectionRefused();
+// "The schema of the two tables are missmatch."
+Exception schemaMismatch(const char* function);
+// "Unknown attribute: '<name>'!"
+Exception unknownAttribute(const char* function, const std::string& name);
+// "Out of memory!", as a run reports exhausted memory: a product with more rows than a table
+// can count could never be held.
+Exception productTooLarge();
+
+// "Invalid condition: '<text>'!", raised by the selection.
+Exception invalidCondition(const std::string& text);
+// "Ambiguous attribute: '<name>'! Rename an operand to tell them apart."
+Exception ambiguousAttribute(const std::string& name);
+
+// Raised by the renaming of attributes:
+// "Invalid renaming, expected 'old -> new' or 'new <- old': '<item>'!"
+Exception invalidRenaming(const std::string& item);
+// "No attribute to rename!"
+Exception noAttributeToRename();
+// "Attribute renamed twice: '<name>'!"
+Exception attributeRenamedTwice(const std::string& name);
+// "Duplicate attribute name: '<name>'!"
+Exception duplicateAttributeName(const std::string& name);
+
+// Raised by the projection in the order listed:
+// "No attribute to project!"
+Exception noAttributeToProject();
+// "Attribute listed twice: '<name>'!"
+Exception attributeListedTwice(const std::string& name);
+
+// Raised by grouping:
+// "Invalid aggregate, expected 'aggregate(attribute) -> name': '<item>'!"
+Exception invalidAggregate(const std::string& item);
+// "Unknown aggregate: '<function>'!"
+Exception unknownAggregate(const std::string& function);
+// "Only count takes '*': '<aggregate>'!"
+Exception onlyCountTakesStar(const std::string& aggregate);
+// "Missing attribute in: '<aggregate>'!"
+Exception aggregateWithoutAttribute(const std::string& aggregate);
+// "Not a number in <aggregate>: '<value>'!"
+Exception notANumber(const std::string& aggregate, const std::string& value);
+// "Missing ';' between the grouping attributes and the aggregates: '<parameter>'!"
+Exception groupingWithoutSemicolon(const std::string& parameter);
+// "Empty aggregate in: '<parameter>'!"
+Exception emptyAggregate(const std::string& parameter);
+// "Neither a grouping attribute nor an aggregate: '<parameter>'!"
+Exception nothingToGroup(const std::string& parameter);
+// "Empty grouping attribute in: '<parameter>'!"
+Exception emptyGroupingAttribute(const std::string& parameter);
+// "Duplicate output name: '<name>'!"
+Exception duplicateOutputName(const std::string& name);
+
+// Raised by sorting:
+// "No sort key given!"
+Exception noSortKey();
+// "Empty sort key in: '<parameter>'!"
+Exception emptySortKey(const std::string& parameter);
+
+// Generated names.
+
+// "Generated name longer than <limit> bytes! Rename an operand to shorten it.", raised when an
+// operator qualifies attribute names.
+Exception qualifiedNameTooLong(std::size_t limit);
+// "Generated attribute names longer than <limit> bytes together! Rename an operand to shorten
+// them."
+Exception qualifiedNamesTooLong(std::size_t limit);
+// The reason of qualifiedNameTooLong, raised when a result's name is spelled out.
+Exception spelledNameTooLong(std::size_t limit);
+
+// Expressions and their evaluation (class Solution).
+
+// "Syntax error at <where>: <what>", where is "column N" or "line L, column N".
+Exception syntaxError(const std::string& where, const std::string& what);
+// "No database set!", raised while the expression is read.
+Exception noDatabaseToInterpret();
+// "No database set!", raised when the expression is to be evaluated.
+Exception noDatabaseToExecute();
+// "Cant execute Binary tree!": the expression gave no tree.
+Exception cantExecuteTree();
+// "Unknown command: '<keyword>'!"
+Exception unknownCommand(const std::string& keyword);
+// "Missing operand for command: '<keyword>'!"
+Exception missingOperand(const std::string& keyword);
+
+// Expression trees (classes Node<Type> and BinaryTree).
+
+// "Left child allready exist!"
+Exception leftChildExists();
+// "Right child allready exist!"
+Exception rightChildExists();
+// "The node is streille!", raised when a left child is attached to a sterile node.
+Exception sterileNodeLeft();
+// "The node is streille!", raised when a right child is attached to a sterile node.
+Exception sterileNodeRight();
+// "Cant insert a node to a child of a null pointer.", raised by insertLeft.
+Exception insertLeftOfNull();
+// "Cant insert a node to a child of a null pointer.", raised by insertRight.
+Exception insertRightOfNull();
+
+// Reading CSV (class Csv). Records and lines count from 1; the header is record 1.
+
+// "The quoted field opened on line <line> (record <record>) is not closed before the end of the
+// input!"
+Exception unclosedQuotedField(std::uint64_t line, std::size_t record);
+// "Record <record> has text after the closing quote of a field on line <line>: only a comma or
+// the end of the line may follow it!"
+Exception textAfterClosingQuote(std::size_t record, std::uint64_t line);
+// "A field of record <record> (line <line>) is longer than 4 GiB!"
+Exception csvFieldTooLong(std::size_t record, std::uint64_t line);
+// "Reading the input failed on line <line>!"
+Exception csvReadFailed(std::uint64_t line);
+// "Field <field> of the header (line <line>) is empty: every attribute needs a name!"
+Exception emptyCsvHeaderField(std::size_t field, std::uint64_t line);
+// "Field <field> of the header (line <line>) names the attribute '<name>' again, field
+// <earlier> named it already!"
+Exception repeatedCsvHeaderField(std::size_t field, std::uint64_t line, const std::string& name,
+                                 std::size_t earlier);
+// "The input is empty: its first record must name the attributes!"
+Exception emptyCsvInput();
+// "Record <record> (line <line>) has <fields> fields, the header has <width>!"
+Exception csvRecordWidth(std::size_t record, std::uint64_t line, std::size_t fields,
+                         std::size_t width);
+
+// The shell (classes Shell, StatementReader and OutputFormat).
+
+// "Unknown command: '<name>'! .help lists the commands."
+Exception unknownShellCommand(const std::string& name);
+// "The command <command> takes no argument, but was given '<argument>'!"
+Exception commandTakesNoArgument(const std::string& command, const std::string& argument);
+// "The command <command> needs an argument: <usage>!"
+Exception commandNeedsArgument(const std::string& command, const std::string& usage);
+// "The command .trace takes on or off, not '<setting>'!"
+Exception badTraceSetting(const std::string& setting);
+// "Unknown output format '<name>': the formats are <known>!"
+Exception unknownOutputFormat(const std::string& name, const std::string& known);
+
+// The shell's input that cannot form a statement, reported with `reason`; the reasons follow.
+Exception statementFault(const std::string& reason);
+// "The quoted text opened at line <line>, column <column> is not closed at the end of the
+// input!"
+Exception unclosedQuote(int line, int column);
+// "The '<opener>' opened at line <line>, column <column> is not closed at the end of the input!"
+Exception unclosedOpener(char opener, int line, int column);
+// "The statement that starts at line <line>, column <column> spans more than <lines> lines: it
+// is skipped!"
+Exception statementTooManyLines(int line, int column, int lines);
+// "The command (or "The statement") that starts at line <line>, column <column> is longer than
+// <bytes> bytes: it is skipped!"
+Exception inputItemTooLong(bool command, int line, int column, std::size_t bytes);
+
+// The run itself (class System).
+
+// "Out of memory!"
+Exception outOfMemory();
+// A failure of the standard library's own (its what() text as the reason), caught by the run.
+Exception libraryFailure(const std::string& what);
 
 // The workbench: the command-line forms that evaluate a program over FILEs, and the shell.
 
@@ -30,13 +238,5 @@ Exception resultFileIsInput(const std::string& name);
 Exception programFileTooLong(const std::string& name, std::size_t limit);
 // "Can't read file: '<name>'!"
 Exception cantReadFile(const std::string& function, const std::string& name);
-
-}  // namespace errors
-
-// The full expression language.
-namespace errors {
-
-// "Syntax error at <where>: <what>", where is "column N" or "line L, column N".
-Exception syntaxError(const std::string& where, const std::string& what);
 
 }  // namespace errors

@@ -12,6 +12,7 @@
 #include "cli/standarddescriptors.h"
 #include "cli/terminal/standardinput.h"
 #include "cli/workbench.h"
+#include "errors.h"
 #include "exception.h"
 #include "relam/expression/solution.h"
 #include "relam/files/scribe.h"
@@ -85,7 +86,7 @@ int run(const std::string& input, const std::string& output) {
         reportOutOfMemory();
         status = 1;
     } catch (const std::exception& e) {
-        report(Exception("System", "int main(int, char**)", e.what()));
+        report(errors::libraryFailure(e.what()));
         status = 1;
     }
     d->freePointer();

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "relam/operators/tableaction.h"
 #include "tablemaker.h"
 
 namespace relam {
 namespace {
 
+using test::expectError;
 using test::makeTable;
 using test::Rows;
 using test::rowsOf;
@@ -42,6 +46,20 @@ TEST(Product, WithAnEmptyOperandHasNoRows) {
         EXPECT_EQ(p.getName(), name);
     }
     EXPECT_EQ(schemaOf(product(kE, kR, true)), "(E.a int, E.b string, R.a int, R.b string)");
+}
+
+// 46341 * 46341 rows is just past what a table can count: the run reports exhausted memory
+// before it reserves any of them.
+TEST(Product, WithMoreRowsThanATableCountsIsReportedAsExhaustedMemory) {
+    Rows many;
+    for (int i = 0; i < 46341; ++i) many.push_back({std::to_string(i)});
+    const Table a = makeTable("A", {"a t"}, many);
+    const Table b = makeTable("B", {"b t"}, many);
+    for (const auto& [call, label] :
+         {std::make_pair(std::function<Table()>([&] { return product(a, b, true); }), "product"),
+          std::make_pair(std::function<Table()>([&] { return join(a, b, true); }), "join")}) {
+        expectError(test::raised(call), "System", "int main(int, char**)", "Out of memory!", label);
+    }
 }
 
 }  // namespace

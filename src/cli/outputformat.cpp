@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/displaytext.h"
-#include "exception.h"
+#include "errors.h"
 #include "relam/files/csv.h"
 #include "relam/model/attributes.h"
 #include "relam/model/data.h"
@@ -188,8 +188,7 @@ OutputFormat outputFormatNamed(const std::string& name) {
         if (!known.empty()) known += ", ";
         known += entry.name;
     }
-    throw Exception("OutputFormat", "OutputFormat outputFormatNamed(const std::string&)",
-                    "Unknown output format '" + shown + "': the formats are " + known + "!");
+    throw errors::unknownOutputFormat(shown, known);
 }
 
 std::string_view outputFormatName(OutputFormat format) {

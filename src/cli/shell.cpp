@@ -6,17 +6,11 @@
 #include <string_view>
 
 #include "cli/statementreader.h"
-#include "exception.h"
+#include "errors.h"
 
 namespace relam::cli {
 
 namespace {
-
-const char kCommandFunction[] = "void Shell::runCommand(const std::string&)";
-
-Exception commandError(const std::string& reason) {
-    return Exception("Shell", kCommandFunction, reason);
-}
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -151,26 +145,17 @@ void Shell::runCommand(const std::string& line) {
     while (end < text.size() && !isBlank(text[end]) && text[end] != ';') ++end;
     const std::string_view name = text.substr(0, end);
     const Command* command = findCommand(name);
-    if (command == nullptr) {
-        throw commandError("Unknown command: '" + std::string(name) +
-                           "'! .help lists the commands.");
-    }
+    if (command == nullptr) throw errors::unknownShellCommand(std::string(name));
     const std::string argument = argumentOf(text.substr(end));
-    if (command->argument.empty() && !argument.empty()) {
-        throw commandError("The command " + std::string(command->name) +
-                           " takes no argument, but was given '" + argument + "'!");
-    }
-    if (!command->argument.empty() && argument.empty()) {
-        throw commandError("The command " + std::string(command->name) +
-                           " needs an argument: " + usage(*command) + "!");
-    }
+    if (command->argument.empty() && !argument.empty())
+        throw errors::commandTakesNoArgument(std::string(command->name), argument);
+    if (!command->argument.empty() && argument.empty())
+        throw errors::commandNeedsArgument(std::string(command->name), usage(*command));
     (this->*command->run)(argument);
 }
 
 void Shell::trace(const std::string& setting) {
-    if (setting != "on" && setting != "off") {
-        throw commandError("The command .trace takes on or off, not '" + setting + "'!");
-    }
+    if (setting != "on" && setting != "off") throw errors::badTraceSetting(setting);
     host.setTrace(setting == "on");
 }
 

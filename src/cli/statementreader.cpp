@@ -2,16 +2,14 @@
 
 #include <utility>
 
+#include "errors.h"
+
 namespace relam::cli {
 
 namespace {
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
-}
-
-std::string position(int line, int column) {
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
 void trimEnd(std::string& text) {
@@ -21,7 +19,7 @@ void trimEnd(std::string& text) {
 }  // namespace
 
 Exception faultReport(const InputItem& fault) {
-    return Exception("StatementReader", "void StatementReader::feed(std::string_view)", fault.text);
+    return errors::statementFault(fault.text);
 }
 
 StatementReader::StatementReader(std::size_t maxBytes, int maxLines)
@@ -35,11 +33,9 @@ void StatementReader::finish() {
     if (dashHeld) releaseDash();
     if (started && !skipping) {
         if (mode == Mode::Quote) {
-            fault("The quoted text opened at " + position(quoteLine, quoteColumn) +
-                  " is not closed at the end of the input!");
+            fault(errors::unclosedQuote(quoteLine, quoteColumn));
         } else if (depth > 0) {
-            fault(std::string("The '") + outerOpener + "' opened at " +
-                  position(outerLine, outerColumn) + " is not closed at the end of the input!");
+            fault(errors::unclosedOpener(outerOpener, outerLine, outerColumn));
         } else {
             complete();
         }
@@ -162,8 +158,7 @@ void StatementReader::endLine() {
                 }
             }
             if (++linesSpanned >= maxLines) {
-                fault("The statement that starts at " + position(current.line, current.column) +
-                      " spans more than " + std::to_string(maxLines) + " lines: it is skipped!");
+                fault(errors::statementTooManyLines(current.line, current.column, maxLines));
             } else {
                 append('\n');
             }
@@ -186,10 +181,8 @@ void StatementReader::begin(InputItem::Kind kind) {
 void StatementReader::append(char c) {
     if (skipping) return;
     if (current.text.size() >= maxBytes) {
-        fault(std::string(current.kind == InputItem::Kind::Command ? "The command"
-                                                                   : "The statement") +
-              " that starts at " + position(current.line, current.column) + " is longer than " +
-              std::to_string(maxBytes) + " bytes: it is skipped!");
+        fault(errors::inputItemTooLong(current.kind == InputItem::Kind::Command, current.line,
+                                       current.column, maxBytes));
         return;
     }
     current.text.push_back(c);
@@ -202,8 +195,9 @@ void StatementReader::complete() {
 }
 
 // Reports the item being read and drops the rest of it.
-void StatementReader::fault(const std::string& reason) {
-    ready.push_back(InputItem{InputItem::Kind::Fault, reason, current.line, current.column});
+void StatementReader::fault(const Exception& report) {
+    ready.push_back(
+        InputItem{InputItem::Kind::Fault, report.getMessage(), current.line, current.column});
     skipping = true;
     std::string().swap(current.text);
 }

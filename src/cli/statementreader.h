@@ -78,7 +78,7 @@ class StatementReader {
     void begin(InputItem::Kind kind);
     void append(char c);
     void complete();
-    void fault(const std::string& reason);
+    void fault(const Exception& report);
     void reset();
 
     const std::size_t maxBytes;

@@ -117,9 +117,9 @@ int runWorkbench(const Invocation& invocation, LineReader* shellInput, std::ostr
     } catch (const Exception& e) {
         err << e << std::endl;
     } catch (const std::bad_alloc&) {
-        err << Exception("System", "int main(int, char**)", "Out of memory!") << std::endl;
+        err << errors::outOfMemory() << std::endl;
     } catch (const std::exception& e) {
-        err << Exception("System", "int main(int, char**)", e.what()) << std::endl;
+        err << errors::libraryFailure(e.what()) << std::endl;
     }
     return 1;
 }

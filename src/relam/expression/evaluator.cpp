@@ -104,12 +104,11 @@ Evaluated evaluateTree(const arbo::BinaryTree<NodeType>& tree, bool fullLanguage
         const std::string keyword = node->getValue().getCommand();
         const Command* command = findCommand(keyword);
         if (command == nullptr || (!fullLanguage && !command->inOperatorCall))
-            throw Exception("Solution", kFunction, "Unknown command: '" + keyword + "'!");
+            throw errors::unknownCommand(keyword);
         arbo::Node<NodeType>* left = node->getLeftChild();
         arbo::Node<NodeType>* right = node->getRightChild();
         if (left == nullptr || (command->operands == 2 && right == nullptr))
-            throw Exception("Solution", kFunction,
-                            "Missing operand for command: '" + keyword + "'!");
+            throw errors::missingOperand(keyword);
         tasks.push_back({node, command, task.depth});
         tasks.push_back({left, nullptr, task.depth + 1});
         if (command->operands == 2) tasks.push_back({right, nullptr, task.depth + 1});

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "errors.h"
-#include "exception.h"
 #include "relam/expression/commands.h"
 #include "relam/expression/treebuilder.h"
 

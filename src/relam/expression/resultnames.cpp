@@ -4,8 +4,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "exception.h"
-#include "relam/operators/operatorcommon.h"
+#include "errors.h"
+#include "relam/model/attributes.h"
 
 namespace relam {
 
@@ -25,12 +25,6 @@ std::size_t plus(std::size_t a, std::size_t b) {
 
 std::size_t callLength(std::size_t head, std::size_t first, std::size_t second) {
     return plus(plus(head, kOpen.size() + kSeparator.size() + kClose.size()), plus(first, second));
-}
-
-Exception nameTooLong(const char* source, const char* function) {
-    return Exception(source, function,
-                     "Generated name longer than " + std::to_string(kLongestGeneratedName) +
-                         " bytes! Rename an operand to shorten it.");
 }
 
 }  // namespace
@@ -59,7 +53,6 @@ std::string nameList(const std::list<std::string>& names) {
 }
 
 Attributes qualifiedSchema(const Table& t1, const Table& t2) {
-    static const char* const kFunction = "Attributes qualifiedSchema(const Table&, const Table&)";
     const std::string n1 = t1.getName();
     const std::string n2 = t2.getName();
     const std::pair<const std::string*, const Attributes*> parts[] = {{&n1, &t1.schema()},
@@ -68,14 +61,11 @@ Attributes qualifiedSchema(const Table& t1, const Table& t2) {
     for (const auto& [table, schema] : parts) {
         for (const Attribute& entry : schema->entries()) {
             const std::size_t length = table->size() + kQualifier.size() + entry.getSecond().size();
-            if (length > kLongestGeneratedName) throw nameTooLong("TableAction", kFunction);
+            if (length > kLongestGeneratedName)
+                throw errors::qualifiedNameTooLong(kLongestGeneratedName);
             total += length;
-            if (total > kLongestQualifiedNames) {
-                throw Exception("TableAction", kFunction,
-                                "Generated attribute names longer than " +
-                                    std::to_string(kLongestQualifiedNames) +
-                                    " bytes together! Rename an operand to shorten them.");
-            }
+            if (total > kLongestQualifiedNames)
+                throw errors::qualifiedNamesTooLong(kLongestQualifiedNames);
         }
     }
     std::vector<Attribute> entries;
@@ -125,7 +115,7 @@ std::size_t ResultNames::length(int name) const {
 
 std::string ResultNames::spell(int name) const {
     if (length(name) > kLongestGeneratedName)
-        throw nameTooLong("ResultNames", "std::string spell(int) const");
+        throw errors::spelledNameTooLong(kLongestGeneratedName);
     std::string out;
     out.reserve(length(name));
     write(name, length(name), out);

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "exception.h"
+#include "errors.h"
 #include "relam/expression/evaluator.h"
 #include "relam/expression/expressionparser.h"
 #include "relam/expression/operatorcall.h"
@@ -30,7 +30,7 @@ void Solution::interpret(std::string e) {
         // The whole line is checked before any table is looked up.
         std::vector<Statement> statements = ExpressionParser::parseProgram(e);
         if (database == nullptr)
-            throw Exception("Solution", "void interpret(std::string)", "No database set!");
+            throw errors::noDatabaseToInterpret();
         fullLanguage = true;
         if (statements.size() == 1 && statements.front().assigned.empty()) {
             ExpressionParser::build(statements.front(), database->getData(), btree);
@@ -46,8 +46,7 @@ void Solution::interpretOperatorCall(const std::vector<std::string>& tokens) {
     if (tokens.empty()) return;
     arbo::Node<NodeType>* root = btree.setRoot(NodeType(tokens[0]));
     if (tokens.size() == 1) return;
-    if (database == nullptr)
-        throw Exception("Solution", "void interpret(std::string)", "No database set!");
+    if (database == nullptr) throw errors::noDatabaseToInterpret();
     const std::vector<TreeSlot> slots = operandSlots(btree, root, tokens.size() - 1);
     for (std::size_t k = 0; k < slots.size(); ++k) {
         NodeType leaf(database->getData().getTableNamed(tokens[k + 1]));
@@ -57,8 +56,8 @@ void Solution::interpretOperatorCall(const std::vector<std::string>& tokens) {
 
 void Solution::execute() {
     if (btree.getRoot() == nullptr && program.statements.empty())
-        throw Exception("Solution", "void execute()", "Cant execute Binary tree!");
-    if (database == nullptr) throw Exception("Solution", "void execute()", "No database set!");
+        throw errors::cantExecuteTree();
+    if (database == nullptr) throw errors::noDatabaseToExecute();
     if (!program.statements.empty()) {
         database->getData().addResult(evaluateProgram(program, database->getData()));
         return;

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "exception.h"
+#include "errors.h"
 #include "relam/model/attributes.h"
 #include "relam/model/data.h"
 #include "relam/model/row.h"
@@ -18,12 +18,7 @@ namespace relam {
 
 namespace {
 
-const char kReadFunction[] = "Table readCsv(std::istream&, const std::string&)";
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
-
-Exception csvError(const std::string& reason) {
-    return Exception("Csv", kReadFunction, reason);
-}
 
 // One record as read: its fields (at most as many as were asked for) and how many it had.
 struct Record {
@@ -88,9 +83,7 @@ class RecordReader {
             takeWhile(field, record, [](char c) { return c != '"' && c != '\n' && c != '\r'; });
             const int c = get();
             if (c == kEnd) {
-                throw csvError("The quoted field opened on line " + std::to_string(opened) +
-                               " (record " + std::to_string(record.number) +
-                               ") is not closed before the end of the input!");
+                throw errors::unclosedQuotedField(opened, record.number);
             }
             if (c == '"') {
                 if (peek() != '"') break;
@@ -103,10 +96,7 @@ class RecordReader {
         }
         const int c = get();
         if (c != ',' && c != '\n' && c != '\r' && c != kEnd) {
-            throw csvError("Record " + std::to_string(record.number) +
-                           " has text after the closing quote of a field on line " +
-                           std::to_string(line) +
-                           ": only a comma or the end of the line may follow it!");
+            throw errors::textAfterClosingQuote(record.number, line);
         }
         return c;
     }
@@ -128,8 +118,7 @@ class RecordReader {
     void append(std::string* field, const char* bytes, std::size_t count, const Record& record) {
         if (field == nullptr) return;
         if (count > std::numeric_limits<std::uint32_t>::max() - field->size()) {
-            throw csvError("A field of record " + std::to_string(record.number) + " (line " +
-                           std::to_string(record.line) + ") is longer than 4 GiB!");
+            throw errors::csvFieldTooLong(record.number, record.line);
         }
         field->append(bytes, count);
     }
@@ -162,7 +151,7 @@ class RecordReader {
             if (!block.empty()) return true;
         }
         if (in.bad()) {
-            throw csvError("Reading the input failed on line " + std::to_string(line) + "!");
+            throw errors::csvReadFailed(line);
         }
         ended = true;
         return false;
@@ -181,13 +170,10 @@ Attributes headerAttributes(const Record& header) {
     std::unordered_map<std::string_view, std::size_t> seen;
     for (std::size_t i = 0; i < header.fields.size(); ++i) {
         const std::string& name = header.fields[i];
-        std::string where = "Field " + std::to_string(i + 1) + " of the header (line " +
-                            std::to_string(header.line) + ")";
-        if (name.empty()) throw csvError(where + " is empty: every attribute needs a name!");
+        if (name.empty()) throw errors::emptyCsvHeaderField(i + 1, header.line);
         auto [earlier, fresh] = seen.emplace(name, i);
         if (!fresh) {
-            throw csvError(where + " names the attribute '" + name + "' again, field " +
-                           std::to_string(earlier->second + 1) + " named it already!");
+            throw errors::repeatedCsvHeaderField(i + 1, header.line, name, earlier->second + 1);
         }
         entries.emplace_back("string", name);
     }
@@ -217,16 +203,13 @@ Table readCsv(std::istream& in, const std::string& name) {
     RecordReader reader(in);
     Record record;
     if (!reader.next(record, std::numeric_limits<std::size_t>::max())) {
-        throw csvError("The input is empty: its first record must name the attributes!");
+        throw errors::emptyCsvInput();
     }
     Table table(name, headerAttributes(record));
     const std::size_t width = record.fieldCount;
     while (reader.next(record, width)) {
         if (record.fieldCount != width) {
-            throw csvError("Record " + std::to_string(record.number) + " (line " +
-                           std::to_string(record.line) + ") has " +
-                           std::to_string(record.fieldCount) + " fields, the header has " +
-                           std::to_string(width) + "!");
+            throw errors::csvRecordWidth(record.number, record.line, record.fieldCount, width);
         }
         std::vector<Data> values;
         values.reserve(width);

@@ -223,7 +223,7 @@ std::ostream& ResultFile::stream() {
         case Way::InPlace:
             if (!out) {
                 target = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-                if (target < 0) throw errors::cantOpenFile("void save(std::string)", name);
+                if (target < 0) throw errors::cantOpenResult(name);
                 buffer = std::make_unique<DescriptorBuffer>(target);
                 out = std::make_unique<std::ostream>(buffer.get());
             }
@@ -232,7 +232,7 @@ std::ostream& ResultFile::stream() {
         case Way::Create:
             break;
     }
-    if (openFailed) throw errors::cantOpenFile("void save(std::string)", name);
+    if (openFailed) throw errors::cantOpenResult(name);
     if (!out) throw errors::cantWriteFile(name);
     return *out;
 }
@@ -259,7 +259,7 @@ void ResultFile::commit() {
             if (!(stagedBeside && putInPlace())) {
                 if (way == Way::Create) {
                     abandon();
-                    throw errors::cantOpenFile("void save(std::string)", name);
+                    throw errors::cantOpenResult(name);
                 }
                 writeInPlace();
             }

@@ -87,9 +87,9 @@ void Scribe::load(std::string filename) {
         return;
     }
     std::error_code error;
-    if (fs::is_directory(filename, error)) throw errors::cantOpenFile("void load(std::string)", filename);
+    if (fs::is_directory(filename, error)) throw errors::cantOpenInput(filename);
     std::ifstream file(filename);
-    if (!file.is_open()) throw errors::cantOpenFile("void load(std::string)", filename);
+    if (!file.is_open()) throw errors::cantOpenInput(filename);
     if (started) {
         // The copy goes into the started file as the input is read, so the whole text is
         // never held.

@@ -4,11 +4,11 @@
 #include <climits>
 #include <utility>
 
-#include "exception.h"
+#include "errors.h"
+#include "relam/files/textcursor.h"
 #include "relam/model/attributes.h"
 #include "relam/model/row.h"
 #include "relam/model/textarena.h"
-#include "relam/files/textcursor.h"
 
 namespace relam {
 
@@ -69,19 +69,16 @@ std::string readInput(std::shared_ptr<const std::string> text, Database& db) {
 }
 
 Table readHeader(std::string_view header, std::size_t lineNumber) {
-    auto malformed = [&](const char* why) {
-        std::string quoted(header.substr(0, kQuotedHeaderBytes));
-        if (header.size() > kQuotedHeaderBytes) quoted += "...";
-        return Exception("Scribe", "void load(std::string)",
-                         "Malformed table header on line " + std::to_string(lineNumber) + ": '" +
-                             quoted + "' (" + why + ")!");
+    auto malformed = [&](errors::HeaderFault fault) {
+        return errors::malformedHeader(lineNumber, header, kQuotedHeaderBytes, fault);
     };
     std::size_t open = header.find('(');
-    if (open == std::string_view::npos) throw malformed("no '(' after the table name");
+    if (open == std::string_view::npos) throw malformed(errors::HeaderFault::NoOpeningParenthesis);
     std::string_view list = trimBlanks(header.substr(open + 1));
     if (list.empty() || list.back() != ')') {
-        throw malformed(list.find(')') == std::string_view::npos ? "no ')' at the end"
-                                                                 : "text after ')'");
+        throw malformed(list.find(')') == std::string_view::npos
+                            ? errors::HeaderFault::NoClosingParenthesis
+                            : errors::HeaderFault::TextAfterParenthesis);
     }
     list.remove_suffix(1);
 
@@ -91,9 +88,10 @@ Table readHeader(std::string_view header, std::size_t lineNumber) {
         for (;;) {
             std::size_t comma = list.find(',');
             std::string_view entry = trimBlanks(list.substr(0, comma));
-            if (entry.empty()) throw malformed("an empty attribute");
+            if (entry.empty()) throw malformed(errors::HeaderFault::EmptyAttribute);
             std::size_t blank = entry.find(' ');
-            if (blank == std::string_view::npos) throw malformed("an attribute without a type");
+            if (blank == std::string_view::npos)
+                throw malformed(errors::HeaderFault::AttributeWithoutType);
             entries.emplace_back(std::string(trimBlanks(entry.substr(blank))),
                                  std::string(entry.substr(0, blank)));
             if (comma == std::string_view::npos) break;

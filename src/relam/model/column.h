@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "exception.h"
 #include "relam/model/data.h"
 
 namespace relam {
@@ -19,9 +18,6 @@ class Column {
     // A copy of the value at position i; raises "No element found at requested position." for
     // a position outside the column.
     Data operator[](int i) const;
-
-    // The error for a position outside a column; tables raise it too for a bad row position.
-    static Exception positionError();
 
   private:
     std::string name;

@@ -1,6 +1,6 @@
 #include "relam/model/database.h"
 
-#include "exception.h"
+#include "errors.h"
 
 namespace relam {
 
@@ -34,8 +34,7 @@ Table* Database::findTable(const std::string& name) {
 Table& Database::getTableNamed(std::string name) {
     Table* table = findTable(name);
     if (table == nullptr) {
-        throw Exception("Database", "const Table& getTableNamed(std::string)",
-                        "There is no table named: '" + name + "'!");
+        throw errors::noTableNamed(name);
     }
     return *table;
 }

@@ -1,13 +1,12 @@
 #include "relam/model/row.h"
 
-#include "exception.h"
+#include "errors.h"
 
 namespace relam {
 
 Data Row::getElementAt(int i) const {
     if (i < 0 || i >= getSize()) {
-        throw Exception("Row", "Data& getElementAt(int)",
-                        "No element found at requested position.");
+        throw errors::rowPositionOutOfRange();
     }
     return fields[static_cast<std::size_t>(i)];
 }

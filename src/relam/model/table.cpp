@@ -1,6 +1,6 @@
 #include "relam/model/table.h"
 
-#include "relam/model/column.h"
+#include "errors.h"
 
 namespace relam {
 
@@ -12,12 +12,8 @@ RowStore& Table::ownRows() {
     return *rows;
 }
 
-Exception Table::widthError() {
-    return Exception("Table", "void setRow(Row&)", "This row cant be part of this table!");
-}
-
 void Table::setRow(const Row& r) {
-    if (r.getSize() != getColumnNumber()) throw widthError();
+    if (r.getSize() != getColumnNumber()) throw errors::rowWidthMismatch();
     addRow(r.values().data());
 }
 
@@ -41,7 +37,7 @@ const Data* Table::rowValues(int i) const {
 
 Row Table::getRow(int i) const {
     if (i < 0 || i >= getRowNumber()) {
-        throw Exception("Table", "Row getRow(int)", "No such row in this table!");
+        throw errors::noSuchRow();
     }
     const Data* values = rowValues(i);
     return Row(std::vector<Data>(values, values + getColumnNumber()));
@@ -50,10 +46,9 @@ Row Table::getRow(int i) const {
 Data Table::getElementAt(int r, std::string c) const {
     int column = attributes.indexOf(c);
     if (column < 0) {
-        throw Exception("Table", "Data getElementAt(int, std::string) const",
-                        "No such Row in this table: '" + c + "'!");
+        throw errors::noSuchAttribute(c);
     }
-    if (r < 0 || r >= getRowNumber()) throw Column::positionError();
+    if (r < 0 || r >= getRowNumber()) throw errors::columnPositionOutOfRange();
     return rowValues(r)[column];
 }
 
@@ -74,7 +69,7 @@ void Table::reserveRows(int count) {
 }
 
 void Table::Loader::append(std::vector<Data>& row) {
-    if (row.size() != static_cast<std::size_t>(width())) throw widthError();
+    if (row.size() != static_cast<std::size_t>(width())) throw errors::rowWidthMismatch();
     table.ownRows().appendMoving(row.data());
 }
 

@@ -73,8 +73,6 @@ class Table {
   private:
     // Gives this table rows of its own before a change.
     RowStore& ownRows();
-    // setRow()'s refusal of a row of another width.
-    static Exception widthError();
 
     std::string name;
     Attributes attributes;

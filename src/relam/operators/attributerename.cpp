@@ -3,21 +3,14 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "exception.h"
-#include "relam/operators/operatorcommon.h"
+#include "errors.h"
 #include "relam/operators/parameterlist.h"
+#include "relam/operators/rowpicking.h"
 #include "relam/operators/tableaction.h"
 
 namespace relam {
 
 namespace {
-
-const char* const kRenameSignature =
-    "Table renameAttributes(const Table&, std::string, bool = true)";
-
-Exception renameError(const std::string& reason) {
-    return Exception("TableAction", kRenameSignature, reason);
-}
 
 struct Arrow {
     std::string_view text;
@@ -47,9 +40,7 @@ AttributeRename readRename(const std::string& item) {
     std::string_view before = arrows == 1 ? trimBlanks(text.substr(0, at)) : std::string_view();
     std::string_view after =
         arrows == 1 ? trimBlanks(text.substr(at + found->text.size())) : std::string_view();
-    if (before.empty() || after.empty())
-        throw renameError("Invalid renaming, expected 'old -> new' or 'new <- old': '" + item +
-                          "'!");
+    if (before.empty() || after.empty()) throw errors::invalidRenaming(item);
     if (found->pointsRight) return {std::string(before), std::string(after)};
     return {std::string(after), std::string(before)};
 }
@@ -58,7 +49,7 @@ AttributeRename readRename(const std::string& item) {
 
 std::vector<AttributeRename> readAttributeRenames(const std::string& parameter) {
     std::vector<std::string> items = listItems(parameter);
-    if (items.empty()) throw renameError("No attribute to rename!");
+    if (items.empty()) throw errors::noAttributeToRename();
     std::vector<AttributeRename> renames;
     for (const std::string& item : items) renames.push_back(readRename(item));
     return renames;
@@ -80,9 +71,8 @@ Table renameAttributes(const Table& t, std::string parameter, bool) {
     std::vector<bool> renamed(entries.size(), false);
     std::vector<int> positions;
     for (const AttributeRename& r : renames) {
-        int p = attributePosition(names, r.from, kRenameSignature);
-        if (renamed[static_cast<std::size_t>(p)])
-            throw renameError("Attribute renamed twice: '" + r.from + "'!");
+        int p = attributePosition(names, r.from, errors::signatures::kRenameAttributes);
+        if (renamed[static_cast<std::size_t>(p)]) throw errors::attributeRenamedTwice(r.from);
         renamed[static_cast<std::size_t>(p)] = true;
         positions.push_back(p);
     }
@@ -95,7 +85,7 @@ Table renameAttributes(const Table& t, std::string parameter, bool) {
     std::unordered_map<std::string, int> uses;
     for (const Attribute& a : entries) ++uses[a.getSecond()];
     for (const AttributeRename& r : renames) {
-        if (uses[r.to] > 1) throw renameError("Duplicate attribute name: '" + r.to + "'!");
+        if (uses[r.to] > 1) throw errors::duplicateAttributeName(r.to);
     }
 
     std::vector<int> all(static_cast<std::size_t>(t.getRowNumber()));

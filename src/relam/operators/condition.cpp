@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "exception.h"
+#include "errors.h"
 #include "relam/model/decimal.h"
 #include "relam/model/nameindex.h"
 #include "relam/operators/nullvalue.h"
@@ -12,8 +12,6 @@
 namespace relam {
 
 namespace {
-
-const char* const kSelectSignature = "Table select(const Table&, std::string, bool = true)";
 
 // Marks an operand read as a bare word, not yet known to be a number or a name.
 constexpr int kUnresolved = -2;
@@ -75,19 +73,6 @@ class Lexer {
     std::string_view text;
     std::size_t pos = 0;
 };
-
-Exception invalidCondition(const std::string& text) {
-    return Exception("TableAction", kSelectSignature, "Invalid condition: '" + text + "'!");
-}
-
-Exception unknownAttribute(const std::string& name) {
-    return Exception("TableAction", kSelectSignature, "Unknown attribute: '" + name + "'!");
-}
-
-Exception ambiguousAttribute(const std::string& name) {
-    return Exception("TableAction", kSelectSignature,
-                     "Ambiguous attribute: '" + name + "'! Rename an operand to tell them apart.");
-}
 
 // The names that more than one attribute of the schema has, sorted. Found by sorting rather
 // than hashing, so that no choice of names can make it slow.
@@ -178,12 +163,12 @@ void Condition::parse(const std::string& text) {
                         next = lexer.next();
                     }
                     if (next.kind != TokenKind::Word || next.text != "null")
-                        throw invalidCondition(text);
+                        throw errors::invalidCondition(text);
                 } else {
                     Token second = lexer.next();
                     if (op.kind != TokenKind::Relation || !readRelation(op.text, relation) ||
                         !isOperand(second))
-                        throw invalidCondition(text);
+                        throw errors::invalidCondition(text);
                     right = operandOf(second);
                 }
                 comparisons.push_back({operandOf(t), relation, std::move(right)});
@@ -191,7 +176,7 @@ void Condition::parse(const std::string& text) {
                 emitNots();
                 expect_operand = false;
             } else {
-                throw invalidCondition(text);
+                throw errors::invalidCondition(text);
             }
             continue;
         }
@@ -210,19 +195,19 @@ void Condition::parse(const std::string& text) {
                 break;
             case TokenKind::Close:
                 while (!pending.empty() && pending.back() != Pending::Open) emitTop();
-                if (pending.empty()) throw invalidCondition(text);
+                if (pending.empty()) throw errors::invalidCondition(text);
                 pending.pop_back();
                 emitNots();
                 break;
             case TokenKind::End:
                 while (!pending.empty()) {
-                    if (pending.back() == Pending::Open) throw invalidCondition(text);
+                    if (pending.back() == Pending::Open) throw errors::invalidCondition(text);
                     emitTop();
                 }
                 done = true;
                 break;
             default:
-                throw invalidCondition(text);
+                throw errors::invalidCondition(text);
         }
     }
 }
@@ -242,10 +227,11 @@ void Condition::resolveNames(const Attributes& schema) {
                 repeated = repeatedNames(schema);
             }
             o->position = names->indexOf(o->text);
-            if (o->position < 0) throw unknownAttribute(o->text);
+            if (o->position < 0)
+                throw errors::unknownAttribute(errors::signatures::kSelect, o->text);
             // Reading the first of them would quietly compare the wrong values.
             if (std::binary_search(repeated.begin(), repeated.end(), o->text))
-                throw ambiguousAttribute(o->text);
+                throw errors::ambiguousAttribute(o->text);
         }
     }
 }

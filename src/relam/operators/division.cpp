@@ -3,9 +3,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "relam/operators/keyindex.h"
-#include "relam/operators/operatorcommon.h"
+#include "errors.h"
 #include "relam/expression/resultnames.h"
+#include "relam/operators/keyindex.h"
 
 namespace relam {
 
@@ -38,10 +38,10 @@ Table divide(const Table& t1, const Table& t2, bool l) {
 
     // The projection onto A is refused first, then the difference's schema check: the product's
     // schema (A, then t2's) must be t1's in another order.
-    if (own.empty()) throw projectionRefused();
+    if (own.empty()) throw errors::projectionRefused();
     bool lined_up = shared.size() == static_cast<std::size_t>(divisor.getSize());
     for (int q : divisor_order) lined_up = lined_up && q >= 0;
-    if (!lined_up) throw schemaMismatch(kMinusSignature);
+    if (!lined_up) throw errors::schemaMismatch(errors::signatures::kMinus);
 
     std::vector<Attribute> quotient_schema;
     for (int p : own) quotient_schema.push_back(dividend.at(p));

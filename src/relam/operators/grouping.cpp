@@ -7,11 +7,11 @@
 #include <unordered_set>
 #include <utility>
 
-#include "exception.h"
+#include "errors.h"
 #include "relam/expression/resultnames.h"
 #include "relam/model/decimal.h"
-#include "relam/operators/keyindex.h"
 #include "relam/operators/decimalsum.h"
+#include "relam/operators/keyindex.h"
 #include "relam/operators/nullvalue.h"
 #include "relam/operators/parameterlist.h"
 #include "relam/operators/tableaction.h"
@@ -19,12 +19,6 @@
 namespace relam {
 
 namespace {
-
-const char* const kGroupSignature = "Table group(const Table&, std::string, bool = true)";
-
-Exception groupingError(const std::string& reason) {
-    return Exception("TableAction", kGroupSignature, reason);
-}
 
 const std::pair<const char*, Aggregate::Kind> kAggregateNames[] = {
     {"count", Aggregate::Kind::Count}, {"sum", Aggregate::Kind::Sum}, {"avg", Aggregate::Kind::Avg},
@@ -47,8 +41,7 @@ Aggregate readAggregate(const std::string& item) {
     std::size_t open = call.find('(');
     if (!parts || open == std::string_view::npos || call.back() != ')' ||
         trimBlanks(parts->second).empty())
-        throw groupingError("Invalid aggregate, expected 'aggregate(attribute) -> name': '" + item +
-                            "'!");
+        throw errors::invalidAggregate(item);
     Aggregate aggregate;
     std::string_view function = trimBlanks(call.substr(0, open));
     aggregate.argument = std::string(trimBlanks(call.substr(open + 1, call.size() - open - 2)));
@@ -61,14 +54,14 @@ Aggregate readAggregate(const std::string& item) {
             known = true;
         }
     }
-    if (!known) throw groupingError("Unknown aggregate: '" + std::string(function) + "'!");
+    if (!known) throw errors::unknownAggregate(std::string(function));
     if (aggregate.argument == "*") {
         if (aggregate.kind != Aggregate::Kind::Count)
-            throw groupingError("Only count takes '*': '" + aggregate.written + "'!");
+            throw errors::onlyCountTakesStar(aggregate.written);
         aggregate.kind = Aggregate::Kind::CountRows;
         aggregate.argument.clear();
     } else if (aggregate.argument.empty()) {
-        throw groupingError("Missing attribute in: '" + aggregate.written + "'!");
+        throw errors::aggregateWithoutAttribute(aggregate.written);
     }
     return aggregate;
 }
@@ -115,7 +108,7 @@ class SumAccumulator : public Accumulator {
         if (!d) {
             std::string shown;
             v.appendTo(shown);
-            throw groupingError("Not a number in " + written + ": '" + shown + "'!");
+            throw errors::notANumber(written, shown);
         }
         if (allIntegers && text.find('.') != std::string_view::npos) allIntegers = false;
         sums[static_cast<std::size_t>(g)].add(*d);
@@ -194,27 +187,23 @@ class ExtremeAccumulator : public Accumulator {
 
 Grouping readGrouping(const std::string& parameter) {
     std::size_t semicolon = parameter.find(';');
-    if (semicolon == std::string::npos)
-        throw groupingError("Missing ';' between the grouping attributes and the aggregates: '" +
-                            parameter + "'!");
+    if (semicolon == std::string::npos) throw errors::groupingWithoutSemicolon(parameter);
     Grouping grouping;
     std::string_view text(parameter);
     grouping.groupBy = listItems(text.substr(0, semicolon));
     for (const std::string& item : listItems(text.substr(semicolon + 1))) {
-        if (item.empty()) throw groupingError("Empty aggregate in: '" + parameter + "'!");
+        if (item.empty()) throw errors::emptyAggregate(parameter);
         grouping.aggregates.push_back(readAggregate(item));
     }
     if (grouping.groupBy.empty() && grouping.aggregates.empty())
-        throw groupingError("Neither a grouping attribute nor an aggregate: '" + parameter + "'!");
+        throw errors::nothingToGroup(parameter);
     std::unordered_set<std::string> names;
     for (const std::string& name : grouping.groupBy) {
-        if (name.empty()) throw groupingError("Empty grouping attribute in: '" + parameter + "'!");
-        if (!names.insert(name).second)
-            throw groupingError("Duplicate output name: '" + name + "'!");
+        if (name.empty()) throw errors::emptyGroupingAttribute(parameter);
+        if (!names.insert(name).second) throw errors::duplicateOutputName(name);
     }
     for (const Aggregate& a : grouping.aggregates) {
-        if (!names.insert(a.name).second)
-            throw groupingError("Duplicate output name: '" + a.name + "'!");
+        if (!names.insert(a.name).second) throw errors::duplicateOutputName(a.name);
     }
     return grouping;
 }
@@ -225,13 +214,14 @@ Table group(const Table& t, std::string parameter, bool l) {
     std::vector<int> keyPositions;
     std::vector<Attribute> entries;
     for (const std::string& name : grouping.groupBy) {
-        keyPositions.push_back(attributePosition(names, name, kGroupSignature));
+        keyPositions.push_back(attributePosition(names, name, errors::signatures::kGroup));
         entries.push_back(t.schema().at(keyPositions.back()));
     }
     std::vector<int> argumentPositions;
     for (const Aggregate& a : grouping.aggregates) {
         argumentPositions.push_back(
-            a.argument.empty() ? -1 : attributePosition(names, a.argument, kGroupSignature));
+            a.argument.empty() ? -1
+                               : attributePosition(names, a.argument, errors::signatures::kGroup));
     }
 
     // Without grouping attributes every row, and no row at all, makes the one group 0.

@@ -4,8 +4,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "relam/operators/operatorcommon.h"
-
 namespace relam {
 
 JoinPlan planJoin(const Attributes& left, const Attributes& right) {

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "relam/operators/condition.h"
-#include "relam/operators/keyindex.h"
-#include "relam/operators/operatorcommon.h"
 #include "relam/expression/resultnames.h"
+#include "relam/operators/condition.h"
 #include "relam/operators/joinplan.h"
+#include "relam/operators/keyindex.h"
+#include "relam/operators/projection.h"
+#include "relam/operators/rowpicking.h"
 
 namespace relam {
 

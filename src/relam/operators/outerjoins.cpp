@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "relam/expression/resultnames.h"
-#include "relam/operators/keyindex.h"
-#include "relam/operators/operatorcommon.h"
 #include "relam/operators/joinplan.h"
+#include "relam/operators/keyindex.h"
+#include "relam/operators/rowpicking.h"
 
 namespace relam {
 

@@ -1,5 +1,7 @@
 #include "relam/operators/parameterlist.h"
 
+#include "errors.h"
+
 namespace relam {
 
 namespace {
@@ -33,7 +35,7 @@ std::vector<std::string> listItems(std::string_view text) {
 
 int attributePosition(const NameIndex& names, const std::string& name, const char* signature) {
     int at = names.indexOf(name);
-    if (at < 0) throw Exception("TableAction", signature, "Unknown attribute: '" + name + "'!");
+    if (at < 0) throw errors::unknownAttribute(signature, name);
     return at;
 }
 

@@ -4,7 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include "exception.h"
 #include "relam/model/nameindex.h"
 
 // What the parameters of the operators here share: cutting a list into its items and finding

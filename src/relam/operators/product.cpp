@@ -1,10 +1,10 @@
 #include "relam/operators/tableaction.h"
 
 #include <climits>
-#include <new>
 
-#include "relam/operators/operatorcommon.h"
+#include "errors.h"
 #include "relam/expression/resultnames.h"
+#include "relam/operators/rowpicking.h"
 
 namespace relam {
 
@@ -13,7 +13,7 @@ Table product(const Table& t1, const Table& t2, bool l) {
                  qualifiedSchema(t1, t2));
     long long rows = static_cast<long long>(t1.getRowNumber()) * t2.getRowNumber();
     // A table counts its rows in an int; a product past that could never be held in memory.
-    if (rows > INT_MAX) throw std::bad_alloc();
+    if (rows > INT_MAX) throw errors::productTooLarge();
     result.reserveRows(static_cast<int>(rows));
     addCombinations(t1, t2, result, [](const Data*) { return true; });
     return result;

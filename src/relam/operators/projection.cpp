@@ -1,11 +1,14 @@
-#include "relam/operators/tableaction.h"
+#include "relam/operators/projection.h"
 
 #include <list>
 #include <string>
 #include <vector>
 
+#include "errors.h"
 #include "relam/expression/resultnames.h"
-#include "relam/operators/operatorcommon.h"
+#include "relam/model/nameindex.h"
+#include "relam/operators/rowpicking.h"
+#include "relam/operators/tableaction.h"
 
 namespace relam {
 
@@ -27,6 +30,27 @@ std::list<std::string> namesOf(const std::string& text) {
 
 }  // namespace
 
+std::vector<int> projectedPositions(const Attributes& schema, const std::list<std::string>& names,
+                                    std::vector<Attribute>& wanted) {
+    NameIndex first(schema);
+    wanted.clear();
+    wanted.reserve(names.size());
+    for (const std::string& name : names) {
+        int at = first.indexOf(name);
+        wanted.emplace_back(at < 0 ? std::string() : schema.at(at).getFirst(), name);
+    }
+    // The inclusion walk of Attributes::operator<=, remembering where each entry matched.
+    std::vector<int> positions;
+    positions.reserve(wanted.size());
+    if (wanted.size() <= schema.entries().size()) {
+        for (int p = 0; p < schema.getSize() && positions.size() < wanted.size(); ++p) {
+            if (schema.at(p) == wanted[positions.size()]) positions.push_back(p);
+        }
+    }
+    if (wanted.empty() || positions.size() < wanted.size()) throw errors::projectionRefused();
+    return positions;
+}
+
 Table pro(const Table& t, std::list<std::string>& names, bool l) {
     const Attributes& schema = t.schema();
     std::vector<Attribute> wanted;
@@ -34,21 +58,7 @@ Table pro(const Table& t, std::list<std::string>& names, bool l) {
     std::vector<int> positions = projectedPositions(schema, names, wanted);
 
     std::string name = l ? callName(heads::kProjection, t.getName(), nameList(names)) : t.getName();
-    if (positions.size() == schema.entries().size()) {
-        // Every attribute kept in place: the rows are t's rows, already distinct.
-        Table result = t;
-        result.setName(std::move(name));
-        return result;
-    }
-
-    Table result(std::move(name), Attributes(std::move(wanted)));
-    std::vector<Data> row(positions.size());
-    for (int i = 0; i < t.getRowNumber(); ++i) {
-        const Data* values = t.rowValues(i);
-        for (std::size_t c = 0; c < positions.size(); ++c) row[c] = values[positions[c]];
-        result.addRowMoving(row.data());
-    }
-    return result;
+    return columnsAt(t, positions, std::move(name), Attributes(std::move(wanted)));
 }
 
 Table projection(const Table& t, std::string parameter, bool l) {

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "relam/operators/condition.h"
-#include "relam/operators/operatorcommon.h"
 #include "relam/expression/resultnames.h"
+#include "relam/operators/condition.h"
+#include "relam/operators/rowpicking.h"
 
 namespace relam {
 

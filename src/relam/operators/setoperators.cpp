@@ -2,8 +2,9 @@
 
 #include <vector>
 
-#include "relam/operators/operatorcommon.h"
+#include "errors.h"
 #include "relam/expression/resultnames.h"
+#include "relam/operators/rowpicking.h"
 
 namespace relam {
 
@@ -28,8 +29,7 @@ Table filterByMembership(const Table& t1, const Table& t2, bool wanted, std::str
 }  // namespace
 
 Table uni(const Table& t1, const Table& t2, bool l) {
-    if (t1.schema() != t2.schema())
-        throw schemaMismatch("Table uni(const Table&, const Table&, bool = true)");
+    if (t1.schema() != t2.schema()) throw errors::schemaMismatch(errors::signatures::kUnion);
     std::string name = l ? callName(heads::kUnion, t1.getName(), t2.getName()) : t1.getName();
     // t1's rows, shared with t1, then t2's rows that t1 lacks: distinct all, so no index is
     // needed to add them, and the one the lookups built is freed before they are added.
@@ -46,14 +46,13 @@ Table uni(const Table& t1, const Table& t2, bool l) {
 }
 
 Table minus(const Table& t1, const Table& t2, bool l) {
-    if (t1.schema() != t2.schema()) throw schemaMismatch(kMinusSignature);
+    if (t1.schema() != t2.schema()) throw errors::schemaMismatch(errors::signatures::kMinus);
     return filterByMembership(
         t1, t2, false, l ? callName(heads::kMinus, t1.getName(), t2.getName()) : t1.getName());
 }
 
 Table cut(const Table& t1, const Table& t2, bool l) {
-    if (t1.schema() != t2.schema())
-        throw schemaMismatch("Table cut(const Table&, const Table&, bool = true)");
+    if (t1.schema() != t2.schema()) throw errors::schemaMismatch(errors::signatures::kCut);
     return filterByMembership(t1, t2, true,
                               l ? callName(heads::kCut, t1.getName(), t2.getName()) : t1.getName());
 }

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "exception.h"
+#include "errors.h"
 #include "relam/model/decimal.h"
 #include "relam/operators/nullvalue.h"
 #include "relam/operators/parameterlist.h"
@@ -14,12 +14,6 @@
 namespace relam {
 
 namespace {
-
-const char* const kSortSignature = "Table sort(const Table&, std::string, bool = true)";
-
-Exception sortError(const std::string& reason) {
-    return Exception("TableAction", kSortSignature, reason);
-}
 
 // Whether `text` ends in a blank and then `word`; then `text` loses both, and the blanks
 // before them.
@@ -162,7 +156,7 @@ void stableSort(std::vector<T>& items, Less less) {
 
 std::vector<SortKey> readSortKeys(const std::string& parameter) {
     std::vector<std::string> items = listItems(parameter);
-    if (items.empty()) throw sortError("No sort key given!");
+    if (items.empty()) throw errors::noSortKey();
     std::vector<SortKey> keys;
     for (std::string& item : items) {
         SortKey key;
@@ -171,7 +165,7 @@ std::vector<SortKey> readSortKeys(const std::string& parameter) {
         } else {
             dropLastWord(item, "asc");
         }
-        if (item.empty()) throw sortError("Empty sort key in: '" + parameter + "'!");
+        if (item.empty()) throw errors::emptySortKey(parameter);
         key.name = std::move(item);
         keys.push_back(std::move(key));
     }
@@ -183,7 +177,7 @@ Table sort(const Table& t, std::string parameter, bool) {
     NameIndex names(t.schema());
     std::vector<int> positions;
     for (const SortKey& key : keys)
-        positions.push_back(attributePosition(names, key.name, kSortSignature));
+        positions.push_back(attributePosition(names, key.name, errors::signatures::kSort));
     // A key on an attribute that an earlier key sorts by never decides: rows it could tell
     // apart are already apart. Dropping it bounds the keys read by the table's width.
     std::vector<KeyColumn> columns;

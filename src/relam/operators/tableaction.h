@@ -10,20 +10,33 @@
 // operands. Failures raise Exception with the class "TableAction".
 namespace relam {
 
+// The projection onto the attributes named in `parameter`, separated by "," (blanks kept),
+// which must be part of t's schema in its order.
 Table projection(const Table& t, std::string parameter, bool l = true);
+// The projection onto the attributes `names`, as projection() checks them.
 Table pro(const Table& t, std::list<std::string>& names, bool l = true);
+// The selection: the rows of t for which the condition `parameter` holds (every row without one).
 Table select(const Table& t, std::string parameter, bool l = true);
+// t itself, named `parameter`.
 Table rename(const Table& t, std::string parameter, bool l = true);
 
+// The Cartesian product: every row of t1 with every row of t2, attributes named table.attribute.
 Table product(const Table& t1, const Table& t2, bool l = true);
+// The union: t1's rows, then t2's rows that t1 lacks; both schemas must be equal.
 Table uni(const Table& t1, const Table& t2, bool l = true);
+// The difference: t1's rows that t2 lacks; both schemas must be equal.
 Table minus(const Table& t1, const Table& t2, bool l = true);
+// The intersection: t1's rows that t2 has; both schemas must be equal.
 Table cut(const Table& t1, const Table& t2, bool l = true);
 
+// The division: t1's values of the attributes t2 lacks that t1 holds with every row of t2.
 Table divide(const Table& t1, const Table& t2, bool l = true);
 
+// The natural join on the attributes both have (equal type and name); without any, the product.
 Table join(const Table& t1, const Table& t2, bool l = true);
+// The theta join: the rows of the product for which the condition `param` holds.
 Table tetaJoin(const Table& t1, const Table& t2, std::string param, bool l = true);
+// The semi-join: t1's rows that have a partner in t2 under the natural join.
 Table halfJoin(const Table& t1, const Table& t2, bool l = true);
 
 // Operators that textbook queries reach for, with the conventions above. NULL, which the outer

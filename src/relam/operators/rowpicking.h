@@ -2,32 +2,14 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <list>
 #include <string>
 #include <vector>
 
-#include "exception.h"
 #include "relam/model/table.h"
 
-// What the relational operators share: their errors, the projection's schema check, and the
-// walk over all pairs of rows that the product and the theta join both make.
+// Building a result from rows its operands already hold: some rows of one table, some values
+// of each of its rows, or the accepted pairs of rows of two.
 namespace relam {
-
-extern const char* const kMinusSignature;
-
-// The projection's refusal: "The new schema isn't part of the table's schema.".
-Exception projectionRefused();
-// "The schema of the two tables are missmatch." raised by the operator with this signature.
-Exception schemaMismatch(const char* signature);
-
-
-// The projection's schema check. The new schema pairs each name with the type of the first
-// attribute of that name in `schema` (the empty type when there is none); it must hold at least
-// one entry and be part of `schema` in the sense of Attributes::operator<=. Returns the position
-// where each new entry matched in that check and stores the new schema in `wanted`; raises
-// projectionRefused() otherwise.
-std::vector<int> projectedPositions(const Attributes& schema, const std::list<std::string>& names,
-                                    std::vector<Attribute>& wanted);
 
 // The table named `name` with `schema` (as wide as `source`'s) holding the rows of `source` at
 // the ascending positions `kept`, in that order. A result of at least half of `source`'s rows
@@ -35,6 +17,13 @@ std::vector<int> projectedPositions(const Attributes& schema, const std::list<st
 // smaller one gets a copy of its rows.
 Table rowsAt(const Table& source, const std::vector<int>& kept, std::string name,
              const Attributes& schema);
+
+// The table named `name` with `schema` (one entry for each position) whose rows are the rows
+// of `source` in its order, each cut to its values at the distinct `positions`; a row that the
+// cut makes equal to an earlier one is kept once. Every attribute kept in place shares
+// `source`'s rows.
+Table columnsAt(const Table& source, const std::vector<int>& positions, std::string name,
+                const Attributes& schema);
 
 // Offers every row of t1 followed by every row of t2, t1's rows outermost, to `keep` (which
 // sees the values in `out`'s schema order) and adds those it accepts to `out`, whose width

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <list>
+#include <string>
+#include <vector>
+
+#include "relam/model/attributes.h"
+
+// The schema check of the projection, which the semi-join makes too.
+namespace relam {
+
+// The new schema pairs each name with the type of the first attribute of that name in `schema`
+// (the empty type when there is none); it must hold at least one entry and be part of `schema`
+// in the sense of Attributes::operator<=. Returns the position where each new entry matched in
+// that check and stores the new schema in `wanted`; raises errors::projectionRefused()
+// otherwise.
+std::vector<int> projectedPositions(const Attributes& schema, const std::list<std::string>& names,
+                                    std::vector<Attribute>& wanted);
+
+}  // namespace relam
