@@ -10,11 +10,9 @@
 // announced by a marker row and followed by DROP TABLEs, so that thousands of them take seconds.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -29,6 +27,7 @@
 #include "relam/model/decimal.h"
 #include "relam/sql/sqltranslation.h"
 #include "safepointer.h"
+#include "sqliteshell.h"
 #include "tablemaker.h"
 
 namespace relam {
@@ -402,35 +401,6 @@ void evaluate(Trial& trial) {
     trial.evaluated = true;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream o;
-    o << in.rdbuf();
-    return o.str();
-}
-
-// Runs `script` through the sqlite3 shell in quote mode with headers; its output and errors.
-std::pair<std::string, std::string> runSqlite(const std::string& script) {
-    char folder[] = "/tmp/relam-sql-XXXXXX";
-    if (mkdtemp(folder) == nullptr) return {"", "mkdtemp failed"};
-    const std::string dir = folder;
-    {
-        std::ofstream out(dir + "/script.sql", std::ios::binary);
-        out << script;
-    }
-    const std::string command = "sqlite3 -batch -quote -header :memory: < " + dir +
-                                "/script.sql > " + dir + "/out.txt 2> " + dir + "/err.txt";
-    int status = std::system(command.c_str());
-    std::pair<std::string, std::string> result{readFile(dir + "/out.txt"),
-                                               readFile(dir + "/err.txt")};
-    if (status != 0 && result.second.empty()) result.second = "sqlite3 failed to run";
-    std::remove((dir + "/script.sql").c_str());
-    std::remove((dir + "/out.txt").c_str());
-    std::remove((dir + "/err.txt").c_str());
-    rmdir(dir.c_str());
-    return result;
-}
-
 const char* const kMarkerHeader = "'relam_marker'";
 
 std::string withMarker(const Trial& trial, std::size_t index) {
@@ -494,12 +464,8 @@ std::string compare(const Trial& trial, const std::vector<std::string>& lines) {
     return o.str();
 }
 
-bool sqliteAvailable() {
-    return std::system("sqlite3 -version > /dev/null 2>&1") == 0;
-}
-
 TEST(SqlDifferential, RelamAndSqliteGiveTheSameRows) {
-    ASSERT_TRUE(sqliteAvailable()) << "the sqlite3 shell is needed (Debian package sqlite3)";
+    ASSERT_TRUE(test::sqliteAvailable()) << "the sqlite3 shell is needed (Debian package sqlite3)";
     const bool newOperators = findCommand("antijoin") != nullptr;
     std::vector<unsigned> seeds;
     if (const char* one = std::getenv("RELAM_PROPERTY_SEED")) {
@@ -534,11 +500,11 @@ TEST(SqlDifferential, RelamAndSqliteGiveTheSameRows) {
             script += withMarker(trials[i], i);
             members.push_back(i);
         }
-        auto [output, errors] = runSqlite(script);
+        auto [output, errors] = test::runSqlite(script);
         if (!errors.empty()) {
             // Find the trial that sqlite3 refused, one by one.
             for (std::size_t i : members) {
-                auto [alone, error] = runSqlite(withMarker(trials[i], i));
+                auto [alone, error] = test::runSqlite(withMarker(trials[i], i));
                 ASSERT_EQ(error, "") << "seed " << trials[i].seed << "\n"
                                      << trials[i].expression << "\n"
                                      << trials[i].sql;
