@@ -47,6 +47,18 @@ TEST_F(CommandsTest, BothLanguagesCallTheSameOperator) {
         const std::string keyword = c.keyword;
         SCOPED_TRACE(keyword);
         const std::string call = "(" + operands(c) + ")";
+        if (!c.inOperatorCall) {
+            // The one-operator language keeps its eleven keywords; the others are full-language
+            // only.
+            EXPECT_EQ(evaluate(keyword + call),
+                      "error Solution | Table execute(Node<NodeType>*) | "
+                      "Unknown command: '" +
+                          keyword + "'!");
+            const std::string full = evaluate(keyword + "[]" + call);
+            EXPECT_EQ(full.find("Unknown command"), std::string::npos) << full;
+            EXPECT_EQ(full.find("Syntax error"), std::string::npos) << full;
+            continue;
+        }
         // A table, or the operator's own refusal of these operands: never a failed lookup.
         const std::string got = evaluate(keyword + call);
         EXPECT_EQ(got.find("Unknown command"), std::string::npos) << got;

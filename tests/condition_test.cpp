@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "nulltables.h"
 #include "tablemaker.h"
 
 namespace relam {
@@ -191,6 +192,59 @@ TEST(Condition, ComparesBytesAsUnsigned) {
     // A byte above 0x7f sorts after every ASCII letter.
     Table t = test::makeTable("R", {"s string"}, {{"\xc3\xa9"}});
     EXPECT_TRUE(Condition("s > 'z'", t.schema()).matches(t.rowValues(0)));
+}
+
+}  // namespace
+}  // namespace relam
+
+namespace relam {
+namespace {
+
+// A row whose `n` is NULL, as an outer join pads it, beside a row where it is the empty text.
+TEST(ConditionNullTest, NullMeetsOnlyTheNullTests) {
+    const Table table = test::makeTableWithNulls("R", {"a int", "n int", "m int"},
+                                                 {{"5", test::kNullCell, "1"}, {"5", "", "1"}});
+    static const struct {
+        const char* condition;
+        bool metByNull;   // on the row where n is NULL
+        bool metByEmpty;  // on the row where n is the empty text
+    } kCases[] = {
+        {"n is null", true, false},
+        {"n is not null", false, true},
+        {"a is null", false, false},
+        {"'x' is null", false, false},
+        {"not n is null", false, true},
+        {"n is null and a = 5", true, false},
+        // A comparison with a NULL side is false, whichever side and relation.
+        {"n = n", false, true},
+        {"n = ''", false, true},
+        {"n != 1", false, true},
+        {"n <> ''", false, false},
+        {"n < 1", false, true},
+        {"n >= ''", false, true},
+        {"1 > n", false, true},
+        {"m = n", false, false},
+        // Its negation is then true.
+        {"not n = 1", true, true},
+        {"not (n = n)", true, false},
+        {"n = 1 or n is null", true, false},
+    };
+    for (const auto& c : kCases) {
+        const Condition condition(c.condition, table.schema());
+        EXPECT_EQ(condition.matches(table.rowValues(0)), c.metByNull) << c.condition;
+        EXPECT_EQ(condition.matches(table.rowValues(1)), c.metByEmpty) << c.condition;
+    }
+}
+
+TEST(ConditionNullTest, MalformedNullTestsAreInvalid) {
+    const Table table = test::makeTable("R", {"a int", "is int", "null int"}, {{"1", "2", "3"}});
+    for (const char* text : {"a is", "a is not", "a is 1", "a is NULL", "a is not not null",
+                             "a is null null", "is null", "a isnull"}) {
+        EXPECT_THROW(Condition(text, table.schema()), Exception) << text;
+    }
+    // The words keep their meaning as names where an operand stands.
+    EXPECT_TRUE(Condition("is = 2 and null = 3", table.schema()).matches(table.rowValues(0)));
+    EXPECT_TRUE(Condition("is is not null", table.schema()).matches(table.rowValues(0)));
 }
 
 }  // namespace

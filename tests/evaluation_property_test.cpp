@@ -1,5 +1,6 @@
-// Random nested expressions evaluated by Solution against the operators called directly, one
-// call per node, right operand before left. The evaluator keeps the names of intermediate
+// Random nested expressions and two-statement programs, every operator and alias among them,
+// evaluated by Solution against the operators called directly, one call per node, right
+// operand before left. The evaluator keeps the names of intermediate
 // tables as recipes; product, theta join, semi-join and a natural join without common
 // attributes qualify attribute names with them, so the results' schemas show every name that a
 // recipe spelled. Each trial is seeded; a failure prints its seed, the expression and tables.
@@ -15,8 +16,10 @@
 
 #include "exception.h"
 #include "plaintable.h"
-#include "relam/model/database.h"
+#include "relam/expression/commands.h"
 #include "relam/expression/solution.h"
+#include "relam/model/database.h"
+#include "relam/operators/attributerename.h"
 #include "relam/operators/tableaction.h"
 #include "safepointer.h"
 #include "trialseeds.h"
@@ -35,15 +38,17 @@ const std::vector<plain::PlainTable> kTables = {
 };
 
 // An expression of the full language: a table, or a keyword with a parameter and operands.
+// `written` is the keyword as the text spells it: the keyword or one of its aliases.
 struct Expr {
     std::string table;
     std::string keyword;
     std::string parameter;
     std::vector<Expr> operands;
+    std::string written;
 
     std::string text(bool brackets) const {
         if (!table.empty()) return table;
-        std::string t = keyword;
+        std::string t = written.empty() ? keyword : written;
         if (brackets || !parameter.empty()) t += "[" + parameter + "]";
         t += "(";
         for (std::size_t i = 0; i < operands.size(); ++i)
@@ -56,33 +61,58 @@ class ExprGenerator {
   public:
     explicit ExprGenerator(unsigned seed) : rng(seed) {}
 
-    Expr expr(int depth) {
-        if (depth >= 3 || chance(30)) return Expr{pick(kTableNames), "", "", {}};
-        static const char* const kUnary[] = {"project", "select", "rename"};
-        static const char* const kBinary[] = {"product", "union",  "minus",    "cut",
-                                              "join",    "divide", "tetajoin", "halfjoin"};
+    // `assigned`, when not empty, is one more table name that operands may use.
+    Expr expr(int depth, const std::string& assigned = std::string()) {
+        if (depth >= 3 || chance(30)) {
+            if (!assigned.empty() && chance(40)) return Expr{assigned, "", "", {}, ""};
+            return Expr{pick(kTableNames), "", "", {}, ""};
+        }
+        static const char* const kUnary[] = {"project", "select", "rename", "group", "sort"};
+        static const char* const kBinary[] = {"product",  "union",    "minus",     "cut",
+                                              "join",     "divide",   "tetajoin",  "halfjoin",
+                                              "antijoin", "leftjoin", "rightjoin", "fulljoin"};
         Expr e;
-        if (chance(25)) {
+        if (chance(30)) {
             e.keyword = pick(kUnary);
-            e.operands.push_back(expr(depth + 1));
+            e.operands.push_back(expr(depth + 1, assigned));
             if (e.keyword == "project") e.parameter = pick(kProjections);
             if (e.keyword == "select") e.parameter = pick(kConditions);
-            if (e.keyword == "rename") e.parameter = pick(kTableNames);
+            if (e.keyword == "rename") e.parameter = pick(kRenames);
+            if (e.keyword == "group") e.parameter = pick(kGroupings);
+            if (e.keyword == "sort") e.parameter = pick(kSortKeys);
         } else {
             e.keyword = pick(kBinary);
             if (e.keyword == "tetajoin") e.parameter = pick(kConditions);
             // Now and then more than two operands, which nest under "join" nodes.
             int count = chance(20) ? uniform(3, 4) : 2;
-            for (int i = 0; i < count; ++i) e.operands.push_back(expr(depth + 1));
+            for (int i = 0; i < count; ++i) e.operands.push_back(expr(depth + 1, assigned));
         }
+        if (chance(30)) e.written = aliasOf(e.keyword);
         return e;
     }
 
   private:
     static constexpr const char* kTableNames[] = {"R", "S", "T", "U"};
-    static constexpr const char* kProjections[] = {"a", "b", "a,b", "b,c", "R.a", "d"};
-    static constexpr const char* kConditions[] = {"",        "a = 1", "b = 'y'", "c > 7",
-                                                  "R.a = 1", "d < 6", "zz = 1"};
+    static constexpr const char* kProjections[] = {"a",   "b", "a,b", "b,c",
+                                                   "R.a", "d", "b,a", "c,b"};
+    static constexpr const char* kConditions[] = {
+        "",       "a = 1",     "b = 'y'",
+        "c > 7",  "R.a = 1",   "d < 6",
+        "zz = 1", "b is null", "not c is not null or a < 2"};
+    static constexpr const char* kRenames[] = {"R", "S", "a -> z", "b -> a, a -> b", "c <- b"};
+    static constexpr const char* kGroupings[] = {"b; count(*) -> n", "; count(*) -> n, max(a) -> m",
+                                                 "a; sum(a) -> s, min(b) -> b2", "c; avg(c) -> v",
+                                                 "b, a;"};
+    static constexpr const char* kSortKeys[] = {"b desc, a", "a", "c desc"};
+
+    // One of the keyword's aliases, or the keyword itself when it has none.
+    static std::string aliasOf(const std::string& keyword) {
+        for (const Command& c : allCommands()) {
+            if (c.aliasOf != nullptr && keyword == c.aliasOf && std::string(c.keyword) != "⋈")
+                return c.keyword;
+        }
+        return keyword;
+    }
 
     int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
     bool chance(int percent) { return uniform(1, 100) <= percent; }
@@ -92,9 +122,18 @@ class ExprGenerator {
     }
 
     std::mt19937 rng;
+
+  public:
+    bool assigns() { return chance(40); }
 };
 
+// Tables that an assignment of the program made, by name; they hide the input tables.
+std::vector<Table> assignedTables;
+
 const Table& tableNamed(const std::string& name) {
+    for (const Table& t : assignedTables) {
+        if (t.getName() == name) return t;
+    }
     static const std::vector<Table> tables = [] {
         std::vector<Table> t;
         for (const plain::PlainTable& p : kTables)
@@ -110,9 +149,16 @@ const Table& tableNamed(const std::string& name) {
 // The operator of a keyword applied to its operands, with the flag true as the evaluator passes.
 Table applyDirectly(const std::string& keyword, const Table& l, const Table* r,
                     const std::string& p) {
-    if (keyword == "project") return projection(l, p, true);
+    if (keyword == "project") return projectAsListed(l, p, true);
     if (keyword == "select") return select(l, p, true);
-    if (keyword == "rename") return rename(l, p, true);
+    if (keyword == "rename")
+        return renamesAttributes(p) ? renameAttributes(l, p, true) : rename(l, p, true);
+    if (keyword == "group") return group(l, p, true);
+    if (keyword == "sort") return sort(l, p, true);
+    if (keyword == "antijoin") return antiJoin(l, *r, true);
+    if (keyword == "leftjoin") return leftJoin(l, *r, true);
+    if (keyword == "rightjoin") return rightJoin(l, *r, true);
+    if (keyword == "fulljoin") return fullJoin(l, *r, true);
     if (keyword == "product") return product(l, *r, true);
     if (keyword == "union") return uni(l, *r, true);
     if (keyword == "minus") return minus(l, *r, true);
@@ -158,16 +204,27 @@ plain::Outcome throughSolution(const std::string& text) {
 TEST(EvaluationProperty, NestedExpressionsAgreeWithTheOperatorsCalledDirectly) {
     for (unsigned seed : trialSeeds()) {
         ExprGenerator g(seed);
-        Expr e = g.expr(0);
-        if (!e.table.empty()) e = Expr{"", "rename", "result", {e}};
+        // Now and then a program of two statements, the second using the first's table.
+        const bool assigns = g.assigns();
+        Expr first = assigns ? g.expr(1) : Expr{};
+        Expr e = g.expr(0, assigns ? "X" : "");
+        if (!e.table.empty()) e = Expr{"", "rename", "result", {e}, ""};
         std::string text = e.text(true);
+        if (assigns) text = "X = " + first.text(false) + ";\n" + e.text(false);
 
         plain::Outcome got = throughSolution(text);
         plain::Outcome want = plain::outcomeOfOperator([&] {
+            assignedTables.clear();
+            if (assigns) {
+                Table x = evaluateDirectly(first);
+                x.setName("X");
+                assignedTables.push_back(x);
+            }
             Table t = evaluateDirectly(e);
             t.setName("result");
             return t;
         });
+        assignedTables.clear();
         if (!(got == want)) {
             std::ostringstream tables;
             for (const plain::PlainTable& p : kTables) tables << plain::describe(p);

@@ -141,11 +141,11 @@ TEST_F(ExpressionParserTest, SyntaxErrorsNameTheirColumn) {
     };
     static const Case cases[] = {
         // Unknown keywords, pointed at by their first character.
-        {"projekt[a](R)", 1, "unknown keyword 'projekt'"},
-        {"Project[a](R)", 1, "unknown keyword 'Project'"},
-        {"  union x[](A,B)", 3, "unknown keyword 'union x'"},
-        {"join[](A, Union(B,C))", 11, "unknown keyword 'Union'"},
-        {"join[](A,  projekt [a](B))", 12, "unknown keyword 'projekt'"},
+        {"projekt[a](R)", 1, "unknown keyword 'projekt', did you mean 'project'?"},
+        {"Project[a](R)", 1, "unknown keyword 'Project', did you mean 'project'?"},
+        {"  union x[](A,B)", 3, "unknown keyword 'union x', did you mean 'union'?"},
+        {"join[](A, Union(B,C))", 11, "unknown keyword 'Union', did you mean 'union'?"},
+        {"join[](A,  projekt [a](B))", 12, "unknown keyword 'projekt', did you mean 'project'?"},
         {"join[](A, (B))", 11, "unknown keyword ''"},
         {"[a](A)", 1, "unknown keyword ''"},
         {"join[](A(B, C))", 8, "unknown keyword 'A'"},
@@ -188,7 +188,7 @@ TEST_F(ExpressionParserTest, SyntaxErrorsNameTheirColumn) {
         {"project[](A, B(C))", 1, "'project' takes one operand"},
         {"union[](A(B))", 9, "unknown keyword 'A'"},
         {"union[x](A", 6, "'union' takes no parameter"},
-        {"projekt[a(R)", 1, "unknown keyword 'projekt'"},
+        {"projekt[a(R)", 1, "unknown keyword 'projekt', did you mean 'project'?"},
         {"join[](A, B) ) projekt(", 14, "text after the expression"},
         {"union[](A) x", 1, "'union' takes two operands"},
         // Syntax is checked before any table is looked up.
@@ -278,7 +278,7 @@ TEST_F(ExpressionParserTest, RightOperandIsEvaluatedBeforeTheLeft) {
     ASSERT_EQ(right.rfind("error ", 0), 0u) << right;
     EXPECT_EQ(evaluate("union[](select[zz = 1](A), select[yy = 1](B))"), right);
     // Operator errors pass through unchanged and add nothing.
-    const std::string unknown = outcome([&] { return relam::projection(table("R"), "q", true); });
+    const std::string unknown = outcome([&] { return relam::projectAsListed(table("R"), "q"); });
     ASSERT_EQ(unknown.rfind("error ", 0), 0u) << unknown;
     EXPECT_EQ(evaluate("join[](A, project[q](R))"), unknown);
 }

@@ -29,6 +29,9 @@ enum class Naming {
     WithOperands,            // head(left, right)
     ReadsNames,              // its own way, from the operands' names
     ReadsNamesUnlessCommon,  // head(left, right) when the operands share an attribute
+    KeepsOperand,            // its operand's name, so that qualified names later stay short
+    Renaming,                // Parameter for a table name, KeepsOperand for attribute arrows
+    JoinOrTheta,             // ReadsNamesUnlessCommon without a parameter, ReadsNames with one
 };
 
 // A command: its keyword, written exactly, and the operator it selects. A one-operand command
@@ -42,9 +45,13 @@ struct Command {
     const char* head;  // of the result's name, for the namings that have one
     // The right operand is null for a one-operand command.
     Table (*call)(const Table& left, const Table* right, const std::string& parameter);
+    // The keyword this one is an alias of; null for a command's own keyword.
+    const char* aliasOf;
+    // Whether the one-operator language knows it: only the eleven keywords it always had.
+    bool inOperatorCall;
 };
 
-// Every command, in lookup order.
+// Every command and alias, in lookup order: an alias's row follows its command's.
 const std::vector<Command>& allCommands();
 
 // The command whose keyword is `keyword`, letter case included; null when there is none.
@@ -53,5 +60,12 @@ const Command* findCommand(std::string_view keyword);
 // The command that nests the second and later operands of a call with more than two, to the
 // right: op(A, B, C) is op(A, join(B, C)).
 const Command& nestingCommand();
+
+// How `command` names its result given `parameter`, one of the first five namings.
+Naming namingFor(const Command& command, const std::string& parameter);
+
+// The keyword or alias nearest to `unknown` when one is close enough to be what was meant (at
+// most two edits away, and fewer than the keyword's length); null otherwise.
+const char* nearestKeyword(std::string_view unknown);
 
 }  // namespace relam

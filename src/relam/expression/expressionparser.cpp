@@ -11,8 +11,14 @@ namespace relam {
 
 namespace {
 
+// Blanks between the tokens of a line.
 bool isBlank(char c) {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// Blanks inside a parenthesis or bracket, where a line end does not end the statement.
+bool isSpace(char c) {
+    return isBlank(c) || c == '\n';
 }
 
 std::size_t skipBlanks(std::string_view text, std::size_t pos) {
@@ -20,11 +26,16 @@ std::size_t skipBlanks(std::string_view text, std::size_t pos) {
     return pos;
 }
 
+std::size_t skipSpaces(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && isSpace(text[pos])) ++pos;
+    return pos;
+}
+
 // The part of text[begin, end) between its leading and trailing blanks, as positions in text.
 std::pair<std::size_t, std::size_t> trim(std::string_view text, std::size_t begin,
                                          std::size_t end) {
-    begin = skipBlanks(text, begin);
-    while (end > begin && isBlank(text[end - 1])) --end;
+    begin = skipSpaces(text, begin);
+    while (end > begin && isSpace(text[end - 1])) --end;
     return {begin, end};
 }
 
@@ -33,13 +44,13 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(begin, end - begin));
 }
 
-// The position of the "]" that closes the "[" at `open`, or npos when the line ends first.
+// The position of the "]" that closes the "[" at `open`, or npos when the text ends first.
 // Brackets nest, and a quoted text '...' hides them.
-std::size_t matchingBracket(std::string_view line, std::size_t open) {
+std::size_t matchingBracket(std::string_view text, std::size_t open) {
     std::size_t depth = 0;
     bool quoted = false;
-    for (std::size_t i = open; i < line.size(); ++i) {
-        const char c = line[i];
+    for (std::size_t i = open; i < text.size(); ++i) {
+        const char c = text[i];
         if (c == '\'') {
             quoted = !quoted;
         } else if (quoted) {
@@ -51,6 +62,18 @@ std::size_t matchingBracket(std::string_view line, std::size_t open) {
         }
     }
     return std::string_view::npos;
+}
+
+// A parameter as the operators read it: a line end outside quoted texts is a blank, so that a
+// long parameter may be written over several lines.
+std::string parameterText(std::string_view text) {
+    std::string out(text);
+    bool quoted = false;
+    for (char& c : out) {
+        if (c == '\'') quoted = !quoted;
+        if (!quoted && (c == '\n' || c == '\r')) c = ' ';
+    }
+    return out;
 }
 
 // The names of a projection list, each without the blanks around it, separated by ",".
@@ -67,113 +90,234 @@ std::string projectionNames(std::string_view list) {
     }
 }
 
-// `position` counts from 0; the reason counts columns from 1.
-Exception syntaxError(std::size_t position, const std::string& what) {
-    return Exception("Solution", "void interpret(std::string)",
-                     "Syntax error at column " + std::to_string(position + 1) + ": " + what);
+// The text with every comment ("--" to the end of its line, outside quoted texts) turned into
+// blanks, so that positions in it are positions in the text.
+std::string withoutComments(std::string_view text) {
+    std::string out(text);
+    bool quoted = false;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '\n') {
+            // A quoted text does not run over a line end, as in the shell.
+            quoted = false;
+        } else if (out[i] == '\'') {
+            quoted = !quoted;
+        } else if (!quoted && out[i] == '-' && i + 1 < out.size() && out[i + 1] == '-') {
+            while (i < out.size() && out[i] != '\n') out[i++] = ' ';
+            --i;
+        }
+    }
+    return out;
 }
 
 std::string quoted(std::string_view name) {
     return "'" + std::string(name) + "'";
 }
 
+// Reads the statements of a program; positions count bytes from 0 in `text`.
+class ProgramReader {
+  public:
+    ProgramReader(std::string_view original, int firstLine)
+        : text(withoutComments(original)),
+          firstLine(firstLine),
+          lined(firstLine != 1 || text.find('\n') != std::string::npos) {}
+
+    std::vector<Statement> read() {
+        std::vector<Statement> statements;
+        while (true) {
+            while (pos < text.size() && (isSpace(text[pos]) || text[pos] == ';')) ++pos;
+            if (pos == text.size()) break;
+            statements.push_back(readStatement());
+        }
+        if (statements.empty()) throw syntaxError(text.size(), "no expression");
+        return statements;
+    }
+
+  private:
+    Exception syntaxError(std::size_t position, const std::string& what) const {
+        std::size_t lineStart = 0;
+        int line = firstLine;
+        for (std::size_t i = 0; i < position && i < text.size(); ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                lineStart = i + 1;
+            }
+        }
+        const std::string column = std::to_string(position - lineStart + 1);
+        const std::string where =
+            lined ? "line " + std::to_string(line) + ", column " + column : "column " + column;
+        return Exception("Solution", "void interpret(std::string)",
+                         "Syntax error at " + where + ": " + what);
+    }
+
+    // Where `position` stands, found by walking on from the last position asked about:
+    // positions are asked about in text order, so the walk is linear in all.
+    void locate(std::size_t position, int& line, int& column) {
+        for (; lineAt < position; ++lineAt) {
+            if (text[lineAt] == '\n') {
+                ++currentLine;
+                currentLineStart = lineAt + 1;
+            }
+        }
+        line = currentLine;
+        column = static_cast<int>(position - currentLineStart + 1);
+    }
+
+    Statement readStatement() {
+        Statement statement;
+        locate(pos, statement.line, statement.column);
+        const std::size_t stop = text.find_first_of("=[(,);\n", pos);
+        if (stop != std::string::npos && text[stop] == '=') {
+            const auto [begin, end] = trim(text, pos, stop);
+            if (begin == end) throw syntaxError(stop, "no name before '='");
+            statement.assigned = text.substr(begin, end - begin);
+            pos = skipBlanks(text, stop + 1);
+            if (pos == text.size() || text[pos] == ';' || text[pos] == '\n')
+                throw syntaxError(pos, "no expression after '='");
+        }
+        readExpression(statement);
+        return statement;
+    }
+
+    void readExpression(Statement& statement) {
+        std::vector<SyntaxNode>& nodes = statement.nodes;
+        // A keyword whose operand list is being read.
+        struct OpenCall {
+            std::size_t node;
+            const Command* command;
+            std::size_t keywordAt;
+            std::size_t parenthesisAt;
+        };
+        std::vector<OpenCall> calls;
+        while (true) {
+            // Read one operand: a keyword with its parameter and "(", or a whole table name.
+            if (!calls.empty()) nodes[calls.back().node].operands.push_back(nodes.size());
+            std::size_t stop = text.find_first_of(calls.empty() ? "[(,);\n" : "[(,)", pos);
+            if (stop == std::string::npos) stop = text.size();
+            const auto [begin, end] = trim(text, pos, stop);
+            const std::string_view name = std::string_view(text).substr(begin, end - begin);
+            pos = stop;
+            SyntaxNode node{true, std::string(name), std::string(), {}, 0, 0};
+            locate(begin, node.line, node.column);
+            if (pos == text.size() || text[pos] == ',' || text[pos] == ')' || text[pos] == ';' ||
+                text[pos] == '\n') {
+                nodes.push_back(std::move(node));
+            } else {
+                const Command* command = findCommand(name);
+                if (command == nullptr) {
+                    const char* nearest = nearestKeyword(name);
+                    throw syntaxError(
+                        begin, "unknown keyword " + quoted(name) +
+                                   (nearest != nullptr ? ", did you mean " + quoted(nearest) + "?"
+                                                       : std::string()));
+                }
+                if (text[pos] == '[') {
+                    const std::size_t close = matchingBracket(text, pos);
+                    if (close == std::string::npos) throw syntaxError(pos, "missing ']'");
+                    const auto [from, to] = trim(text, pos + 1, close);
+                    if (from < to && command->parameter == ParameterKind::None)
+                        throw syntaxError(pos, quoted(name) + " takes no parameter");
+                    node.parameter = parameterText(std::string_view(text).substr(from, to - from));
+                    if (command->parameter == ParameterKind::NameList)
+                        node.parameter = projectionNames(node.parameter);
+                    pos = skipSpaces(text, close + 1);
+                    if (pos == text.size() || text[pos] != '(')
+                        throw syntaxError(pos, "expected '('");
+                }
+                node.table = false;
+                calls.push_back({nodes.size(), command, begin, pos});
+                nodes.push_back(std::move(node));
+                ++pos;
+                continue;
+            }
+
+            // After an operand: close the calls that end here, until a "," asks for the next
+            // operand or the whole expression has been read.
+            while (true) {
+                if (calls.empty()) {
+                    pos = skipBlanks(text, pos);
+                    if (pos < text.size() && text[pos] != ';' && text[pos] != '\n')
+                        throw syntaxError(pos, "text after the expression");
+                    if (nodes.front().table && nodes.front().text.empty())
+                        throw syntaxError(pos, "no expression");
+                    return;
+                }
+                pos = skipSpaces(text, pos);
+                const OpenCall& call = calls.back();
+                const std::string_view keyword = nodes[call.node].text;
+                if (pos == text.size()) throw syntaxError(call.parenthesisAt, "missing ')'");
+                if (text[pos] == ',') {
+                    if (call.command->operands == 1)
+                        throw syntaxError(call.keywordAt, quoted(keyword) + " takes one operand");
+                    ++pos;
+                    break;
+                }
+                if (text[pos] != ')') throw syntaxError(pos, "expected ',' or ')'");
+                if (call.command->operands == 2 && nodes[call.node].operands.size() < 2)
+                    throw syntaxError(call.keywordAt, quoted(keyword) + " takes two operands");
+                calls.pop_back();
+                ++pos;
+            }
+        }
+    }
+
+    const std::string text;
+    const int firstLine;
+    // Whether positions are given with their line.
+    const bool lined;
+    std::size_t pos = 0;
+    std::size_t lineAt = 0;
+    int currentLine = firstLine;
+    std::size_t currentLineStart = 0;
+};
+
 }  // namespace
 
 bool ExpressionParser::appliesTo(std::string_view line) {
     const std::size_t open = line.find('(');
-    return open != std::string_view::npos && line.find('[') < open;
+    return open != std::string_view::npos && line.find_first_of("[=") < open;
+}
+
+std::vector<Statement> ExpressionParser::parseProgram(std::string_view text, int firstLine) {
+    return ProgramReader(text, firstLine).read();
 }
 
 ExpressionParser::ExpressionParser(std::string_view line) {
-    // A keyword whose operand list is being read.
-    struct OpenCall {
-        std::size_t term;
-        const Command* command;
-        std::size_t keywordAt;
-        std::size_t parenthesisAt;
-    };
-    std::vector<OpenCall> calls;
-    std::size_t pos = 0;
-    while (true) {
-        // Read one operand: a keyword with its parameter and "(", or a whole table name.
-        if (!calls.empty()) terms[calls.back().term].operands.push_back(terms.size());
-        std::size_t stop = line.find_first_of("[(,)", pos);
-        if (stop == std::string_view::npos) stop = line.size();
-        const auto [begin, end] = trim(line, pos, stop);
-        const std::string_view name = line.substr(begin, end - begin);
-        pos = stop;
-        if (pos == line.size() || line[pos] == ',' || line[pos] == ')') {
-            terms.push_back({true, std::string(name), std::string(), {}});
-        } else {
-            const Command* command = findCommand(name);
-            if (command == nullptr) throw syntaxError(begin, "unknown keyword " + quoted(name));
-            std::string parameter;
-            if (line[pos] == '[') {
-                const std::size_t close = matchingBracket(line, pos);
-                if (close == std::string_view::npos) throw syntaxError(pos, "missing ']'");
-                const auto [from, to] = trim(line, pos + 1, close);
-                if (from < to && command->parameter == ParameterKind::None)
-                    throw syntaxError(pos, quoted(name) + " takes no parameter");
-                parameter = std::string(line.substr(from, to - from));
-                if (command->parameter == ParameterKind::NameList)
-                    parameter = projectionNames(parameter);
-                pos = skipBlanks(line, close + 1);
-                if (pos == line.size() || line[pos] != '(') throw syntaxError(pos, "expected '('");
-            }
-            calls.push_back({terms.size(), command, begin, pos});
-            terms.push_back({false, std::string(name), std::move(parameter), {}});
-            ++pos;
-            continue;
-        }
-
-        // After an operand: close the calls that end here, until a "," asks for the next
-        // operand or the whole expression has been read.
-        while (true) {
-            pos = skipBlanks(line, pos);
-            if (calls.empty()) {
-                if (pos < line.size()) throw syntaxError(pos, "text after the expression");
-                return;
-            }
-            const OpenCall& call = calls.back();
-            const std::string_view keyword = call.command->keyword;
-            if (pos == line.size()) throw syntaxError(call.parenthesisAt, "missing ')'");
-            if (line[pos] == ',') {
-                if (call.command->operands == 1)
-                    throw syntaxError(call.keywordAt, quoted(keyword) + " takes one operand");
-                ++pos;
-                break;
-            }
-            if (line[pos] != ')') throw syntaxError(pos, "expected ',' or ')'");
-            if (call.command->operands == 2 && terms[call.term].operands.size() < 2)
-                throw syntaxError(call.keywordAt, quoted(keyword) + " takes two operands");
-            calls.pop_back();
-            ++pos;
-        }
+    std::vector<Statement> statements = parseProgram(line);
+    if (statements.size() != 1 || !statements.front().assigned.empty()) {
+        throw Exception("Solution", "void interpret(std::string)",
+                        "Syntax error: a single expression was expected");
     }
+    statement = std::move(statements.front());
 }
 
 void ExpressionParser::build(Database& database, arbo::BinaryTree<NodeType>& tree) const {
-    // A term waiting for its node. Terms leave the stack in text order, so tables are looked up
-    // in that order.
+    build(statement, database, tree);
+}
+
+void ExpressionParser::build(const Statement& statement, Database& database,
+                             arbo::BinaryTree<NodeType>& tree) {
+    // A node waiting for its tree node. Nodes leave the stack in text order, so tables are
+    // looked up in that order.
     struct Placement {
-        std::size_t term;
+        std::size_t node;
         TreeSlot slot;
     };
+    const std::vector<SyntaxNode>& nodes = statement.nodes;
     std::vector<Placement> pending{{0, {nullptr, true}}};
     while (!pending.empty()) {
         const Placement placement = pending.back();
         pending.pop_back();
-        const Term& term = terms[placement.term];
-        NodeType value = term.table ? NodeType(database.getTableNamed(term.text))
-                                    : NodeType(term.text, term.parameter);
-        arbo::Node<NodeType>* node = placeNode(tree, placement.slot, std::move(value));
-        if (term.table) {
-            node->setSterile(true);
+        const SyntaxNode& node = nodes[placement.node];
+        NodeType value = node.table ? NodeType(database.getTableNamed(node.text))
+                                    : NodeType(node.text, node.parameter);
+        arbo::Node<NodeType>* placed = placeNode(tree, placement.slot, std::move(value));
+        if (node.table) {
+            placed->setSterile(true);
             continue;
         }
-        const std::vector<TreeSlot> slots = operandSlots(tree, node, term.operands.size());
+        const std::vector<TreeSlot> slots = operandSlots(tree, placed, node.operands.size());
         for (std::size_t k = slots.size(); k-- > 0;)
-            pending.push_back({term.operands[k], slots[k]});
+            pending.push_back({node.operands[k], slots[k]});
     }
 }
 

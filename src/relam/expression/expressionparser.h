@@ -6,43 +6,76 @@
 #include <vector>
 
 #include "binarytree.h"
-#include "relam/model/database.h"
 #include "relam/expression/nodetype.h"
+#include "relam/model/database.h"
 
 namespace relam {
 
+// One operand of a parsed expression: a keyword applied to its operands, or a table name.
+struct SyntaxNode {
+    bool table;
+    std::string text;       // the keyword as written (an alias stays an alias) or the table name
+    std::string parameter;  // between the brackets, as the command reads it (see below)
+    std::vector<std::size_t> operands;  // positions in the statement's nodes, in text order
+    int line;                           // where `text` starts, counted from 1
+    int column;
+};
+
+// One statement of a program: an expression, or an assignment "Name = expression".
+struct Statement {
+    std::string assigned;  // the name assigned; empty for a bare expression
+    // In text order, so the first node is the whole expression and every node comes before its
+    // operands.
+    std::vector<SyntaxNode> nodes;
+    int line;  // where the statement starts
+    int column;
+};
+
 // The full expression language: operators with a parameter in brackets, applied to tables or
-// to other expressions, to any depth.
+// to other expressions, to any depth, in statements.
 //
-//   expr    := keyword [ "[" param "]" ] "(" expr { "," expr } ")"  |  table
-//   keyword := the keyword of a command (see commands.h), written exactly
-//   table   := the text up to the next "," or ")" at its level (or the line's end)
-//   param   := the text up to the matching "]"; brackets nest, and a quoted text '...' hides
-//              "[" and "]"
+//   program   := statement { ";" statement } [ ";" ]
+//   statement := [ name "=" ] expr
+//   expr      := keyword [ "[" param "]" ] "(" expr { "," expr } ")"  |  table
+//   keyword   := the keyword of a command or an alias (see commands.h), written exactly
+//   table     := the text up to the next "," or ")" at its level; at the top of a statement,
+//                up to the statement's end
+//   param     := the text up to the matching "]"; brackets nest, and a quoted text '...' hides
+//                "[" and "]"
+//
+// A statement ends at a ";" or a line end outside any parenthesis or bracket, as the shell
+// splits its input; "--" starts a comment that runs to the end of the line, outside quoted
+// texts. A statement is an assignment when its text before the first "[", "(", "," or ")"
+// holds a "=": the name is the text before it, without blanks around it.
 //
 // An operand is read up to the first "[", "(", "," or ")": when "[" or "(" follows, it is a
-// keyword, otherwise a table name. Blanks (space, tab) around keywords, names, parameters and
-// punctuation are dropped. A parameter is allowed on the commands that read one; "[]" (or
-// "[ ]") is allowed on every keyword and, like no brackets at all, means the empty parameter.
-// The names of a name-list parameter (project's) lose the blanks around each of them ("a , c"
-// gives "a,c"), the form the projection reads. A one-operand command takes one operand; the
-// others take two or more, more than two being nested on the right as in the one-operator
-// language (see treebuilder.h).
+// keyword, otherwise a table name. Blanks (space, tab, and inside parentheses line ends) around
+// keywords, names, parameters and punctuation are dropped. A parameter is allowed on the
+// commands that read one; "[]" (or "[ ]") is allowed on every keyword and, like no brackets at
+// all, means the empty parameter. The names of a name-list parameter (project's) lose the blanks
+// around each of them ("a , c" gives "a,c"), the form the projection reads. A one-operand
+// command takes one operand; the others take two or more, more than two being nested on the
+// right as in the one-operator language (see treebuilder.h).
 //
-// The tree has the shape the one-operator language gives: operator nodes holding the keyword
-// and the parameter, and sterile leaves holding a copy of each table named.
+// Syntax errors raise with the class "Solution", the signature "void interpret(std::string)"
+// and a reason "Syntax error at column N: ..." (columns count bytes from 1), or "Syntax error at
+// line L, column N: ..." when the text spans several lines or starts on a line other than 1.
 //
-// Reading is one left-to-right pass with an explicit stack, linear in the line's length, so
+// Reading is one left-to-right pass with an explicit stack, linear in the text's length, so
 // any depth of nesting is safe.
 class ExpressionParser {
   public:
-    // Whether a line is written in the full language: its text before the first "(" holds a
-    // "[". Other lines, and lines without "(", belong to the one-operator language.
+    // Whether line 1 of an input is written in the full language: its text before the first
+    // "(" holds a "[" or a "=". Other lines, and lines without "(", belong to the one-operator
+    // language.
     static bool appliesTo(std::string_view line);
 
-    // Reads the whole line. Raises the first syntax error met reading left to right, with the
-    // class "Solution", the signature "void interpret(std::string)" and a reason "Syntax error
-    // at column N: ...", columns counting bytes from 1.
+    // Reads a whole program whose first line is line `firstLine`. Raises the first syntax error
+    // met reading left to right; a text without any statement is one.
+    static std::vector<Statement> parseProgram(std::string_view text, int firstLine = 1);
+
+    // Reads a line holding one expression. Raises as parseProgram does, and also for an
+    // assignment or a second statement.
     explicit ExpressionParser(std::string_view line);
 
     // Builds the expression's tree in the empty `tree`, looking each table up in `database` in
@@ -50,18 +83,12 @@ class ExpressionParser {
     // nodes built so far stay in `tree`.
     void build(Database& database, arbo::BinaryTree<NodeType>& tree) const;
 
-  private:
-    // One operand of the line, a keyword applied to its operands or a table name.
-    struct Term {
-        bool table;
-        std::string text;  // the keyword or the table name, without the blanks around it
-        std::string parameter;
-        std::vector<std::size_t> operands;  // positions in `terms`, in text order
-    };
+    // The same for one statement of a program.
+    static void build(const Statement& statement, Database& database,
+                      arbo::BinaryTree<NodeType>& tree);
 
-    // In text order, so the first term is the whole expression and every term comes before its
-    // operands.
-    std::vector<Term> terms;
+  private:
+    Statement statement;
 };
 
 }  // namespace relam

@@ -126,16 +126,30 @@ std::size_t ResultNames::length(int name) const {
 std::string ResultNames::spell(int name) const {
     if (length(name) > kLongestGeneratedName)
         throw nameTooLong("ResultNames", "std::string spell(int) const");
+    std::string out;
+    out.reserve(length(name));
+    write(name, length(name), out);
+    return out;
+}
+
+std::string ResultNames::abbreviated(int name, std::size_t limit) const {
+    std::string out;
+    write(name, limit, out);
+    if (length(name) <= limit) return out;
+    out.resize(limit);
+    out += "...";
+    return out;
+}
+
+void ResultNames::write(int name, std::size_t limit, std::string& out) const {
     // Each frame is a recipe and how far it has been written: 0 nothing, 1 up to its first
     // part, 2 up to its second.
     struct Frame {
         int recipe;
         int written;
     };
-    std::string out;
-    out.reserve(length(name));
     std::vector<Frame> frames{{name, 0}};
-    while (!frames.empty()) {
+    while (!frames.empty() && out.size() < limit) {
         Frame frame = frames.back();
         const Recipe& r = recipes[static_cast<std::size_t>(frame.recipe)];
         if (r.first < 0) {
@@ -159,7 +173,6 @@ std::string ResultNames::spell(int name) const {
             frames.pop_back();
         }
     }
-    return out;
 }
 
 }  // namespace relam

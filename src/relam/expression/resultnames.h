@@ -74,6 +74,9 @@ class ResultNames {
     // The name spelled out. Raises when it is longer than kLongestGeneratedName, before any of
     // it is written. Iterative, so recipes may nest to any depth.
     std::string spell(int name) const;
+    // The name spelled out when it is at most `limit` bytes long; otherwise its first `limit`
+    // bytes followed by "...". Costs at most some `limit` steps, whatever the name's length.
+    std::string abbreviated(int name, std::size_t limit) const;
 
   private:
     // A text when `first` is negative, else a call whose second part is `second`, or `tail`
@@ -86,6 +89,8 @@ class ResultNames {
         std::size_t length;
     };
     int add(Recipe recipe);
+    // Writes the name into `out` until it holds `limit` bytes or the name is written whole.
+    void write(int name, std::size_t limit, std::string& out) const;
 
     std::vector<Recipe> recipes;
 };

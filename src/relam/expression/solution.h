@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "binarytree.h"
-#include "relam/model/database.h"
 #include "relam/expression/nodetype.h"
+#include "relam/expression/program.h"
+#include "relam/model/database.h"
 #include "relam/model/table.h"
 #include "safepointer.h"
 
@@ -28,11 +29,11 @@ class Solution {
     // Returns the share of the handle.
     ~Solution();
 
-    // Evaluates the tree and adds its table to the database as the result (Database::addResult),
-    // which an input table named "result" does not hide. Raises "Cant execute Binary tree!" when
-    // the text gave no tree and "No database set!" when there is no handle, in that order of
-    // precedence; operator errors pass through unchanged. Nothing is added to the database when
-    // it raises.
+    // Evaluates the tree (or the program) and adds its table to the database as the result
+    // (Database::addResult), which an input table named "result" does not hide. Raises "Cant
+    // execute Binary tree!" when the text gave no tree and "No database set!" when there is no
+    // handle, in that order of precedence; operator errors pass through unchanged. Nothing is added
+    // to the database when it raises.
     void execute();
 
     // The parsed expression, for inspection.
@@ -40,16 +41,19 @@ class Solution {
 
   private:
     // Parses e into the empty tree: with the full language when its text before the first "("
-    // holds a "[" (see ExpressionParser), otherwise as one operator applied to table names.
+    // holds a "[" or a "=" (see ExpressionParser), otherwise as one operator applied to table
+    // names. A program of more than one statement, or one assignment, is kept as `program`
+    // instead, and its tables are looked up as it is evaluated.
     void interpret(std::string e);
     // Builds the tree of one operator applied to the operand tokens that follow it, shaped as
     // every tree is (see treebuilder.h).
     void interpretOperatorCall(const std::vector<std::string>& tokens);
-    // The table that the subtree at futo denotes, with an empty name.
-    Table execute(arbo::Node<NodeType>* futo);
 
     SafePointer<Database>* database;
     arbo::BinaryTree<NodeType> btree;
+    Program program;
+    // Whether the tree holds the full language, whose keywords the evaluation then knows.
+    bool fullLanguage = false;
 };
 
 }  // namespace relam

@@ -15,6 +15,11 @@ void Database::addResult(const Table& t) {
     first["result"] = tables.size() - 1;
 }
 
+void Database::assignTable(const Table& t) {
+    tables.push_back(t);
+    first[t.getName()] = tables.size() - 1;
+}
+
 Table* Database::findTable(const std::string& name) {
     auto found = first.find(name);
     return found == first.end() ? nullptr : &tables[found->second];

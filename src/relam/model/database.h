@@ -27,6 +27,9 @@ class Database {
     // from then on the name "result" finds it, even when the input has a table of that name,
     // so that the answer written is the one the expression evaluated to.
     void addResult(const Table& t);
+    // Stores a copy of t after the tables already stored, as a program's assignment: from then
+    // on its name finds it, hiding any table stored before under that name.
+    void assignTable(const Table& t);
     // The first table named `name`; raises "There is no table named: '<name>'!" when none is.
     Table& getTableNamed(std::string name);
     // The first table named `name`, or null when none is.

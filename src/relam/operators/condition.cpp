@@ -7,6 +7,7 @@
 #include "exception.h"
 #include "relam/model/decimal.h"
 #include "relam/model/nameindex.h"
+#include "relam/operators/nullvalue.h"
 
 namespace relam {
 
@@ -167,12 +168,25 @@ void Condition::parse(const std::string& text) {
                 pending.push_back(Pending::Open);
             } else if (isOperand(t)) {
                 Token op = lexer.next();
-                Token right = lexer.next();
                 Relation relation;
-                if (op.kind != TokenKind::Relation || !readRelation(op.text, relation) ||
-                    !isOperand(right))
-                    throw invalidCondition(text);
-                comparisons.push_back({operandOf(t), relation, operandOf(right)});
+                Operand right;
+                if (op.kind == TokenKind::Word && op.text == "is") {
+                    Token next = lexer.next();
+                    relation = Relation::IsNull;
+                    if (next.kind == TokenKind::Not) {
+                        relation = Relation::IsNotNull;
+                        next = lexer.next();
+                    }
+                    if (next.kind != TokenKind::Word || next.text != "null")
+                        throw invalidCondition(text);
+                } else {
+                    Token second = lexer.next();
+                    if (op.kind != TokenKind::Relation || !readRelation(op.text, relation) ||
+                        !isOperand(second))
+                        throw invalidCondition(text);
+                    right = operandOf(second);
+                }
+                comparisons.push_back({operandOf(t), relation, std::move(right)});
                 program.push_back({Step::Compare, static_cast<int>(comparisons.size() - 1)});
                 emitNots();
                 expect_operand = false;
@@ -237,6 +251,11 @@ void Condition::resolveNames(const Attributes& schema) {
 }
 
 bool Condition::holds(const Comparison& c, const Data* row) const {
+    const bool leftNull = c.left.position >= 0 && isNull(row[c.left.position]);
+    if (c.relation == Relation::IsNull) return leftNull;
+    if (c.relation == Relation::IsNotNull) return !leftNull;
+    // NULL stands for no value, which nothing equals and nothing orders against.
+    if (leftNull || (c.right.position >= 0 && isNull(row[c.right.position]))) return false;
     std::string_view a = c.left.position >= 0 ? std::string_view(row[c.left.position].textValue())
                                               : std::string_view(c.left.text);
     std::string_view b = c.right.position >= 0 ? std::string_view(row[c.right.position].textValue())

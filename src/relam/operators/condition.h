@@ -15,13 +15,16 @@ namespace relam {
 // The language, blanks (space, tab) separating tokens:
 //   cond := conj { "or" conj }        conj := neg { "and" neg }
 //   neg  := "not" neg | "(" cond ")" | cmp
-//   cmp  := operand op operand        op   := "=" | "!=" | "<>" | "<" | "<=" | ">" | ">="
+//   cmp  := operand op operand  |  operand "is" [ "not" ] "null"
+//   op   := "=" | "!=" | "<>" | "<" | "<=" | ">" | ">="
 // An operand is a quoted text '...' (no escapes), a decimal number (see Decimal), or an
 // attribute name: a run of characters other than blanks, "'", "(", ")" and "=!<>", naming the
 // one attribute of that name. A run that reads as a decimal number is a number, and the
 // lower-case runs "and", "or" and "not" are keywords. Values are texts: "=" and "!="/"<>"
 // compare them exactly; the ordering operators compare them as numbers when both read wholly
-// as decimal numbers, otherwise byte by byte. The empty text is the condition that every row
+// as decimal numbers, otherwise byte by byte. A comparison with a NULL side (see nullvalue.h)
+// is false, whatever the relation, so "not" makes it true; "is null" and "is not null" test for
+// NULL, and a constant is never NULL. The empty text is the condition that every row
 // meets.
 //
 // Reading is iterative and linear in the text's length, so any depth of nesting is safe.
@@ -57,7 +60,16 @@ class Condition {
     std::vector<ReadStep> readSteps() const;
 
   private:
-    enum class Relation : std::uint8_t { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
+    enum class Relation : std::uint8_t {
+        Equal,
+        NotEqual,
+        Less,
+        LessEqual,
+        Greater,
+        GreaterEqual,
+        IsNull,  // the right operand is unused
+        IsNotNull,
+    };
 
     // An attribute's position in the row, or a constant text when position is negative.
     struct Operand {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "relam/operators/operatorcommon.h"
 #include "relam/expression/resultnames.h"
+#include "relam/operators/operatorcommon.h"
 
 namespace relam {
 
@@ -56,6 +56,21 @@ Table projection(const Table& t, std::string parameter, bool l) {
     Table result = pro(t, names, false);
     if (l) result.setName(callName(heads::kProjection, t.getName(), parameter));
     return result;
+}
+
+Table projectAsListed(const Table& t, std::string parameter, bool l) {
+    std::list<std::string> names = namesOf(parameter);
+    if (!names.empty()) {
+        // The in-order check alone, so that the error comes from the projection that the
+        // order of the names calls for.
+        std::vector<Attribute> wanted;
+        try {
+            projectedPositions(t.schema(), names, wanted);
+        } catch (const Exception&) {
+            return projectInOrder(t, std::move(parameter), l);
+        }
+    }
+    return projection(t, std::move(parameter), l);
 }
 
 Table rename(const Table& t, std::string parameter, bool) {

@@ -44,5 +44,9 @@ Table sort(const Table& t, std::string parameter, bool l = true);
 Table renameAttributes(const Table& t, std::string parameter, bool l = true);
 // The attributes named by "a, b, ..." in the order listed, each at most once.
 Table projectInOrder(const Table& t, std::string parameter, bool l = true);
+// The full language's projection: `projection` when the names follow the table's order (the
+// result, and its name, as that has always given), `projectInOrder` otherwise, whose errors name
+// the attribute. An empty list is refused as `projection` refuses it.
+Table projectAsListed(const Table& t, std::string parameter, bool l = true);
 
 }  // namespace relam

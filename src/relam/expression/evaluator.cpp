@@ -1,0 +1,123 @@
+#include "relam/expression/evaluator.h"
+
+#include <cassert>
+#include <utility>
+
+#include "exception.h"
+#include "relam/expression/commands.h"
+#include "relam/expression/resultnames.h"
+
+namespace relam {
+
+namespace {
+
+// A table on the evaluation stack. Its own name is left empty; `name` is its real name as a
+// recipe of `ResultNames`.
+struct Operand {
+    Table table;
+    int name;
+};
+
+Operand popOperand(std::vector<Operand>& operands) {
+    Operand top = std::move(operands.back());
+    operands.pop_back();
+    return top;
+}
+
+// Applies the command to the operands and names the result, spelling the operands' names out
+// only for an operator that reads them.
+Operand apply(const Command& command, Operand& left, Operand* right, const std::string& parameter,
+              ResultNames& names) {
+    const Naming naming = namingFor(command, parameter);
+    const bool spelled = naming == Naming::ReadsNames ||
+                         (naming == Naming::ReadsNamesUnlessCommon &&
+                          !shareAnAttribute(left.table.schema(), right->table.schema()));
+    if (spelled) {
+        left.table.setName(names.spell(left.name));
+        if (right != nullptr) right->table.setName(names.spell(right->name));
+    }
+    Operand result{command.call(left.table, right != nullptr ? &right->table : nullptr, parameter),
+                   0};
+    if (spelled) {
+        result.name = names.text(result.table.getName());
+    } else if (naming == Naming::Parameter) {
+        result.name = names.text(parameter);
+    } else if (naming == Naming::KeepsOperand) {
+        result.name = left.name;
+    } else if (naming == Naming::WithParameter) {
+        result.name = names.call(command.head, left.name, parameter);
+    } else {
+        result.name = names.call(command.head, left.name, right->name);
+    }
+    result.table.setName(std::string());
+    return result;
+}
+
+}  // namespace
+
+Evaluated evaluateTree(const arbo::BinaryTree<NodeType>& tree, bool fullLanguage,
+                       EvaluationObserver* observer, bool named) {
+    static const char* const kFunction = "Table execute(Node<NodeType>*)";
+    assert(tree.getRoot() != nullptr);
+    // A task either evaluates a subtree, leaving its table on top of `operands`, or, when it
+    // carries a command, applies that command to the tables its node's children left there.
+    // Subtrees are scheduled so that a right subtree is finished before its left sibling
+    // starts, the order in which errors would surface from a recursive evaluation.
+    struct Task {
+        arbo::Node<NodeType>* node;
+        const Command* command;
+        int depth;
+    };
+    std::vector<Task> tasks;
+    tasks.push_back({tree.getRoot(), nullptr, 0});
+    std::vector<Operand> operands;
+    ResultNames names;
+    while (!tasks.empty()) {
+        const Task task = tasks.back();
+        tasks.pop_back();
+        arbo::Node<NodeType>* node = task.node;
+        if (task.command != nullptr) {
+            const std::string parameter = node->getValue().getParameter();
+            Operand left = popOperand(operands);
+            const bool binary = task.command->operands == 2;
+            Operand right = binary ? popOperand(operands) : Operand{Table("", Attributes()), -1};
+            operands.push_back(
+                apply(*task.command, left, binary ? &right : nullptr, parameter, names));
+            if (observer != nullptr) {
+                std::vector<std::string> operandNames{
+                    names.abbreviated(left.name, kLongestStepName)};
+                if (binary) operandNames.push_back(names.abbreviated(right.name, kLongestStepName));
+                observer->stepEvaluated({node->getValue().getCommand(), parameter,
+                                         std::move(operandNames), task.depth,
+                                         operands.back().table});
+            }
+            continue;
+        }
+        if (node->isLeaf()) {
+            // An operator node without operands yields the empty table, whatever its keyword.
+            Operand leaf{node->getValue().getTable(), 0};
+            leaf.name = names.text(leaf.table.getName());
+            leaf.table.setName(std::string());
+            operands.push_back(std::move(leaf));
+            continue;
+        }
+        const std::string keyword = node->getValue().getCommand();
+        const Command* command = findCommand(keyword);
+        if (command == nullptr || (!fullLanguage && !command->inOperatorCall))
+            throw Exception("Solution", kFunction, "Unknown command: '" + keyword + "'!");
+        arbo::Node<NodeType>* left = node->getLeftChild();
+        arbo::Node<NodeType>* right = node->getRightChild();
+        if (left == nullptr || (command->operands == 2 && right == nullptr))
+            throw Exception("Solution", kFunction,
+                            "Missing operand for command: '" + keyword + "'!");
+        tasks.push_back({node, command, task.depth});
+        tasks.push_back({left, nullptr, task.depth + 1});
+        if (command->operands == 2) tasks.push_back({right, nullptr, task.depth + 1});
+    }
+    assert(operands.size() == 1);
+    Evaluated result{std::move(operands.back().table), std::string()};
+    if (named) result.name = names.abbreviated(operands.back().name, kLongestGeneratedName);
+    return result;
+}
+
+}  // namespace relam

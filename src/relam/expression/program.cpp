@@ -1,0 +1,34 @@
+#include "relam/expression/program.h"
+
+#include <utility>
+
+#include "binarytree.h"
+#include "relam/expression/nodetype.h"
+
+namespace relam {
+
+Program parseProgram(const std::string& text, int firstLine) {
+    return Program{ExpressionParser::parseProgram(text, firstLine)};
+}
+
+Table evaluateProgram(const Program& program, Database& database, EvaluationObserver* observer) {
+    Table value("", Attributes());
+    for (std::size_t k = 0; k < program.statements.size(); ++k) {
+        const Statement& statement = program.statements[k];
+        const bool last = k + 1 == program.statements.size();
+        arbo::BinaryTree<NodeType> tree;
+        ExpressionParser::build(statement, database, tree);
+        Evaluated evaluated =
+            evaluateTree(tree, true, observer, last && statement.assigned.empty());
+        if (!statement.assigned.empty()) {
+            evaluated.table.setName(statement.assigned);
+            database.assignTable(evaluated.table);
+        } else {
+            evaluated.table.setName(std::move(evaluated.name));
+        }
+        if (last) value = std::move(evaluated.table);
+    }
+    return value;
+}
+
+}  // namespace relam

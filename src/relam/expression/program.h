@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "relam/expression/evaluator.h"
+#include "relam/expression/expressionparser.h"
+#include "relam/model/database.h"
+#include "relam/model/table.h"
+
+// The program interface of the full language, for every front end: parse a text of statements
+// once, then evaluate it over a database, optionally watching each operator's result.
+namespace relam {
+
+// A parsed program: its statements in text order, each an optional assigned name and the
+// syntax tree of its expression (see expressionparser.h).
+struct Program {
+    std::vector<Statement> statements;
+};
+
+// Parses the full language, brackets optional on every keyword, statements separated by ";"
+// or line ends, "--" comments allowed. `firstLine` is the line number of the text's first line,
+// used in the positions of syntax errors. Raises the first syntax error; nothing is looked up.
+Program parseProgram(const std::string& text, int firstLine = 1);
+
+// Evaluates the statements in order over `database`. Each statement has its tables looked up
+// (left to right at any depth) just before it is evaluated, so it sees the assignments before
+// it. An assignment stores its table in `database` under its name, hiding an input table of
+// that name for later statements and later calls (so a shell can keep it). Returns the value of
+// the last statement: for an assignment the table assigned, named by it; otherwise the table
+// named as the language names it (its generated name, or the table's own name; a name longer
+// than kLongestGeneratedName is cut and ends in "..."). An error raises and ends the program;
+// the assignments made before it stay. The observer, when given, is told of every step.
+Table evaluateProgram(const Program& program, Database& database,
+                      EvaluationObserver* observer = nullptr);
+
+}  // namespace relam
