@@ -21,12 +21,10 @@
 #include <vector>
 
 #include "exception.h"
-#include "relam/expression/commands.h"
-#include "relam/expression/solution.h"
+#include "relam/expression/program.h"
 #include "relam/model/database.h"
 #include "relam/model/decimal.h"
 #include "relam/sql/sqltranslation.h"
-#include "safepointer.h"
 #include "sqliteshell.h"
 #include "tablemaker.h"
 
@@ -79,7 +77,7 @@ struct Expr {
 
 class Generator {
   public:
-    Generator(unsigned seed, bool newOperators) : rng(seed), newOperators(newOperators) {}
+    explicit Generator(unsigned seed) : rng(seed) {}
 
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
     bool chance(int percent) { return below(100) < percent; }
@@ -114,7 +112,7 @@ class Generator {
 
     Expr expr(int depth) {
         if (depth <= 0 || chance(25)) return leaf();
-        int kind = below(newOperators ? 14 : 9);
+        int kind = below(14);
         switch (kind) {
             case 0:
             case 1:
@@ -147,17 +145,27 @@ class Generator {
         }
     }
 
-    Expr top(int depth) {
+    // A program: perhaps an assignment first (to a new name, or to R, which it then hides),
+    // then an expression, perhaps sorted.
+    Expr program(int depth) {
+        std::string prefix;
+        if (chance(15)) {
+            Expr r{"R", {"a", "b"}, {}};
+            prefix = "R = " + select(r).text + ";\n";
+        } else if (chance(25)) {
+            Expr first = expr(depth - 1);
+            prefix = "X = " + first.text + "; -- a step\n";
+            assigned.push_back({"X", first.attributes, false});
+        }
         Expr e = expr(depth);
-        // A bare table name is read by the one-operator language, which wants a keyword.
-        if (e.text.find('(') == std::string::npos) e.text = "select[](" + e.text + ")";
-        if (newOperators && chance(25)) return sort(e);
+        if (chance(25)) e = sort(e);
+        e.text = prefix + e.text;
         return e;
     }
 
   private:
     Expr leaf() {
-        const TableSpec& spec = pick(kTables);
+        const TableSpec& spec = !assigned.empty() && chance(40) ? assigned.front() : pick(kTables);
         return {spec.name, spec.attributes, {}};
     }
 
@@ -286,7 +294,7 @@ class Generator {
         // Over N, perhaps after an outer join that pads n with NULL.
         Expr source{"N", {"k", "n"}, {}};
         if (depth > 1 && chance(40)) {
-            Expr other{"rename[k -> d](T)", {"k"}, {}};
+            Expr other{"rename[d -> k](T)", {"k"}, {}};
             source = {pick(std::vector<std::string>{"leftjoin", "rightjoin", "fulljoin"}) + "[](" +
                           other.text + ", N)",
                       {"k", "n"},
@@ -331,7 +339,7 @@ class Generator {
     }
 
     std::mt19937 rng;
-    bool newOperators;
+    std::vector<TableSpec> assigned;
 };
 
 // One trial: its expression, tables, relam's answer and the SQL, once built.
@@ -355,25 +363,27 @@ std::string describeTables(const std::vector<Table>& tables) {
 }
 
 void evaluate(Trial& trial) {
-    SafePointer<Database> database;
-    for (const Table& t : trial.tables) database.getData().addTable(t);
+    Database database;
+    for (const Table& t : trial.tables) database.addTable(t);
     std::string translationError;
+    Table result("", Attributes());
     try {
-        Solution solution(&database, trial.expression);
+        Program program = parseProgram(trial.expression);
         try {
-            trial.sql = translateToSql(solution.getTree());
+            trial.sql = translateToSql(program, database);
         } catch (const Exception& e) {
             translationError = e.getMessage();
         }
-        solution.execute();
+        result = evaluateProgram(program, database);
     } catch (const Exception& e) {
         trial.error = e.getMessage();
+        if (std::getenv("RELAM_SQL_SHOW_REFUSED"))
+            std::fprintf(stderr, "refused: %s\n", trial.error.c_str());
         return;
     }
     ASSERT_EQ(translationError, "")
         << "relam evaluates what was not translated: " << trial.expression << "\n"
         << describeTables(trial.tables);
-    const Table& result = database.getData().getTableNamed("result");
     for (const Attribute& a : result.schema().entries())
         trial.header.push_back(quotedText(a.getSecond()));
     std::vector<int> keyPositions;
@@ -466,7 +476,6 @@ std::string compare(const Trial& trial, const std::vector<std::string>& lines) {
 
 TEST(SqlDifferential, RelamAndSqliteGiveTheSameRows) {
     ASSERT_TRUE(test::sqliteAvailable()) << "the sqlite3 shell is needed (Debian package sqlite3)";
-    const bool newOperators = findCommand("antijoin") != nullptr;
     std::vector<unsigned> seeds;
     if (const char* one = std::getenv("RELAM_PROPERTY_SEED")) {
         seeds.push_back(static_cast<unsigned>(std::strtoul(one, nullptr, 10)));
@@ -478,11 +487,11 @@ TEST(SqlDifferential, RelamAndSqliteGiveTheSameRows) {
     }
     std::vector<Trial> trials;
     for (unsigned seed : seeds) {
-        Generator generator(seed, newOperators);
+        Generator generator(seed);
         Trial trial;
         trial.seed = seed;
         trial.tables = generator.tables();
-        Expr e = generator.top(3);
+        Expr e = generator.program(3);
         trial.expression = e.text;
         trial.sortKeys = e.sortKeys;
         evaluate(trial);
@@ -520,6 +529,18 @@ TEST(SqlDifferential, RelamAndSqliteGiveTheSameRows) {
         }
     }
     EXPECT_EQ(failures, 0u);
+    // Every operator and aggregate, and an assignment, met in some compared trial.
+    const std::vector<std::string> kCovered = {
+        "select[",   "project[", "rename[P]", " -> ",      "sort[",     "union[",    "minus[",
+        "cut[",      "divide[",  "join[",     "halfjoin[", "antijoin[", "leftjoin[", "rightjoin[",
+        "fulljoin[", "product[", "tetajoin[", "group[",    "count(*)",  "count(n)",  "sum(n)",
+        "avg(n)",    "min(n)",   "max(n)",    "X = ",      "R = ",      " desc"};
+    for (const std::string& piece : kCovered) {
+        bool met = false;
+        for (const Trial& trial : trials)
+            met = met || (trial.evaluated && trial.expression.find(piece) != std::string::npos);
+        EXPECT_TRUE(met) << "no compared trial has " << piece;
+    }
     // Most trials must get as far as a comparison, or the test checks little.
     EXPECT_GE(compared * 10, trials.size() * 6) << compared << " of " << trials.size();
     std::printf("compared %zu of %zu expressions\n", compared, trials.size());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exception.h"
+#include "relam/expression/program.h"
 #include "relam/expression/solution.h"
 #include "relam/model/database.h"
 #include "relam/sql/sqltranslation.h"
@@ -17,17 +18,16 @@
 namespace relam {
 namespace {
 
-std::string translate(const std::vector<Table>& tables, const std::string& expression,
+std::string translate(const std::vector<Table>& tables, const std::string& text,
                       SqlOptions options = SqlOptions()) {
-    SafePointer<Database> database;
-    for (const Table& t : tables) database.getData().addTable(t);
-    Solution solution(&database, expression);
-    return translateToSql(solution.getTree(), options);
+    Database database;
+    for (const Table& t : tables) database.addTable(t);
+    return translateToSql(parseProgram(text), database, options);
 }
 
 TEST(SqlTranslation, HostileNamesAndValuesStayData) {
     ASSERT_TRUE(test::sqliteAvailable()) << "the sqlite3 shell is needed (Debian package sqlite3)";
-    const std::string table = "t\"; DROP TABLE x; --";
+    const std::string table = "t\" DROP TABLE x /*";
     Table hostile = test::makeTable(
         table, {"a'b t", "c\"d t"},
         {{"'); DROP TABLE t; --", "x''y"}, {";", "\xc3\xa9\" -- /*"}, {".quit", "NULL"}});
@@ -95,10 +95,23 @@ TEST(SqlTranslation, InputTablesNamedLikeTheStepsKeepTheirRows) {
     // The steps are named q1, q2, ...; engines compare names without letter case.
     Table q1 = test::makeTable("q1", {"a t"}, {{"from q1"}});
     Table q2 = test::makeTable("Q2", {"a t"}, {{"from Q2"}});
-    auto [output, errors] = test::runSqlite(translate({q1, q2}, "union[](q1, Q2)"));
+    // Through the first line of an input file, read in the one-operator language.
+    SafePointer<Database> database;
+    database.getData().addTable(q1);
+    database.getData().addTable(q2);
+    Solution solution(&database, "union(q1,Q2)");
+    auto [output, errors] = test::runSqlite(translateToSql(solution.getTree(), false));
     EXPECT_EQ(errors, "");
     EXPECT_NE(output.find("'from q1'\n"), std::string::npos) << output;
     EXPECT_NE(output.find("'from Q2'\n"), std::string::npos) << output;
+}
+
+TEST(SqlTranslation, TheDatabaseIsLeftAsItWas) {
+    Database database;
+    database.addTable(test::makeTable("R", {"a t"}, {{"1"}}));
+    translateToSql(parseProgram("R = select[a = '2'](R); X = R; X"), database);
+    EXPECT_EQ(database.getTableNumber(), 1);
+    EXPECT_EQ(database.getTableNamed("R").getRowNumber(), 1);
 }
 
 TEST(SqlTranslation, RelamsErrorsComeFirst) {

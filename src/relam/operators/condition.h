@@ -42,7 +42,8 @@ class Condition {
 
     // The condition as read, for writing it in another language (SQL, say). A side of a
     // comparison is an attribute's position, or a constant text when the position is negative;
-    // the relation is "=", "!=", "<", "<=", ">" or ">=" ("<>" reads as "!=").
+    // the relation is "=", "!=", "<", "<=", ">", ">=" ("<>" reads as "!="), or "is null" or
+    // "is not null", whose right side is unused.
     struct ReadComparison {
         int leftPosition;
         std::string leftText;

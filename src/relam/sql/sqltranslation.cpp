@@ -13,6 +13,8 @@
 #include "errors.h"
 #include "exception.h"
 #include "relam/expression/commands.h"
+#include "relam/expression/evaluator.h"
+#include "relam/expression/expressionparser.h"
 #include "relam/expression/resultnames.h"
 #include "relam/model/decimal.h"
 #include "relam/model/nameindex.h"
@@ -40,8 +42,7 @@ using sql::quoteText;
 constexpr bool kJoinsMatchNulls = true;
 
 enum class Operation {
-    Project,         // the names in the table's order, repeated names apart
-    ProjectInOrder,  // the names in the order listed
+    Project,
     Select,
     RenameTable,
     RenameAttributes,
@@ -61,34 +62,33 @@ enum class Operation {
     Group,
 };
 
-// The operation a keyword selects, aliases included.
-std::optional<Operation> operationOf(const std::string& keyword, const std::string& parameter) {
+// The operation of a command, an alias's being its command's.
+std::optional<Operation> operationOf(const Command& command, const std::string& parameter) {
     static const std::map<std::string, Operation> kOperations = {
-        {"project", Operation::Project},    {"\u03c0", Operation::Project},
-        {"select", Operation::Select},      {"\u03c3", Operation::Select},
-        {"rename", Operation::RenameTable}, {"\u03c1", Operation::RenameTable},
-        {"sort", Operation::Sort},          {"\u03c4", Operation::Sort},
-        {"product", Operation::Product},    {"\u00d7", Operation::Product},
-        {"tetajoin", Operation::ThetaJoin}, {"thetajoin", Operation::ThetaJoin},
-        {"union", Operation::Union},        {"\u222a", Operation::Union},
-        {"minus", Operation::Minus},        {"difference", Operation::Minus},
-        {"\u2212", Operation::Minus},       {"cut", Operation::Cut},
-        {"intersect", Operation::Cut},      {"\u2229", Operation::Cut},
-        {"divide", Operation::Divide},      {"\u00f7", Operation::Divide},
-        {"join", Operation::Join},          {"\u22c8", Operation::Join},
-        {"halfjoin", Operation::SemiJoin},  {"semijoin", Operation::SemiJoin},
-        {"\u22c9", Operation::SemiJoin},    {"antijoin", Operation::AntiJoin},
-        {"\u25b7", Operation::AntiJoin},    {"leftjoin", Operation::LeftJoin},
-        {"\u27d5", Operation::LeftJoin},    {"rightjoin", Operation::RightJoin},
-        {"\u27d6", Operation::RightJoin},   {"fulljoin", Operation::FullJoin},
-        {"\u27d7", Operation::FullJoin},    {"group", Operation::Group},
-        {"\u03b3", Operation::Group},
+        {"project", Operation::Project},
+        {"select", Operation::Select},
+        {"rename", Operation::RenameTable},
+        {"sort", Operation::Sort},
+        {"product", Operation::Product},
+        {"tetajoin", Operation::ThetaJoin},
+        {"union", Operation::Union},
+        {"minus", Operation::Minus},
+        {"cut", Operation::Cut},
+        {"divide", Operation::Divide},
+        {"join", Operation::Join},
+        {"halfjoin", Operation::SemiJoin},
+        {"antijoin", Operation::AntiJoin},
+        {"leftjoin", Operation::LeftJoin},
+        {"rightjoin", Operation::RightJoin},
+        {"fulljoin", Operation::FullJoin},
+        {"group", Operation::Group},
     };
-    auto found = kOperations.find(keyword);
+    auto found = kOperations.find(command.aliasOf != nullptr ? command.aliasOf : command.keyword);
     if (found == kOperations.end()) return std::nullopt;
     Operation operation = found->second;
     if (operation == Operation::RenameTable && renamesAttributes(parameter))
         return Operation::RenameAttributes;
+    // The bow tie with a condition is the theta join.
     if (operation == Operation::Join && !parameter.empty()) return Operation::ThetaJoin;
     return operation;
 }
@@ -172,6 +172,17 @@ std::string conditionSql(const Condition& condition,
             continue;
         }
         const Condition::ReadComparison& c = comparisons[static_cast<std::size_t>(step.comparison)];
+        if (c.relation == "is null" || c.relation == "is not null") {
+            const bool wantsNull = c.relation == "is null";
+            // A constant is never NULL.
+            if (c.leftPosition < 0) {
+                stack.push_back(wantsNull ? "(1 = 0)" : "(1 = 1)");
+            } else {
+                stack.push_back("(" + columnAt(c.leftPosition) +
+                                (wantsNull ? " IS NULL)" : " IS NOT NULL)"));
+            }
+            continue;
+        }
         struct Side {
             std::string value;
             bool isColumn;
@@ -246,23 +257,19 @@ class QueryWriter {
         const std::string from = " FROM " + l.name + " AS l";
         switch (operation) {
             case Operation::Project: {
+                // In the table's order, repeated names apart, as the projection reads them;
+                // otherwise in the order listed, each name its first attribute.
                 std::list<std::string> names;
-                std::size_t start = 0;
-                while (start < parameter.size()) {
-                    std::size_t comma = parameter.find(',', start);
-                    if (comma == std::string::npos) comma = parameter.size();
-                    names.push_back(parameter.substr(start, comma - start));
-                    start = comma + 1;
-                }
+                for (const std::string& name : listItems(parameter)) names.push_back(name);
                 std::vector<Attribute> wanted;
-                return project(l, projectedPositions(left.schema(), names, wanted));
-            }
-            case Operation::ProjectInOrder: {
-                NameIndex index(left.schema());
-                std::vector<int> positions;
-                for (const std::string& name : listItems(parameter))
-                    positions.push_back(index.indexOf(name));
-                return project(l, positions);
+                try {
+                    return project(l, projectedPositions(left.schema(), names, wanted));
+                } catch (const Exception&) {
+                    NameIndex index(left.schema());
+                    std::vector<int> positions;
+                    for (const std::string& name : names) positions.push_back(index.indexOf(name));
+                    return project(l, positions);
+                }
             }
             case Operation::Select: {
                 Condition condition(parameter, left.schema());
@@ -618,98 +625,154 @@ std::string prefixAvoiding(const std::vector<std::string>& tableNames) {
     return prefix;
 }
 
+// Keeps the result of every step of an evaluation, in the order they come.
+class StepRecorder : public EvaluationObserver {
+  public:
+    void stepEvaluated(const EvaluationStep& step) override {
+        // The schema is all that is kept: the rows stay with the evaluation.
+        steps.push_back({Table(std::string(), step.result.schema()), step.operands});
+    }
+    struct Step {
+        Table result;
+        std::vector<std::string> operands;
+    };
+    std::vector<Step> steps;
+};
+
+// The translation of a program, statement by statement.
+class Translator {
+  public:
+    explicit Translator(const std::vector<std::string>& tableNames)
+        : writer(prefixAvoiding(tableNames)) {}
+
+    // Translates the expression of `tree`, whose leaves hold the tables it reads: input tables,
+    // or the tables of the assignments made so far, which name the relations that `assigned`
+    // gives. Returns its relation and relam's value of it.
+    std::pair<Relation, Table> translate(const arbo::BinaryTree<NodeType>& tree,
+                                         bool fullLanguage) {
+        arbo::Node<NodeType>* root = tree.getRoot();
+        if (root == nullptr)
+            throw Exception("Solution", "void execute()", "Cant execute Binary tree!");
+        // The nodes in text order (a node before its left and then its right operand).
+        std::vector<arbo::Node<NodeType>*> order;
+        std::vector<arbo::Node<NodeType>*> pending{root};
+        while (!pending.empty()) {
+            arbo::Node<NodeType>* node = pending.back();
+            pending.pop_back();
+            order.push_back(node);
+            if (node->getRightChild() != nullptr) pending.push_back(node->getRightChild());
+            if (node->getLeftChild() != nullptr) pending.push_back(node->getLeftChild());
+        }
+        // relam evaluates the expression first: that gives each step's schema, named as relam
+        // names it, and raises relam's errors before any SQL is made. It runs on the rows, not
+        // only the schemas, since the type of a sum (int or real) depends on them, and a
+        // natural join later matches attributes by name and type.
+        StepRecorder recorder;
+        Evaluated value = evaluateTree(tree, fullLanguage, &recorder, false);
+
+        std::map<const arbo::Node<NodeType>*, Relation> relations;
+        std::map<const arbo::Node<NodeType>*, Table> results;
+        for (arbo::Node<NodeType>* node : order) {
+            if (!node->isLeaf()) continue;
+            Table table = node->getValue().getTable();
+            auto found = assigned.find(table.getName());
+            relations[node] = found != assigned.end() ? found->second : writer.input(table);
+            results.emplace(node, Table(table.getName(), table.schema()));
+        }
+        // The operators as relam evaluates them: operands first, the right one before the left.
+        std::size_t next = 0;
+        for (auto at = order.rbegin(); at != order.rend(); ++at) {
+            arbo::Node<NodeType>* node = *at;
+            if (node->isLeaf()) continue;
+            const StepRecorder::Step& step = recorder.steps.at(next++);
+            const NodeType& value = node->getValue();
+            const Command* command = findCommand(value.getCommand());
+            std::optional<Operation> operation =
+                command != nullptr ? operationOf(*command, value.getParameter()) : std::nullopt;
+            if (!operation)
+                throw Exception("Solution", "Table execute(Node<NodeType>*)",
+                                "Unknown command: '" + value.getCommand() + "'!");
+            const bool binary = command->operands == 2;
+            Table left = results.at(node->getLeftChild());
+            left.setName(step.operands.at(0));
+            Table right("", Attributes());
+            if (binary) {
+                right = results.at(node->getRightChild());
+                right.setName(step.operands.at(1));
+            }
+            relations[node] =
+                writer.apply(*operation, value.getParameter(), left,
+                             relations.at(node->getLeftChild()), binary ? &right : nullptr,
+                             binary ? &relations.at(node->getRightChild()) : nullptr, step.result);
+            results.emplace(node, step.result);
+        }
+        return {relations.at(root), value.table};
+    }
+
+    void assign(const std::string& name, const Relation& relation) { assigned[name] = relation; }
+
+    std::string script(const Relation& result, const Attributes& schema, bool queryOnly) const {
+        return writer.script(result, schema, queryOnly);
+    }
+
+  private:
+    QueryWriter writer;
+    std::map<std::string, Relation> assigned;
+};
+
 }  // namespace
 
-std::string translateToSql(const arbo::BinaryTree<NodeType>& tree, const SqlOptions& options) {
-    arbo::Node<NodeType>* root = tree.getRoot();
-    if (root == nullptr) throw Exception("Solution", "void execute()", "Cant execute Binary tree!");
-
-    // The nodes in an order where each comes after its operands: a reversed walk that visits a
-    // node before its right and then its left subtree.
-    std::vector<arbo::Node<NodeType>*> order;
-    std::vector<arbo::Node<NodeType>*> pending{root};
+std::string translateToSql(const arbo::BinaryTree<NodeType>& tree, bool fullLanguage,
+                           const SqlOptions& options) {
     std::vector<std::string> tableNames;
+    std::vector<const arbo::Node<NodeType>*> pending;
+    if (tree.getRoot() != nullptr) pending.push_back(tree.getRoot());
     while (!pending.empty()) {
-        arbo::Node<NodeType>* node = pending.back();
+        const arbo::Node<NodeType>* node = pending.back();
         pending.pop_back();
-        order.push_back(node);
-        if (node->isLeaf()) {
-            tableNames.push_back(node->getValue().getTable().getName());
-            continue;
-        }
-        if (node->getRightChild() != nullptr) pending.push_back(node->getRightChild());
+        if (node->isLeaf()) tableNames.push_back(node->getValue().getTable().getName());
         if (node->getLeftChild() != nullptr) pending.push_back(node->getLeftChild());
+        if (node->getRightChild() != nullptr) pending.push_back(node->getRightChild());
     }
-    QueryWriter writer(prefixAvoiding(tableNames));
-    // The input tables in the order the text names them.
-    for (arbo::Node<NodeType>* node : order) {
-        if (node->isLeaf()) writer.input(node->getValue().getTable());
-    }
-    // Operands before their operator, the right one first, as the evaluator meets them.
-    std::reverse(order.begin(), order.end());
+    Translator translator(tableNames);
+    auto [relation, value] = translator.translate(tree, fullLanguage);
+    return translator.script(relation, value.schema(), options.queryOnly);
+}
 
-    // Each node's relam result without rows, named as the evaluation names it, and its relation.
-    struct Done {
-        Table shape;
-        int name;
-        Relation relation;
-    };
-    std::map<const arbo::Node<NodeType>*, Done> done;
-    ResultNames names;
-    for (arbo::Node<NodeType>* node : order) {
-        const NodeType& value = node->getValue();
-        if (node->isLeaf()) {
-            Table table = value.getTable();
-            Relation relation = writer.input(table);
-            Table shape(std::string(), table.schema());
-            done.emplace(node, Done{shape, names.text(table.getName()), relation});
-            continue;
+std::string translateToSql(const Program& program, Database& database, const SqlOptions& options) {
+    std::vector<std::string> tableNames;
+    for (const Statement& statement : program.statements) {
+        for (const SyntaxNode& node : statement.nodes) {
+            if (node.table) tableNames.push_back(node.text);
         }
-        const std::string keyword = value.getCommand();
-        const std::string parameter = value.getParameter();
-        const Command* command = findCommand(keyword);
-        std::optional<Operation> operation = operationOf(keyword, parameter);
-        if (command == nullptr || !operation) {
-            throw Exception("Solution", "Table execute(Node<NodeType>*)",
-                            "Unknown command: '" + keyword + "'!");
-        }
-        if (node->getLeftChild() == nullptr ||
-            (command->operands == 2 && node->getRightChild() == nullptr)) {
-            throw Exception("Solution", "Table execute(Node<NodeType>*)",
-                            "Missing operand for command: '" + keyword + "'!");
-        }
-        Done& left = done.at(node->getLeftChild());
-        Done* right = command->operands == 2 ? &done.at(node->getRightChild()) : nullptr;
-        // Named as the evaluator names them: spelled out for the operators that read names.
-        const bool spelled = command->naming == Naming::ReadsNames ||
-                             (command->naming == Naming::ReadsNamesUnlessCommon &&
-                              !shareAnAttribute(left.shape.schema(), right->shape.schema()));
-        Table leftShape = left.shape;
-        Table rightShape = right != nullptr ? right->shape : Table(std::string(), Attributes());
-        if (spelled) {
-            leftShape.setName(names.spell(left.name));
-            if (right != nullptr) rightShape.setName(names.spell(right->name));
-        }
-        Table result =
-            command->call(leftShape, right != nullptr ? &rightShape : nullptr, parameter);
-        Relation relation = writer.apply(*operation, parameter, leftShape, left.relation,
-                                         right != nullptr ? &rightShape : nullptr,
-                                         right != nullptr ? &right->relation : nullptr, result);
-        int name;
-        if (spelled) {
-            name = names.text(result.getName());
-        } else if (command->naming == Naming::Parameter) {
-            name = names.text(parameter);
-        } else if (command->naming == Naming::WithParameter) {
-            name = names.call(command->head, left.name, parameter);
-        } else {
-            name = names.call(command->head, left.name, right->name);
-        }
-        result.setName(std::string());
-        done.emplace(node, Done{result, name, relation});
     }
-    const Done& top = done.at(root);
-    return writer.script(top.relation, top.shape.schema(), options.queryOnly);
+    // The input tables that the program reads, and the values assigned, in a
+    // database of the translation's own, so that the caller's is left as it was.
+    Database tables;
+    std::set<std::string> assignedNames;
+    Translator translator(tableNames);
+    std::pair<Relation, Table> last{Relation(), Table("", Attributes())};
+    for (const Statement& statement : program.statements) {
+        for (const SyntaxNode& node : statement.nodes) {
+            if (node.table && assignedNames.count(node.text) == 0 &&
+                tables.findTable(node.text) == nullptr) {
+                // The lookup error, for a name that no table has, is relam's own.
+                tables.addTable(database.getTableNamed(node.text));
+            }
+        }
+        arbo::BinaryTree<NodeType> tree;
+        ExpressionParser::build(statement, tables, tree);
+        last = translator.translate(tree, true);
+        if (!statement.assigned.empty()) {
+            translator.assign(statement.assigned, last.first);
+            assignedNames.insert(statement.assigned);
+            last.second.setName(statement.assigned);
+            tables.assignTable(last.second);
+        }
+    }
+    if (program.statements.empty())
+        throw Exception("Solution", "void execute()", "Cant execute Binary tree!");
+    return translator.script(last.first, last.second.schema(), options.queryOnly);
 }
 
 }  // namespace relam

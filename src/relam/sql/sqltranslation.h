@@ -4,6 +4,8 @@
 
 #include "binarytree.h"
 #include "relam/expression/nodetype.h"
+#include "relam/expression/program.h"
+#include "relam/model/database.h"
 
 namespace relam {
 
@@ -12,18 +14,25 @@ struct SqlOptions {
     bool queryOnly = false;
 };
 
-// An expression written as one SQL script that SQLite 3, DuckDB and PostgreSQL run unchanged:
-// a CREATE TABLE for each input table that the expression reads (TEXT columns named as its
+// A program written as one SQL script that SQLite 3, DuckDB and PostgreSQL run unchanged: a
+// CREATE TABLE for each input table that the program reads (TEXT columns named as its
 // attributes), its rows as INSERTs, then one query returning the rows that relam evaluates the
-// expression to, under set semantics, with the attributes named as relam names them. Each step
-// of the expression is a common table expression; a sort at the top is an ORDER BY.
+// program to, under set semantics, with the attributes named as relam names them. Each step of
+// each statement is a common table expression, so an assignment is one; a sort of the value
+// is an ORDER BY.
 //
-// `tree` is shaped as Solution builds it: operator nodes, and leaves holding the input tables.
-// Raises, before writing anything, the errors that evaluating the expression on tables without
-// rows would raise (an unknown attribute, a schema mismatch, ...), and the reports of
-// errors.h for what SQL cannot hold: a NUL byte or an empty name, an input table without
-// attributes or with two of the same name.
-std::string translateToSql(const arbo::BinaryTree<NodeType>& tree,
+// The input tables are looked up in `database`, which is not changed. The program is evaluated
+// first, rows and all, since a sum's type (int or real) depends on the values and decides what
+// a later natural join matches; so the script is made for these tables, and every error that
+// relam raises for them is raised before anything is written. Then come the reports of errors.h
+// for what SQL cannot hold: a NUL byte or an empty name, an input table without attributes or
+// with two of the same name.
+std::string translateToSql(const Program& program, Database& database,
+                           const SqlOptions& options = SqlOptions());
+
+// The same for an expression tree as Solution builds it for the first line of an input file:
+// operator nodes, and leaves holding the input tables. `fullLanguage` as for evaluateTree.
+std::string translateToSql(const arbo::BinaryTree<NodeType>& tree, bool fullLanguage,
                            const SqlOptions& options = SqlOptions());
 
 }  // namespace relam
