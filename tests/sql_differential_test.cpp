@@ -46,7 +46,9 @@ const std::vector<TableSpec> kTables = {
 // Texts that quote, compare as bytes, look like numbers and mix both; numbers of one spelling
 // each, so that no two spellings of a number meet in a min, a max or a sort.
 const std::vector<std::string> kTexts = {
-    "x", "y", "Ab", "a b", "it's", "", "1a", "10", "9", "-3", "2.5", "\xc3\xa9t\xc3\xa9", "x\"y"};
+    "x", "y", "Ab", "a b", "it's", "", "1a", "10", "9", "-3", "2.5", "\xc3\xa9t\xc3\xa9", "x\"y",
+    // Near misses of a number, and numbers written unusually.
+    "+", "-", ".", "+.", "1.2.3", "1-2", " 4", "+.5", "5.", "--1"};
 const std::vector<std::string> kNumbers = {"0", "1", "2", "10", "-3", "2.5", "-0.25", "7", "1.5"};
 
 std::string quotedText(const std::string& text) {

@@ -33,11 +33,11 @@ std::string quoteText(std::string_view text) {
 }
 
 std::string isNumber(const std::string& value) {
-    // The text without its sign, if it has one.
-    const std::string body = "CASE WHEN substr(" + value + ", 1, 1) IN ('+', '-') THEN substr(" +
-                             value + ", 2) ELSE " + value + " END";
-    return "(ltrim(" + body + ", '0123456789.') = '' AND replace(" + body +
-           ", '.', '') <> '' AND " + body + " NOT LIKE '%.%.%')";
+    // Only signs, digits and points; a sign only first; at most one point; and, of what is left,
+    // the texts without a digit excluded.
+    return "(ltrim(" + value + ", '+-0123456789.') = '' AND " + value + " NOT LIKE '_%+%' AND " +
+           value + " NOT LIKE '_%-%' AND " + value + " NOT LIKE '%.%.%' AND " + value +
+           " NOT IN ('', '+', '-', '.', '+.', '-.'))";
 }
 
 std::string asNumber(const std::string& value) {
