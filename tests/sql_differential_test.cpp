@@ -160,7 +160,16 @@ class Generator {
             assigned.push_back({"X", first.attributes, false});
         }
         Expr e = expr(depth);
-        if (chance(25)) e = sort(e);
+        if (chance(25)) {
+            e = sort(e);
+            // A projection that keeps the sort's attributes keeps its order.
+            if (chance(30) && e.attributes.size() > 1) {
+                std::vector<std::string> reversed(e.attributes.rbegin(), e.attributes.rend());
+                std::string list;
+                for (const std::string& a : reversed) list += (list.empty() ? "" : ", ") + a;
+                e = {"project[" + list + "](" + e.text + ")", reversed, e.sortKeys};
+            }
+        }
         e.text = prefix + e.text;
         return e;
     }
