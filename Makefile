@@ -8,7 +8,7 @@ CTEST_ARGS ?= --output-on-failure
 
 # `make bench`: relam against sqlite3 at size BENCH_N on BENCH_WORKLOADS, BENCH_RUNS runs each.
 BENCH_N         ?= 200000
-BENCH_WORKLOADS ?= union minus cut product join halfjoin divide
+BENCH_WORKLOADS ?= union minus cut product join halfjoin divide group leftjoin sort
 BENCH_RUNS      ?= 5
 BENCH_ARGS      ?=
 

@@ -3,7 +3,8 @@
 
     generate.py WORKLOAD N [--seed S] [-o FILE]
 
-WORKLOAD is one of union, minus, cut, product, join, halfjoin, divide; N is the size (about the
+WORKLOAD is one of union, minus, cut, product, join, halfjoin, divide, group, leftjoin, sort; N
+is the size (about the
 number of rows per table, or of result rows for product). The same workload, N and seed always
 give the same bytes, on any Python 3: values come only from random.Random(seed).random(), whose
 sequence for an integer seed Python keeps stable across versions, and from fixed bijections.
@@ -17,7 +18,25 @@ import math
 import random
 import sys
 
-WORKLOADS = ("union", "minus", "cut", "product", "join", "halfjoin", "divide")
+WORKLOADS = (
+    "union",
+    "minus",
+    "cut",
+    "product",
+    "join",
+    "halfjoin",
+    "divide",
+    "group",
+    "leftjoin",
+    "sort",
+)
+
+# The expression of the workloads that the one-operator form cannot write.
+EXPRESSIONS = {
+    "group": "group[g; count(*) -> n, sum(v) -> s, max(v) -> m](R)",
+    "leftjoin": "leftjoin[](R,S)",
+    "sort": "sort[v desc, id](R)",
+}
 
 # Integers below 2**26 have at most 8 decimal digits.
 KEY_BITS = 26
@@ -132,6 +151,14 @@ def divide_tables(n, values):
     return [("R(s int, c int)", r), ("S(c int)", list(cs))]
 
 
+def group_tables(n, values):
+    """R(id int, g int, v int), n rows: id a distinct key, g one of about n/10 keys (so groups
+    of about 10 rows), v a number of 1 to 8 digits. The sort workload orders the same table."""
+    groups = max(1, n // 10)
+    rows = [f"{values.key(i, 8)},{values.key(values.below(groups), 9)},{values.number()}" for i in range(n)]
+    return [("R(id int, g int, v int)", rows)]
+
+
 TABLES = {
     "union": set_tables,
     "minus": set_tables,
@@ -140,12 +167,15 @@ TABLES = {
     "join": join_tables,
     "halfjoin": join_tables,
     "divide": divide_tables,
+    "group": group_tables,
+    "leftjoin": join_tables,
+    "sort": group_tables,
 }
 
 
 def tables(workload, n, seed):
     """The table blocks of a workload as (header, rows); workloads of one family (the set
-    operators, the two joins) get the same tables for the same n and seed."""
+    operators, the joins, grouping and sorting) get the same tables for the same n and seed."""
     if workload not in TABLES:
         raise ValueError(f"unknown workload {workload!r}; known: {', '.join(WORKLOADS)}")
     if n < 1:
@@ -153,11 +183,16 @@ def tables(workload, n, seed):
     return TABLES[workload](n, Values(seed, 2 * n + 2))
 
 
+def expression(workload, blocks):
+    """The expression line of a workload over its table blocks, with its line end."""
+    names = ",".join(header[: header.index("(")] for header, _ in blocks)
+    return EXPRESSIONS.get(workload, f"{workload}({names})") + "\n"
+
+
 def render(workload, blocks):
     """The input file: the expression, an empty line, then the blocks separated by empty lines,
     ending with the line end of the last row."""
-    names = ",".join(header[: header.index("(")] for header, _ in blocks)
-    parts = [f"{workload}({names})\n"]
+    parts = [expression(workload, blocks)]
     for header, rows in blocks:
         parts.append("\n" + header + "\n")
         if rows:

@@ -56,7 +56,25 @@ QUERIES = {
         "(SELECT 1 FROM S WHERE NOT EXISTS "
         "(SELECT 1 FROM R AS y WHERE y.s = x.s AND y.c = S.c))",
     ),
+    # The columns are TEXT, so the maximum and the order compare the values as integers, as
+    # relam does for values that are all numbers.
+    "group": (
+        [],
+        "SELECT g, count(*), sum(v), max(CAST(v AS INTEGER)) FROM R GROUP BY g",
+    ),
+    "leftjoin": (
+        ["CREATE INDEX S_b ON S(b)"],
+        "SELECT R.a, R.b, S.c FROM R LEFT JOIN S ON S.b = R.b",
+    ),
+    "sort": (
+        [],
+        "SELECT * FROM R ORDER BY CAST(v AS INTEGER) DESC, CAST(id AS INTEGER)",
+    ),
 }
+
+# Workloads whose answer is a sequence: their rows must also come in the same order. The sort
+# keys of "sort" order every row, so the order is one.
+ORDERED = {"sort"}
 
 # Targets at n = 200000: relam's wall time as a share of sqlite3's, t(4n)/t(n), peak memory.
 RATIO_TARGET = {"product": 0.5}
@@ -121,8 +139,10 @@ class Inputs:
         sibling = next((self.name(w, n) for w in family if os.path.exists(self.name(w, n))), None)
         if sibling:
             with open(sibling, "rb") as source, open(partial, "wb") as target:
-                expression = source.readline()
-                target.write(workload.encode() + expression[expression.index(b"(") :])
+                source.readline()
+                # The tables of size 1 name the same tables as those of any size.
+                blocks = generate.tables(workload, 1, self.seed)
+                target.write(generate.expression(workload, blocks).encode())
                 shutil.copyfileobj(source, target)
         else:
             with open(partial, "w", newline="\n") as f:
@@ -251,6 +271,8 @@ class SqliteJob:
                         *[i + ";" for i in indexes],
                         ".mode list",
                         '.separator ", " "\\n"',
+                        # As relam writes the NULL that the outer join pads with.
+                        ".nullvalue NULL",
                         f".output {self.output}",
                         query + ";",
                         "",
@@ -331,7 +353,10 @@ def bench_workload(workload, args, inputs):
         outcome.relam_rows = relam.rows()
         if not args.no_sqlite:
             outcome.sqlite_rows = sqlite.rows()
-            outcome.same_rows = sorted(outcome.relam_rows) == sorted(outcome.sqlite_rows)
+            if workload in ORDERED:
+                outcome.same_rows = outcome.relam_rows == outcome.sqlite_rows
+            else:
+                outcome.same_rows = sorted(outcome.relam_rows) == sorted(outcome.sqlite_rows)
     except JobFailed as e:
         outcome.error = str(e)
     return outcome

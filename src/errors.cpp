@@ -33,3 +33,13 @@ Exception sqlRepeatedColumn(const std::string& name, const std::string& attribut
 }
 
 }  // namespace errors
+
+// The full expression language.
+namespace errors {
+
+Exception syntaxError(const std::string& where, const std::string& what) {
+    return Exception("Solution", "void interpret(std::string)",
+                     "Syntax error at " + where + ": " + what);
+}
+
+}  // namespace errors

@@ -23,3 +23,11 @@ Exception sqlTableWithoutAttributes(const std::string& name);
 Exception sqlRepeatedColumn(const std::string& name, const std::string& attribute);
 
 }  // namespace errors
+
+// The full expression language.
+namespace errors {
+
+// "Syntax error at <where>: <what>", where is "column N" or "line L, column N".
+Exception syntaxError(const std::string& where, const std::string& what);
+
+}  // namespace errors

@@ -125,3 +125,23 @@ TEST(SafePointerTest, GivesTheSameObjectForItsWholeLife) {
     handle.freePointer();
     handle.freePointer();
 }
+
+TEST(DatabaseTest, AnAssignmentHidesEarlierTablesAndReplacesAnEarlierAssignment) {
+    Database db;
+    db.addTable(oneRowTable("A", "input A"));
+    db.assignTable(oneRowTable("A", "assigned A"));
+    EXPECT_EQ(db.getTableNamed("A").getElementAt(0, "v"), Data("assigned A"));
+    EXPECT_EQ(db.getTableNumber(), 2);
+    // Assigning the name again keeps one assigned table, not one per assignment.
+    for (int i = 0; i < 3; ++i) db.assignTable(oneRowTable("A", "again " + std::to_string(i)));
+    EXPECT_EQ(db.getTableNamed("A").getElementAt(0, "v"), Data("again 2"));
+    EXPECT_EQ(db.getTableNumber(), 2);
+    // An input table added later does not hide the assignment; the result does hide one.
+    db.addTable(oneRowTable("A", "late input"));
+    EXPECT_EQ(db.getTableNamed("A").getElementAt(0, "v"), Data("again 2"));
+    db.assignTable(oneRowTable("result", "assigned result"));
+    db.addResult(oneRowTable("x", "the result"));
+    EXPECT_EQ(db.getTableNamed("result").getElementAt(0, "v"), Data("the result"));
+    db.assignTable(oneRowTable("result", "assigned after the result"));
+    EXPECT_EQ(db.getTableNamed("result").getElementAt(0, "v"), Data("assigned after the result"));
+}

@@ -93,6 +93,10 @@ TEST(ExpressionParserSwitchTest, BracketBeforeTheFirstParenthesisSelectsTheFullL
         {"project(select[a](R))", false},  // "[" only after the first "("
         {"project (A)", false},
         {"project[a]", false},  // no "(": no first token
+        {"X = A; X", true},     // a program of names alone
+        {"T=R", true},
+        {"X = A; union[](X, B)", true},
+        {"union(X = A)", false},
         {"", false},
         {"]](A)", false},
     };

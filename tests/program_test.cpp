@@ -68,6 +68,9 @@ TEST_F(ProgramTest, StatementsSeeTheAssignmentsBeforeThem) {
         {"X = A -- the first\n-- nothing here; Y = B\nX -- ; B", value("X", table("A"))},
         {"select[y = '--'](union(P, Q)) -- ';'",
          value("select(union(P, Q), y = '--')", relam::select(pq, "y = '--'"))},
+        // A quoted text runs over a line end, hiding "--" there too.
+        {"X = select[y = 'a\n-- b' or y = 'a'](P)\nX",
+         value("X", relam::select(table("P"), "y = 'a\n-- b' or y = 'a'"))},
         // Names hold blanks inside them, as table names do.
         {"my table = A; union(my table, B)",
          value("union(my table, B)", relam::uni(table("A"), table("B")))},
@@ -106,6 +109,23 @@ TEST_F(ProgramTest, SyntaxErrorsNameTheirLineOnceThereAreSeveral) {
     } catch (const Exception& e) {
         EXPECT_EQ(e.getMessage(), "Syntax error at line 9, column 1: 'union' takes two operands");
     }
+    // A statement that starts inside a line counts its first line's columns from there.
+    try {
+        parseProgram("A; union(A)\nunion(B)", 3, 20);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.getMessage(), "Syntax error at line 3, column 23: 'union' takes two operands");
+    }
+    const Program program = parseProgram("A;\n  X = B", 3, 20);
+    ASSERT_EQ(program.statements.size(), 2u);
+    EXPECT_EQ(program.statements[1].line, 4);
+    EXPECT_EQ(program.statements[1].column, 3);
+    EXPECT_EQ(program.statements[0].column, 20);
+    EXPECT_EQ(program.statements[1].assigned, "X");
+    ASSERT_EQ(program.statements[1].nodes.size(), 1u);
+    EXPECT_EQ(program.statements[1].nodes[0].text, "B");
+    EXPECT_EQ(program.statements[1].nodes[0].line, 4);
+    EXPECT_EQ(program.statements[1].nodes[0].column, 7);
 }
 
 TEST_F(ProgramTest, AssignmentsStayForLaterCallsAndAfterAnError) {
@@ -219,6 +239,28 @@ TEST_F(ProgramTest, ProjectionListsTheAttributesInTheOrderGiven) {
     EXPECT_EQ(run("project[](P)"),
               "error TableAction | Table pro(const Table&, std::list<std::string>&, bool = true) "
               "| The new schema isn't part of the table's schema.");
+}
+
+// Outside conditions a NULL is a value like the others: it matches a NULL in the joins and the
+// set operators, which the SQL translation reproduces with IS NOT DISTINCT FROM.
+TEST_F(ProgramTest, NullMatchesNullOutsideConditions) {
+    // P's rows whose y has no partner in T get a NULL z.
+    const std::string padded = "X = leftjoin(P, T); ";
+    const std::string x = run(padded + "X");
+    ASSERT_NE(x.find("NULL"), std::string::npos) << x;
+    const std::string rows = x.substr(x.find('\n'));
+    for (const char* same : {"join(X, X)", "cut(X, X)", "union(X, X)", "halfjoin(X, X)",
+                             "leftjoin(X, X)", "fulljoin(X, X)"}) {
+        const std::string got = run(padded + same);
+        EXPECT_EQ(got.substr(got.find('\n')), rows) << same;
+    }
+    for (const char* none : {"antijoin(X, X)", "minus(X, X)", "select[z = z](X)"}) {
+        const std::string got = run(padded + none);
+        EXPECT_EQ(got.rfind("table ", 0), 0u) << got;
+        // In a condition it equals nothing, not even itself.
+        EXPECT_EQ(got.find("NULL"), std::string::npos) << none << ": " << got;
+    }
+    EXPECT_NE(run(padded + "select[z is null](X)").find("NULL"), std::string::npos);
 }
 
 TEST(NearestKeywordTest, SuggestsOnlyCloseKeywords) {

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "errors.h"
 #include "exception.h"
 #include "relam/expression/commands.h"
 #include "relam/expression/treebuilder.h"
@@ -96,10 +97,7 @@ std::string withoutComments(std::string_view text) {
     std::string out(text);
     bool quoted = false;
     for (std::size_t i = 0; i < out.size(); ++i) {
-        if (out[i] == '\n') {
-            // A quoted text does not run over a line end, as in the shell.
-            quoted = false;
-        } else if (out[i] == '\'') {
+        if (out[i] == '\'') {
             quoted = !quoted;
         } else if (!quoted && out[i] == '-' && i + 1 < out.size() && out[i + 1] == '-') {
             while (i < out.size() && out[i] != '\n') out[i++] = ' ';
@@ -116,10 +114,11 @@ std::string quoted(std::string_view name) {
 // Reads the statements of a program; positions count bytes from 0 in `text`.
 class ProgramReader {
   public:
-    ProgramReader(std::string_view original, int firstLine)
+    ProgramReader(std::string_view original, int firstLine, int firstColumn)
         : text(withoutComments(original)),
           firstLine(firstLine),
-          lined(firstLine != 1 || text.find('\n') != std::string::npos) {}
+          firstColumn(firstColumn),
+          lined(firstLine != 1 || firstColumn != 1 || text.find('\n') != std::string::npos) {}
 
     std::vector<Statement> read() {
         std::vector<Statement> statements;
@@ -142,11 +141,11 @@ class ProgramReader {
                 lineStart = i + 1;
             }
         }
-        const std::string column = std::to_string(position - lineStart + 1);
+        const std::string column =
+            std::to_string(position - lineStart + 1 + (line == firstLine ? firstColumn - 1 : 0));
         const std::string where =
             lined ? "line " + std::to_string(line) + ", column " + column : "column " + column;
-        return Exception("Solution", "void interpret(std::string)",
-                         "Syntax error at " + where + ": " + what);
+        return errors::syntaxError(where, what);
     }
 
     // Where `position` stands, found by walking on from the last position asked about:
@@ -159,7 +158,8 @@ class ProgramReader {
             }
         }
         line = currentLine;
-        column = static_cast<int>(position - currentLineStart + 1);
+        column = static_cast<int>(position - currentLineStart + 1) +
+                 (line == firstLine ? firstColumn - 1 : 0);
     }
 
     Statement readStatement() {
@@ -262,6 +262,7 @@ class ProgramReader {
 
     const std::string text;
     const int firstLine;
+    const int firstColumn;
     // Whether positions are given with their line.
     const bool lined;
     std::size_t pos = 0;
@@ -274,18 +275,21 @@ class ProgramReader {
 
 bool ExpressionParser::appliesTo(std::string_view line) {
     const std::size_t open = line.find('(');
-    return open != std::string_view::npos && line.find_first_of("[=") < open;
+    // A program of assignments and table names alone ("X = A; X") needs no parenthesis; a line
+    // without one was never an expression of the one-operator language.
+    if (open == std::string_view::npos) return line.find('=') != std::string_view::npos;
+    return line.find_first_of("[=") < open;
 }
 
-std::vector<Statement> ExpressionParser::parseProgram(std::string_view text, int firstLine) {
-    return ProgramReader(text, firstLine).read();
+std::vector<Statement> ExpressionParser::parseProgram(std::string_view text, int firstLine,
+                                                      int firstColumn) {
+    return ProgramReader(text, firstLine, firstColumn).read();
 }
 
 ExpressionParser::ExpressionParser(std::string_view line) {
     std::vector<Statement> statements = parseProgram(line);
     if (statements.size() != 1 || !statements.front().assigned.empty()) {
-        throw Exception("Solution", "void interpret(std::string)",
-                        "Syntax error: a single expression was expected");
+        throw errors::syntaxError("column 1", "a single expression was expected");
     }
     statement = std::move(statements.front());
 }

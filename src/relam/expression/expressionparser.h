@@ -59,20 +59,22 @@ struct Statement {
 //
 // Syntax errors raise with the class "Solution", the signature "void interpret(std::string)"
 // and a reason "Syntax error at column N: ..." (columns count bytes from 1), or "Syntax error at
-// line L, column N: ..." when the text spans several lines or starts on a line other than 1.
+// line L, column N: ..." when the text spans several lines or does not start at line 1, column 1.
 //
 // Reading is one left-to-right pass with an explicit stack, linear in the text's length, so
 // any depth of nesting is safe.
 class ExpressionParser {
   public:
     // Whether line 1 of an input is written in the full language: its text before the first
-    // "(" holds a "[" or a "=". Other lines, and lines without "(", belong to the one-operator
-    // language.
+    // "(" holds a "[" or a "=", or it has no "(" and holds a "=". Other lines belong to the
+    // one-operator language.
     static bool appliesTo(std::string_view line);
 
-    // Reads a whole program whose first line is line `firstLine`. Raises the first syntax error
+    // Reads a whole program whose first byte stands at line `firstLine`, column `firstColumn`
+    // (as a statement that the shell cut from its input does). Raises the first syntax error
     // met reading left to right; a text without any statement is one.
-    static std::vector<Statement> parseProgram(std::string_view text, int firstLine = 1);
+    static std::vector<Statement> parseProgram(std::string_view text, int firstLine = 1,
+                                               int firstColumn = 1);
 
     // Reads a line holding one expression. Raises as parseProgram does, and also for an
     // assignment or a second statement.

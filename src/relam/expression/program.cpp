@@ -7,8 +7,8 @@
 
 namespace relam {
 
-Program parseProgram(const std::string& text, int firstLine) {
-    return Program{ExpressionParser::parseProgram(text, firstLine)};
+Program parseProgram(const std::string& text, int firstLine, int firstColumn) {
+    return Program{ExpressionParser::parseProgram(text, firstLine, firstColumn)};
 }
 
 Table evaluateProgram(const Program& program, Database& database, EvaluationObserver* observer) {

@@ -19,9 +19,10 @@ struct Program {
 };
 
 // Parses the full language, brackets optional on every keyword, statements separated by ";"
-// or line ends, "--" comments allowed. `firstLine` is the line number of the text's first line,
-// used in the positions of syntax errors. Raises the first syntax error; nothing is looked up.
-Program parseProgram(const std::string& text, int firstLine = 1);
+// or line ends, "--" comments allowed. `firstLine` and `firstColumn` say where the text's first
+// byte stands (as the shell's statement reader tells), for the positions of syntax errors and
+// of the statements. Raises the first syntax error; nothing is looked up.
+Program parseProgram(const std::string& text, int firstLine = 1, int firstColumn = 1);
 
 // Evaluates the statements in order over `database`. Each statement has its tables looked up
 // (left to right at any depth) just before it is evaluated, so it sees the assignments before

@@ -16,8 +16,14 @@ void Database::addResult(const Table& t) {
 }
 
 void Database::assignTable(const Table& t) {
+    const auto earlier = assigned.find(t.getName());
+    if (earlier != assigned.end() && first[t.getName()] == earlier->second) {
+        tables[earlier->second] = t;
+        return;
+    }
     tables.push_back(t);
     first[t.getName()] = tables.size() - 1;
+    assigned[t.getName()] = tables.size() - 1;
 }
 
 Table* Database::findTable(const std::string& name) {

@@ -27,8 +27,10 @@ class Database {
     // from then on the name "result" finds it, even when the input has a table of that name,
     // so that the answer written is the one the expression evaluated to.
     void addResult(const Table& t);
-    // Stores a copy of t after the tables already stored, as a program's assignment: from then
-    // on its name finds it, hiding any table stored before under that name.
+    // Stores a copy of t as a program's assignment: from then on its name finds it, hiding any
+    // table stored before under that name. A table that an earlier assignment stored under the
+    // name is replaced in place, so that a program assigning one name over and over holds one
+    // table for it, not all of them.
     void assignTable(const Table& t);
     // The first table named `name`; raises "There is no table named: '<name>'!" when none is.
     Table& getTableNamed(std::string name);
@@ -39,7 +41,8 @@ class Database {
   private:
     std::string name;
     std::deque<Table> tables;  // a deque keeps references stable as tables are added
-    std::unordered_map<std::string, std::size_t> first;  // name -> position of its first table
+    std::unordered_map<std::string, std::size_t> first;     // name -> position of its first table
+    std::unordered_map<std::string, std::size_t> assigned;  // name -> its assigned table
 };
 
 }  // namespace relam
