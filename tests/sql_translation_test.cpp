@@ -3,6 +3,7 @@
 // like the query's own steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,26 @@ TEST(SqlTranslation, RelamsErrorsComeFirst) {
         FAIL() << "translated";
     } catch (const Exception& e) {
         EXPECT_EQ(e.getMessage(), "Unknown attribute: 'b'!");
+    }
+}
+
+TEST(SqlTranslation, LongAndDeepConditionsAreWrittenWhole) {
+    // 100,000 comparisons in a row, and 100,000 "not" around one: written in one pass each,
+    // without recursion.
+    Table r = test::makeTable("R", {"a t"}, {{"1"}});
+    std::string chain = "a = '7'";
+    for (int i = 0; i < 100000; ++i) chain += " or a = '7'";
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "not ";
+    deep += "a = '7'";
+    for (const std::string& condition : {chain, deep}) {
+        const std::string sql = translate({r}, "select[" + condition + "](R)", SqlOptions{true});
+        std::size_t comparisons = 0;
+        for (std::size_t at = sql.find("l.c0 = '7'"); at != std::string::npos;
+             at = sql.find("l.c0 = '7'", at + 1))
+            ++comparisons;
+        EXPECT_EQ(comparisons, condition == chain ? 100001u : 1u);
+        EXPECT_EQ(std::count(sql.begin(), sql.end(), '('), std::count(sql.begin(), sql.end(), ')'));
     }
 }
 
