@@ -482,4 +482,26 @@ Exception cantReadFile(const std::string& function, const std::string& name) {
     return Exception(kWorkbench, function, "Can't read file: '" + name + "'!");
 }
 
+// The SQL translation.
+
+namespace {
+const char* const kSqlFunction = "std::string translateToSql(...)";
+}  // namespace
+
+Exception sqlUnwritableText(const std::string& what, const std::string& holding) {
+    return Exception("Sql", kSqlFunction,
+                     "Can't write a " + what + " holding " + holding + " in SQL!");
+}
+
+Exception sqlTableWithoutAttributes(const std::string& name) {
+    return Exception("Sql", kSqlFunction,
+                     "Can't write the table '" + name + "' in SQL: it has no attributes!");
+}
+
+Exception sqlRepeatedColumn(const std::string& name, const std::string& attribute) {
+    return Exception("Sql", kSqlFunction,
+                     "Can't write the table '" + name + "' in SQL: it has two attributes named '" +
+                         attribute + "'!");
+}
+
 }  // namespace errors

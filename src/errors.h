@@ -239,4 +239,12 @@ Exception programFileTooLong(const std::string& name, std::size_t limit);
 // "Can't read file: '<name>'!"
 Exception cantReadFile(const std::string& function, const std::string& name);
 
+// The SQL translation. Class "Sql", function "std::string translateToSql(...)".
+// "Can't write a <what> holding <holding> in SQL!"
+Exception sqlUnwritableText(const std::string& what, const std::string& holding);
+// "Can't write the table '<name>' in SQL: it has no attributes!"
+Exception sqlTableWithoutAttributes(const std::string& name);
+// "Can't write the table '<name>' in SQL: it has two attributes named '<attribute>'!"
+Exception sqlRepeatedColumn(const std::string& name, const std::string& attribute);
+
 }  // namespace errors

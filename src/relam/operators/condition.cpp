@@ -293,4 +293,30 @@ bool Condition::matches(const Data* row) const {
     return stack.back();
 }
 
+std::vector<Condition::ReadComparison> Condition::readComparisons() const {
+    static const char* const kRelationTexts[] = {"=", "!=", "<",       "<=",
+                                                 ">", ">=", "is null", "is not null"};
+    std::vector<ReadComparison> read;
+    read.reserve(comparisons.size());
+    for (const Comparison& c : comparisons) {
+        read.push_back({c.left.position, c.left.text,
+                        kRelationTexts[static_cast<std::size_t>(c.relation)], c.right.position,
+                        c.right.text});
+    }
+    return read;
+}
+
+std::vector<Condition::ReadStep> Condition::readSteps() const {
+    std::vector<ReadStep> read;
+    read.reserve(program.size());
+    for (const Step& step : program) {
+        ReadStep::Kind kind = step.kind == Step::Compare ? ReadStep::Compare
+                              : step.kind == Step::And   ? ReadStep::And
+                              : step.kind == Step::Or    ? ReadStep::Or
+                                                         : ReadStep::Not;
+        read.push_back({kind, step.comparison});
+    }
+    return read;
+}
+
 }  // namespace relam

@@ -40,6 +40,26 @@ class Condition {
     // Whether the row, its values in schema order, meets the condition.
     bool matches(const Data* row) const;
 
+    // The condition as read, for writing it in another language (SQL, say). A side of a
+    // comparison is an attribute's position, or a constant text when the position is negative;
+    // the relation is "=", "!=", "<", "<=", ">", ">=" ("<>" reads as "!="), or "is null" or
+    // "is not null", whose right side is unused.
+    struct ReadComparison {
+        int leftPosition;
+        std::string leftText;
+        std::string relation;
+        int rightPosition;
+        std::string rightText;
+    };
+    // One step in postfix order: a comparison (its index), or "and", "or", "not" applied to the
+    // truth values that the steps before it left.
+    struct ReadStep {
+        enum Kind : std::uint8_t { Compare, And, Or, Not } kind;
+        int comparison;  // for Compare
+    };
+    std::vector<ReadComparison> readComparisons() const;
+    std::vector<ReadStep> readSteps() const;
+
   private:
     enum class Relation : std::uint8_t {
         Equal,

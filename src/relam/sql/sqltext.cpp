@@ -1,0 +1,61 @@
+#include "relam/sql/sqltext.h"
+
+#include "errors.h"
+#include "relam/model/decimal.h"
+
+namespace relam::sql {
+
+namespace {
+
+std::string quoted(std::string_view text, char quote, const char* what) {
+    if (text.find('\0') != std::string_view::npos)
+        throw errors::sqlUnwritableText(what, "a NUL byte");
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += quote;
+    for (char c : text) {
+        out += c;
+        if (c == quote) out += quote;
+    }
+    out += quote;
+    return out;
+}
+
+}  // namespace
+
+std::string quoteIdentifier(std::string_view name) {
+    if (name.empty()) throw errors::sqlUnwritableText("name", "nothing (an empty name)");
+    return quoted(name, '"', "name");
+}
+
+std::string quoteText(std::string_view text) {
+    return quoted(text, '\'', "value");
+}
+
+std::string isNumber(const std::string& value) {
+    // Only signs, digits and points; a sign only first; at most one point; and, of what is left,
+    // the texts without a digit excluded.
+    return "(ltrim(" + value + ", '+-0123456789.') = '' AND " + value + " NOT LIKE '_%+%' AND " +
+           value + " NOT LIKE '_%-%' AND " + value + " NOT LIKE '%.%.%' AND " + value +
+           " NOT IN ('', '+', '-', '.', '+.', '-.'))";
+}
+
+std::string asNumber(const std::string& value) {
+    return "CAST(" + value + " AS DOUBLE PRECISION)";
+}
+
+std::string numberConstant(std::string_view text) {
+    std::optional<Decimal> d = readDecimal(text);
+    std::string plain = d && d->negative && !d->isZero() ? "-" : "";
+    plain += d && !d->integer.empty() ? std::string(d->integer) : "0";
+    if (d && !d->fraction.empty()) plain += "." + std::string(d->fraction);
+    return asNumber(quoteText(plain));
+}
+
+std::string numberAsText(const std::string& number) {
+    const std::string text = "CAST(" + number + " AS TEXT)";
+    return "CASE WHEN " + text + " LIKE '%.0' THEN substr(" + text + ", 1, length(" + text +
+           ") - 2) ELSE " + text + " END";
+}
+
+}  // namespace relam::sql
