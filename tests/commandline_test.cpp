@@ -96,6 +96,10 @@ TEST(CommandLineTest, EachFormAndOption) {
     EXPECT_TRUE(csv.csvStandardInput);
     EXPECT_EQ(csv.traceRows, kMaxTraceRows);
 
+    EXPECT_EQ(parsed({"-e", "A"}).translation, relam::cli::Translation::None);
+    EXPECT_EQ(parsed({"--sql", "-e", "A"}).translation, relam::cli::Translation::Script);
+    EXPECT_EQ(parsed({"--sql-query", "in.txt"}).translation, relam::cli::Translation::QueryOnly);
+
     EXPECT_EQ(parsed({"-e", "A", "--help", "x.csv"}).form, Form::Help);
     EXPECT_EQ(parsed({"-h"}).form, Form::Help);
     EXPECT_EQ(parsed({"--version"}).form, Form::Version);
@@ -137,6 +141,9 @@ TEST(CommandLineTest, WrongCommandLinesNameTheirProblem) {
         {{"-f", ""}, "option '-f' needs a file name"},
         {{"-e", "A", "-o", ""}, "option '-o' needs a file name"},
         {{"-e", "A", "-o", "a", "-o", "b"}, "option '-o' is given twice"},
+        {{"--sql", "-e", "A", "--sql"}, "option '--sql' is given twice"},
+        {{"--sql-query", "--sql", "-e", "A"}, "options '--sql' and '--sql-query' exclude each other"},
+        {{"--sql", "-i"}, "the shell evaluates its statements; '--sql' is for -e, -f or an INPUT"},
         {{"--trace"}, "no program given (-e, -f, -i or an INPUT)"},
         {{"--trace", "a.txt", "b.txt"}, "an INPUT is one file, and comes without FILEs"},
         {{"-e", "A", ""}, "a FILE has an empty name"},

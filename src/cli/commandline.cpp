@@ -21,6 +21,8 @@ enum class OptionId {
     Output,
     Trace,
     TraceRows,
+    Sql,
+    SqlQuery,
     Help,
     Version
 };
@@ -43,6 +45,8 @@ constexpr Option kOptions[] = {
     {OptionId::Output, "-o", "", "FILE", "write the result to FILE instead of standard output"},
     {OptionId::Trace, "", "--trace", "", "show every operator's result on standard error"},
     {OptionId::TraceRows, "", "--trace-rows", "N", "rows the trace shows of each result (5)"},
+    {OptionId::Sql, "", "--sql", "", "print the program as an SQL script instead of its value"},
+    {OptionId::SqlQuery, "", "--sql-query", "", "print the SQL query alone, without the tables"},
     {OptionId::Help, "-h", "--help", "", "show this help"},
     {OptionId::Version, "", "--version", "", "show the version"},
 };
@@ -186,6 +190,19 @@ std::optional<UsageError> OptionReader::apply(const Option& option, const std::s
             invocation.traceRows = *rows;
             return std::nullopt;
         }
+        case OptionId::Sql:
+        case OptionId::SqlQuery: {
+            Translation wanted =
+                option.id == OptionId::Sql ? Translation::Script : Translation::QueryOnly;
+            if (invocation.translation == wanted) {
+                return UsageError{"option '" + std::string(option.longName) + "' is given twice"};
+            }
+            if (invocation.translation != Translation::None) {
+                return UsageError{"options '--sql' and '--sql-query' exclude each other"};
+            }
+            invocation.translation = wanted;
+            return std::nullopt;
+        }
         case OptionId::Help:
             help = true;
             return std::nullopt;
@@ -223,6 +240,9 @@ std::optional<UsageError> OptionReader::check() {
     }
     if (invocation.csvStandardInput && (standardInputs == 0 || programFromStandardInput)) {
         return UsageError{"'--csv' is for a FILE '-' (standard input)"};
+    }
+    if (invocation.form == Form::Shell && invocation.translation != Translation::None) {
+        return UsageError{"the shell evaluates its statements; '--sql' is for -e, -f or an INPUT"};
     }
     if (invocation.form == Form::Shell && !invocation.resultFile.empty()) {
         return UsageError{"the shell writes its results to standard output, not to '-o'"};

@@ -26,6 +26,15 @@ enum class Form {
     Version,
 };
 
+// What the program forms write: the program's value, or the program in SQL.
+enum class Translation {
+    None,
+    // --sql: a script that creates and fills the input tables the program reads, then the query.
+    Script,
+    // --sql-query: the query alone, for tables that already live in an engine.
+    QueryOnly,
+};
+
 // A command line of one of the workbench forms, as parsed.
 struct Invocation {
     Form form = Form::File;
@@ -41,6 +50,7 @@ struct Invocation {
     std::string resultFile;
     bool trace = false;
     std::size_t traceRows = 5;
+    Translation translation = Translation::None;
 };
 
 // A command line that asks for nothing sensible: what is wrong with it, in one sentence.

@@ -16,6 +16,7 @@
 #include "errors.h"
 #include "exception.h"
 #include "relam/files/resultfile.h"
+#include "relam/sql/sqltranslation.h"
 
 namespace relam::cli {
 
@@ -51,6 +52,17 @@ void writeResult(const Invocation& invocation, const Table& result) {
     file.commit();
 }
 
+void writeTranslation(const Invocation& invocation, const Program& program, Database& db) {
+    SqlOptions options;
+    options.queryOnly = invocation.translation == Translation::QueryOnly;
+    // Translated in full before the file is planned: a program that cannot be translated
+    // leaves no file.
+    std::string sql = translateToSql(program, db, options);
+    ResultFile file(invocation.resultFile);
+    file.stream() << sql;
+    file.commit();
+}
+
 int runProgramForm(const Invocation& invocation, std::ostream& err) {
     checkResultIsNotAnInput(invocation);
     TableFileOptions options;
@@ -65,6 +77,10 @@ int runProgramForm(const Invocation& invocation, std::ostream& err) {
             parseProgram(invocation.form == Form::Expression ? invocation.input
                                                              : readProgramFile(invocation.input));
         for (const std::string& file : invocation.files) loadTableFile(file, options, db);
+    }
+    if (invocation.translation != Translation::None) {
+        writeTranslation(invocation, program, db);
+        return 0;
     }
     std::unique_ptr<TracePrinter> printer;
     if (invocation.trace) printer = std::make_unique<TracePrinter>(err, invocation.traceRows);
