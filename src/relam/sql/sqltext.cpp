@@ -58,4 +58,29 @@ std::string numberAsText(const std::string& number) {
            ") - 2) ELSE " + text + " END";
 }
 
+std::string column(const std::string& alias, int position) {
+    return alias + ".c" + std::to_string(position);
+}
+
+std::string joinTexts(const std::vector<std::string>& items, const std::string& separator) {
+    std::string out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += separator;
+        out += items[i];
+    }
+    return out;
+}
+
+std::string columns(const std::string& alias, const std::vector<int>& positions) {
+    std::vector<std::string> items;
+    for (int p : positions) items.push_back(column(alias, p));
+    return joinTexts(items, ", ");
+}
+
+std::vector<int> upTo(int width) {
+    std::vector<int> positions(static_cast<std::size_t>(width));
+    for (int p = 0; p < width; ++p) positions[static_cast<std::size_t>(p)] = p;
+    return positions;
+}
+
 }  // namespace relam::sql

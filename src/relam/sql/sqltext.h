@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The pieces of SQL text that the translation writes over and over, in the one form that
 // SQLite 3, DuckDB and PostgreSQL all read. Every text taken from the user's input passes
@@ -29,5 +30,15 @@ std::string numberConstant(std::string_view text);
 // A number that SQL computed (an average, a sum with fractions) as text, without the ".0" that
 // some engines write after an integral value.
 std::string numberAsText(const std::string& number);
+
+// The column at `position` of the rows aliased `alias`: "alias.c<position>".
+std::string column(const std::string& alias, int position);
+// The columns at `positions` of the rows aliased `alias`, in that order, separated by ", ";
+// empty for no positions.
+std::string columns(const std::string& alias, const std::vector<int>& positions);
+// The positions 0 to `width` - 1 in order. Requires `width` >= 0.
+std::vector<int> upTo(int width);
+// `items` in order with `separator` between each two; empty for no items.
+std::string joinTexts(const std::vector<std::string>& items, const std::string& separator);
 
 }  // namespace relam::sql

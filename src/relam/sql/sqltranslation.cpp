@@ -22,9 +22,11 @@
 #include "relam/operators/condition.h"
 #include "relam/operators/grouping.h"
 #include "relam/operators/joinplan.h"
-#include "relam/operators/projection.h"
 #include "relam/operators/parameterlist.h"
+#include "relam/operators/projection.h"
 #include "relam/operators/sorting.h"
+#include "relam/sql/sqlcondition.h"
+#include "relam/sql/sqloperation.h"
 #include "relam/sql/sqltext.h"
 
 namespace relam {
@@ -32,66 +34,21 @@ namespace relam {
 namespace {
 
 using sql::asNumber;
+using sql::column;
+using sql::columns;
+using sql::conditionSql;
 using sql::isNumber;
+using sql::joinTexts;
+using sql::Operation;
+using sql::operationOf;
 using sql::quoteIdentifier;
 using sql::quoteText;
+using sql::upTo;
 
 // Whether the natural joins, and the joins that stand for them (semi-, anti- and outer
 // joins), pair a NULL with a NULL: relam's rows compare NULL equal to NULL, as its set
 // operators and SQL's do.
 constexpr bool kJoinsMatchNulls = true;
-
-enum class Operation {
-    Project,
-    Select,
-    RenameTable,
-    RenameAttributes,
-    Sort,
-    Product,
-    ThetaJoin,
-    Union,
-    Minus,
-    Cut,
-    Divide,
-    Join,
-    SemiJoin,
-    AntiJoin,
-    LeftJoin,
-    RightJoin,
-    FullJoin,
-    Group,
-};
-
-// The operation of a command, an alias's being its command's.
-std::optional<Operation> operationOf(const Command& command, const std::string& parameter) {
-    static const std::map<std::string, Operation> kOperations = {
-        {"project", Operation::Project},
-        {"select", Operation::Select},
-        {"rename", Operation::RenameTable},
-        {"sort", Operation::Sort},
-        {"product", Operation::Product},
-        {"tetajoin", Operation::ThetaJoin},
-        {"union", Operation::Union},
-        {"minus", Operation::Minus},
-        {"cut", Operation::Cut},
-        {"divide", Operation::Divide},
-        {"join", Operation::Join},
-        {"halfjoin", Operation::SemiJoin},
-        {"antijoin", Operation::AntiJoin},
-        {"leftjoin", Operation::LeftJoin},
-        {"rightjoin", Operation::RightJoin},
-        {"fulljoin", Operation::FullJoin},
-        {"group", Operation::Group},
-    };
-    auto found = kOperations.find(command.aliasOf != nullptr ? command.aliasOf : command.keyword);
-    if (found == kOperations.end()) return std::nullopt;
-    Operation operation = found->second;
-    if (operation == Operation::RenameTable && renamesAttributes(parameter))
-        return Operation::RenameAttributes;
-    // The bow tie with a condition is the theta join.
-    if (operation == Operation::Join && !parameter.empty()) return Operation::ThetaJoin;
-    return operation;
-}
 
 // One key of the order that a relation's rows carry from a sort.
 struct OrderKey {
@@ -106,31 +63,6 @@ struct Relation {
     int width = 0;
     std::vector<OrderKey> order;
 };
-
-std::string column(const std::string& alias, int position) {
-    return alias + ".c" + std::to_string(position);
-}
-
-std::string joinTexts(const std::vector<std::string>& items, const std::string& separator) {
-    std::string out;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0) out += separator;
-        out += items[i];
-    }
-    return out;
-}
-
-std::string columns(const std::string& alias, const std::vector<int>& positions) {
-    std::vector<std::string> items;
-    for (int p : positions) items.push_back(column(alias, p));
-    return joinTexts(items, ", ");
-}
-
-std::vector<int> upTo(int width) {
-    std::vector<int> positions(static_cast<std::size_t>(width));
-    for (int p = 0; p < width; ++p) positions[static_cast<std::size_t>(p)] = p;
-    return positions;
-}
 
 // Two values that relam's rows hold equal: the same text, or both NULL. Used where the
 // condition stands in a WHERE or ON, which takes an unknown as false.
@@ -152,125 +84,6 @@ std::string naturalMatch(const JoinPlan& plan) {
 }
 
 const std::string kNull = "CAST(NULL AS TEXT)";
-
-// One comparison of a condition as an SQL condition that is never unknown: a comparison with
-// a NULL side is false, so that "not" turns it true, as relam's does.
-std::string comparisonSql(const Condition::ReadComparison& c,
-                          const std::function<std::string(int)>& columnAt) {
-    if (c.relation == "is null" || c.relation == "is not null") {
-        const bool wantsNull = c.relation == "is null";
-        // A constant is never NULL.
-        if (c.leftPosition < 0) {
-            return wantsNull ? "(1 = 0)" : "(1 = 1)";
-        }
-        return "(" + columnAt(c.leftPosition) + (wantsNull ? " IS NULL)" : " IS NOT NULL)");
-    }
-    struct Side {
-        std::string value;
-        bool isColumn;
-        bool knownNumber;  // for a constant
-        std::string constant;
-    };
-    auto sideOf = [&](int position, const std::string& text) {
-        if (position >= 0) return Side{columnAt(position), true, false, std::string()};
-        return Side{quoteText(text), false, readDecimal(text).has_value(), text};
-    };
-    Side a = sideOf(c.leftPosition, c.leftText);
-    Side b = sideOf(c.rightPosition, c.rightText);
-    std::vector<std::string> parts;
-    for (const Side* s : {&a, &b}) {
-        if (s->isColumn) parts.push_back(s->value + " IS NOT NULL");
-    }
-    const std::string relation = c.relation == "!=" ? "<>" : c.relation;
-    std::string asTexts = a.value + " " + relation + " " + b.value;
-    if (c.relation == "=" || c.relation == "!=" || (!a.isColumn && !a.knownNumber) ||
-        (!b.isColumn && !b.knownNumber)) {
-        parts.push_back(asTexts);
-    } else {
-        // Both may be numbers: as numbers when both read as numbers, as texts otherwise.
-        std::vector<std::string> checks;
-        for (const Side* s : {&a, &b}) {
-            if (s->isColumn) checks.push_back(isNumber(s->value));
-        }
-        auto number = [](const Side& s) {
-            return s.isColumn ? asNumber(s.value) : sql::numberConstant(s.constant);
-        };
-        std::string asNumbers = number(a) + " " + relation + " " + number(b);
-        parts.push_back(checks.empty() ? asNumbers
-                                       : "CASE WHEN " + joinTexts(checks, " AND ") + " THEN " +
-                                             asNumbers + " ELSE " + asTexts + " END");
-    }
-    return "(" + joinTexts(parts, " AND ") + ")";
-}
-
-// A condition of relam's selection as an SQL condition. Written from the condition's tree in
-// one pass, with an explicit stack, so that a long or deep condition costs its length.
-std::string conditionSql(const Condition& condition,
-                         const std::function<std::string(int)>& columnAt) {
-    std::vector<Condition::ReadComparison> comparisons = condition.readComparisons();
-    // The condition's tree: a comparison's SQL, or "not", "and", "or" over earlier parts.
-    struct Part {
-        Condition::ReadStep::Kind kind;
-        std::string text;
-        int left;
-        int right;
-    };
-    std::vector<Part> parts;
-    std::vector<int> operands;
-    for (const Condition::ReadStep& step : condition.readSteps()) {
-        const int made = static_cast<int>(parts.size());
-        if (step.kind == Condition::ReadStep::Compare) {
-            parts.push_back(
-                {step.kind,
-                 comparisonSql(comparisons[static_cast<std::size_t>(step.comparison)], columnAt),
-                 -1, -1});
-        } else if (step.kind == Condition::ReadStep::Not) {
-            parts.push_back({step.kind, std::string(), operands.back(), -1});
-            operands.pop_back();
-        } else {
-            const int right = operands.back();
-            operands.pop_back();
-            parts.push_back({step.kind, std::string(), operands.back(), right});
-            operands.pop_back();
-        }
-        operands.push_back(made);
-    }
-    // Each item is a part to write, or (when `text` is set) a piece of punctuation.
-    struct Item {
-        int part;
-        const char* text;
-    };
-    std::string out;
-    std::vector<Item> todo{{operands.back(), nullptr}};
-    while (!todo.empty()) {
-        const Item item = todo.back();
-        todo.pop_back();
-        if (item.text != nullptr) {
-            out += item.text;
-            continue;
-        }
-        const Part& part = parts[static_cast<std::size_t>(item.part)];
-        switch (part.kind) {
-            case Condition::ReadStep::Compare:
-                out += part.text;
-                break;
-            case Condition::ReadStep::Not:
-                todo.push_back({-1, ")"});
-                todo.push_back({part.left, nullptr});
-                todo.push_back({-1, "(NOT "});
-                break;
-            default:
-                todo.push_back({-1, ")"});
-                todo.push_back({part.right, nullptr});
-                todo.push_back({-1, part.kind == Condition::ReadStep::And ? " AND " : " OR "});
-                todo.push_back({part.left, nullptr});
-                todo.push_back({-1, "("});
-                break;
-        }
-    }
-    return out;
-}
-
 // The query being written: the common table expressions, in the order they are made, and
 // the input tables they read.
 class QueryWriter {
