@@ -1,0 +1,219 @@
+#include "relam/sql/sqlquerywriter.h"
+
+#include <algorithm>
+#include <list>
+#include <set>
+
+#include "errors.h"
+#include "exception.h"
+#include "relam/model/nameindex.h"
+#include "relam/operators/condition.h"
+#include "relam/operators/parameterlist.h"
+#include "relam/operators/projection.h"
+#include "relam/operators/sorting.h"
+#include "relam/sql/sqlcondition.h"
+#include "relam/sql/sqltext.h"
+
+namespace relam::sql {
+
+Relation QueryWriter::input(const Table& table) {
+    auto known = inputRelations.find(table.getName());
+    if (known != inputRelations.end()) return known->second;
+    const Attributes& schema = table.schema();
+    if (schema.getSize() == 0) throw errors::sqlTableWithoutAttributes(table.getName());
+    std::set<std::string> names;
+    std::vector<std::string> items;
+    for (const Attribute& a : schema.entries()) {
+        if (!names.insert(a.getSecond()).second)
+            throw errors::sqlRepeatedColumn(table.getName(), a.getSecond());
+        items.push_back(quoteIdentifier(a.getSecond()));
+    }
+    Relation relation = define(schema.getSize(), "SELECT DISTINCT " + joinTexts(items, ", ") +
+                                                     " FROM " + quoteIdentifier(table.getName()));
+    inputs.push_back(table);
+    inputRelations.emplace(table.getName(), relation);
+    return relation;
+}
+
+Relation QueryWriter::apply(Operation operation, const std::string& parameter, const Table& left,
+                            const Relation& l, const Table* right, const Relation* r,
+                            const Table& result) {
+    const int width = result.getColumnNumber();
+    const std::string from = " FROM " + l.name + " AS l";
+    switch (operation) {
+        case Operation::Project: {
+            // In the table's order, repeated names apart, as the projection reads them;
+            // otherwise in the order listed, each name its first attribute.
+            std::list<std::string> names;
+            for (const std::string& name : listItems(parameter)) names.push_back(name);
+            std::vector<Attribute> wanted;
+            try {
+                return project(l, projectedPositions(left.schema(), names, wanted));
+            } catch (const Exception&) {
+                NameIndex index(left.schema());
+                std::vector<int> positions;
+                for (const std::string& name : names) positions.push_back(index.indexOf(name));
+                return project(l, positions);
+            }
+        }
+        case Operation::Select: {
+            Condition condition(parameter, left.schema());
+            if (condition.keepsEveryRow()) return l;
+            Relation selected =
+                define(width, "SELECT *" + from + " WHERE " +
+                                  conditionSql(condition, [](int p) { return column("l", p); }));
+            selected.order = l.order;
+            return selected;
+        }
+        case Operation::RenameTable:
+        case Operation::RenameAttributes:
+            return l;
+        case Operation::Sort: {
+            Relation sorted = l;
+            NameIndex index(left.schema());
+            std::vector<OrderKey> keys;
+            std::vector<bool> keyed(static_cast<std::size_t>(width), false);
+            for (const SortKey& key : readSortKeys(parameter)) {
+                int p = index.indexOf(key.name);
+                if (keyed[static_cast<std::size_t>(p)]) continue;
+                keyed[static_cast<std::size_t>(p)] = true;
+                keys.push_back({p, key.descending});
+            }
+            // A stable sort keeps the earlier order among rows that the new keys tie.
+            for (const OrderKey& key : l.order) {
+                if (!keyed[static_cast<std::size_t>(key.column)]) keys.push_back(key);
+            }
+            sorted.order = std::move(keys);
+            return sorted;
+        }
+        case Operation::Product:
+            return product(l, *r, "");
+        case Operation::ThetaJoin: {
+            Condition condition(parameter, result.schema());
+            const int w1 = l.width;
+            if (condition.keepsEveryRow()) return product(l, *r, "");
+            return product(l, *r, " WHERE " + conditionSql(condition, [w1](int p) {
+                                      return p < w1 ? column("l", p) : column("r", p - w1);
+                                  }));
+        }
+        case Operation::Union:
+        case Operation::Minus:
+        case Operation::Cut: {
+            const char* word = operation == Operation::Union   ? " UNION "
+                               : operation == Operation::Minus ? " EXCEPT "
+                                                               : " INTERSECT ";
+            return define(width, "SELECT " + columns("l", upTo(width)) + from + word + "SELECT " +
+                                     columns("r", upTo(width)) + " FROM " + r->name + " AS r");
+        }
+        case Operation::Divide:
+            return divide(left, l, *right, *r);
+        case Operation::Join:
+            return join(l, *r, left, *right);
+        case Operation::SemiJoin:
+            return semiJoin(l, *r, left, *right);
+        case Operation::AntiJoin:
+            return antiJoin(l, *r, left, *right);
+        case Operation::LeftJoin:
+        case Operation::RightJoin:
+        case Operation::FullJoin:
+            return outerJoin(l, *r, left, *right, operation != Operation::RightJoin,
+                             operation != Operation::LeftJoin);
+        case Operation::Group:
+            return group(l, left, parameter);
+    }
+    return l;
+}
+
+std::string QueryWriter::script(const Relation& result, const Attributes& schema,
+                                bool queryOnly) const {
+    std::string out;
+    if (!queryOnly) {
+        for (const Table& table : inputs) writeTable(table, out);
+    }
+    out += "WITH\n";
+    for (std::size_t i = 0; i < definitions.size(); ++i) {
+        out += "  ";
+        out += definitions[i];
+        out += i + 1 < definitions.size() ? ",\n" : "\n";
+    }
+    std::vector<std::string> items;
+    for (int p = 0; p < schema.getSize(); ++p)
+        items.push_back(column("z", p) + " AS " + quoteIdentifier(schema.at(p).getSecond()));
+    out += "SELECT " + joinTexts(items, ", ") + " FROM " + result.name + " AS z";
+    if (!result.order.empty()) {
+        std::vector<std::string> keys;
+        for (const OrderKey& key : result.order) {
+            const std::string x = column("z", key.column);
+            const std::string direction = key.descending ? " DESC" : "";
+            // NULL first, then the numbers by value, then the texts by their bytes.
+            keys.push_back("CASE WHEN " + x + " IS NULL THEN 0 ELSE 1 END" + direction);
+            keys.push_back("CASE WHEN " + isNumber(x) + " THEN 0 ELSE 1 END" + direction);
+            keys.push_back("CASE WHEN " + isNumber(x) + " THEN " + asNumber(x) + " END" +
+                           direction);
+            keys.push_back(x + direction);
+        }
+        out += "\nORDER BY " + joinTexts(keys, ", ");
+    }
+    out += ";\n";
+    return out;
+}
+
+Relation QueryWriter::define(int width, const std::string& select) {
+    Relation relation;
+    relation.name = prefix + std::to_string(definitions.size() + 1);
+    relation.width = width;
+    definitions.push_back(relation.name + "(" + joinTexts(columnNames(width), ", ") + ") AS (" +
+                          select + ")");
+    return relation;
+}
+
+std::vector<std::string> QueryWriter::columnNames(int width) {
+    std::vector<std::string> names;
+    for (int p = 0; p < width; ++p) names.push_back("c" + std::to_string(p));
+    return names;
+}
+
+void QueryWriter::writeTable(const Table& table, std::string& out) {
+    std::vector<std::string> items;
+    for (const Attribute& a : table.schema().entries())
+        items.push_back(quoteIdentifier(a.getSecond()) + " TEXT");
+    const std::string name = quoteIdentifier(table.getName());
+    out += "CREATE TABLE " + name + " (" + joinTexts(items, ", ") + ");\n";
+    if (table.getRowNumber() == 0) return;
+    out += "BEGIN;\n";
+    for (int i = 0; i < table.getRowNumber(); ++i) {
+        const Data* values = table.rowValues(i);
+        out += "INSERT INTO " + name + " VALUES (";
+        for (int p = 0; p < table.getColumnNumber(); ++p) {
+            if (p > 0) out += ", ";
+            out += quoteText(values[p].textValue());
+        }
+        out += ");\n";
+    }
+    out += "COMMIT;\n";
+}
+
+// The rows of l at `positions`, repeated rows dropped. The order that l's rows carry is
+// kept while every key's column is.
+Relation QueryWriter::project(const Relation& l, const std::vector<int>& positions) {
+    Relation projected =
+        define(static_cast<int>(positions.size()),
+               "SELECT DISTINCT " + columns("l", positions) + " FROM " + l.name + " AS l");
+    for (const OrderKey& key : l.order) {
+        auto at = std::find(positions.begin(), positions.end(), key.column);
+        if (at == positions.end()) {
+            projected.order.clear();
+            break;
+        }
+        projected.order.push_back({static_cast<int>(at - positions.begin()), key.descending});
+    }
+    return projected;
+}
+
+Relation QueryWriter::product(const Relation& l, const Relation& r, const std::string& where) {
+    return define(l.width + r.width, "SELECT " + columns("l", upTo(l.width)) + ", " +
+                                         columns("r", upTo(r.width)) + " FROM " + l.name +
+                                         " AS l CROSS JOIN " + r.name + " AS r" + where);
+}
+
+}  // namespace relam::sql

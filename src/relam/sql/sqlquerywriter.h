@@ -1,0 +1,76 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "relam/model/table.h"
+#include "relam/sql/sqloperation.h"
+
+namespace relam::sql {
+
+// One key of the order that a relation's rows carry from a sort.
+struct OrderKey {
+    int column;
+    bool descending;
+};
+
+// A relation of the query: a common table expression whose columns are c0, c1, ..., in the
+// order of relam's attributes.
+struct Relation {
+    std::string name;
+    int width = 0;
+    std::vector<OrderKey> order;
+};
+
+// The query being written: the common table expressions, in the order they are made, and
+// the input tables they read. Each operator applied adds at most a few expressions; none is
+// ever taken back.
+class QueryWriter {
+  public:
+    // The expressions are named `prefix` and a number from 1, so `prefix` must differ from
+    // every input table's name in any letter case.
+    explicit QueryWriter(std::string prefix) : prefix(std::move(prefix)) {}
+
+    // The relation of the input table `table`: its rows, repeated rows dropped, made once per
+    // table name. `table` keeps its rows for the script. Raises errors::sqlTableWithoutAttributes
+    // and errors::sqlRepeatedColumn for a schema SQL cannot hold, and what quoteIdentifier
+    // raises.
+    Relation input(const Table& table);
+
+    // The relation of `operation` with `parameter` applied to `l` (and, for a binary one, `r`,
+    // which is then required). `left` and `right` are relam's operands without rows, named as
+    // the evaluation names them; `result` is relam's value of the operator applied to them.
+    // The operator must have been evaluated by relam with these operands without error.
+    Relation apply(Operation operation, const std::string& parameter, const Table& left,
+                   const Relation& l, const Table* right, const Relation* r, const Table& result);
+
+    // The script: the tables and their rows unless `queryOnly`, then the query of `result`,
+    // its columns named by `schema`, ordered by the order `result` carries, ended by ";\n".
+    std::string script(const Relation& result, const Attributes& schema, bool queryOnly) const;
+
+  private:
+    // A new expression of `width` columns, c0 to c<width - 1>, defined as `select`.
+    Relation define(int width, const std::string& select);
+    static std::vector<std::string> columnNames(int width);
+    // Appends the CREATE TABLE and the INSERTs of `table` to `out`.
+    static void writeTable(const Table& table, std::string& out);
+
+    Relation project(const Relation& l, const std::vector<int>& positions);
+    Relation product(const Relation& l, const Relation& r, const std::string& where);
+    Relation join(const Relation& l, const Relation& r, const Table& left, const Table& right);
+    Relation semiJoin(const Relation& l, const Relation& r, const Table& left, const Table& right);
+    Relation antiJoin(const Relation& l, const Relation& r, const Table& left, const Table& right);
+    Relation outerJoin(const Relation& l, const Relation& r, const Table& left, const Table& right,
+                       bool padLeft, bool padRight);
+    Relation divide(const Table& left, const Relation& l, const Table& right, const Relation& r);
+    Relation group(const Relation& l, const Table& left, const std::string& parameter);
+
+    std::string prefix;
+    std::vector<std::string> definitions;
+    std::vector<Table> inputs;
+    std::map<std::string, Relation> inputRelations;
+};
+
+}  // namespace relam::sql
