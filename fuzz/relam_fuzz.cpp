@@ -16,11 +16,11 @@
 
 #include "binarytree.h"
 #include "exception.h"
-#include "relam/model/database.h"
-#include "relam/files/textformat.h"
 #include "relam/expression/nodetype.h"
 #include "relam/expression/solution.h"
 #include "relam/files/textcursor.h"
+#include "relam/files/textformat.h"
+#include "relam/model/database.h"
 #include "safepointer.h"
 
 namespace {

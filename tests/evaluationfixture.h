@@ -12,9 +12,9 @@
 
 #include "binarytree.h"
 #include "exception.h"
-#include "relam/model/database.h"
 #include "relam/expression/nodetype.h"
 #include "relam/expression/solution.h"
+#include "relam/model/database.h"
 #include "relam/operators/tableaction.h"
 #include "safepointer.h"
 #include "tablemaker.h"

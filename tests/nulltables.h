@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "relam/operators/nullvalue.h"
 #include "relam/model/table.h"
+#include "relam/operators/nullvalue.h"
 #include "tablemaker.h"
 
 // Tables that hold NULL, for the tests of the operators that make it or meet it. In the rows

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "exception.h"
+#include "relam/files/textcursor.h"
 #include "relam/model/attributes.h"
 #include "relam/model/database.h"
 #include "relam/model/row.h"
 #include "relam/model/table.h"
-#include "relam/files/textcursor.h"
 #include "tablemaker.h"
 
 using relam::Attribute;

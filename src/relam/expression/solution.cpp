@@ -29,8 +29,7 @@ void Solution::interpret(std::string e) {
     if (ExpressionParser::appliesTo(e)) {
         // The whole line is checked before any table is looked up.
         std::vector<Statement> statements = ExpressionParser::parseProgram(e);
-        if (database == nullptr)
-            throw errors::noDatabaseToInterpret();
+        if (database == nullptr) throw errors::noDatabaseToInterpret();
         fullLanguage = true;
         if (statements.size() == 1 && statements.front().assigned.empty()) {
             ExpressionParser::build(statements.front(), database->getData(), btree);
@@ -55,8 +54,7 @@ void Solution::interpretOperatorCall(const std::vector<std::string>& tokens) {
 }
 
 void Solution::execute() {
-    if (btree.getRoot() == nullptr && program.statements.empty())
-        throw errors::cantExecuteTree();
+    if (btree.getRoot() == nullptr && program.statements.empty()) throw errors::cantExecuteTree();
     if (database == nullptr) throw errors::noDatabaseToExecute();
     if (!program.statements.empty()) {
         database->getData().addResult(evaluateProgram(program, database->getData()));

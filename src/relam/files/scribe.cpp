@@ -15,11 +15,11 @@
 #include "errors.h"
 #include "exception.h"
 #include "relam/files/resultfile.h"
+#include "relam/files/textcursor.h"
 #include "relam/files/textformat.h"
 #include "relam/model/row.h"
 #include "relam/model/table.h"
 #include "relam/model/textarena.h"
-#include "relam/files/textcursor.h"
 
 namespace relam {
 

@@ -294,8 +294,8 @@ bool Condition::matches(const Data* row) const {
 }
 
 std::vector<Condition::ReadComparison> Condition::readComparisons() const {
-    static const char* const kRelationTexts[] = {"=", "!=", "<",       "<=",
-                                                 ">", ">=", "is null", "is not null"};
+    static const char* const kRelationTexts[] = {
+        "=", "!=", "<", "<=", ">", ">=", "is null", "is not null"};
     std::vector<ReadComparison> read;
     read.reserve(comparisons.size());
     for (const Comparison& c : comparisons) {

@@ -110,7 +110,9 @@ Table antiJoin(const Table& t1, const Table& t2, bool l) {
     for (int i = 0; i < t1.getRowNumber(); ++i) {
         if (!partners.left[static_cast<std::size_t>(i)]) kept.push_back(i);
     }
-    return rowsAt(t1, kept, l ? callName(heads::kAntijoin, t1.getName(), t2.getName()) : t1.getName(), t1.schema());
+    return rowsAt(t1, kept,
+                  l ? callName(heads::kAntijoin, t1.getName(), t2.getName()) : t1.getName(),
+                  t1.schema());
 }
 
 Table leftJoin(const Table& t1, const Table& t2, bool l) {
