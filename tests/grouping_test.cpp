@@ -68,6 +68,16 @@ TEST(ReadGrouping, ReportsWhatIsWrong) {
         {"; sum a -> s",
          "Invalid aggregate, expected 'aggregate(attribute) -> name': 'sum a -> s'!"},
         {"; -> s", "Invalid aggregate, expected 'aggregate(attribute) -> name': '-> s'!"},
+        // A second ';' or arrow is a slip, not part of a name.
+        {"a; count(*) -> n; count(*) -> m",
+         "Invalid aggregate, expected 'aggregate(attribute) -> name': 'count(*) -> n; count(*) -> "
+         "m'!"},
+        {"a; count(*) -> n; x",
+         "Invalid aggregate, expected 'aggregate(attribute) -> name': 'count(*) -> n; x'!"},
+        {"; sum(a) -> s -> t",
+         "Invalid aggregate, expected 'aggregate(attribute) -> name': 'sum(a) -> s -> t'!"},
+        {"; sum(a) -> s \u2192 t",
+         "Invalid aggregate, expected 'aggregate(attribute) -> name': 'sum(a) -> s \u2192 t'!"},
         {"a, a; count(*) -> n", "Duplicate output name: 'a'!"},
         {"a; count(*) -> a", "Duplicate output name: 'a'!"},
         {"; min(a) -> m, max(a) -> m", "Duplicate output name: 'm'!"},

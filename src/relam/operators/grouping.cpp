@@ -39,8 +39,11 @@ Aggregate readAggregate(const std::string& item) {
     auto parts = splitAtArrow(item);
     std::string_view call = parts ? trimBlanks(parts->first) : std::string_view(item);
     std::size_t open = call.find('(');
+    // A name never holds a ';' or a second arrow: a group parameter has one ';', and "x -> a; y"
+    // or "x -> a -> b" is a slip that would otherwise name the attribute "a; y".
     if (!parts || open == std::string_view::npos || call.back() != ')' ||
-        trimBlanks(parts->second).empty())
+        trimBlanks(parts->second).empty() || parts->second.find(';') != std::string_view::npos ||
+        splitAtArrow(parts->second))
         throw errors::invalidAggregate(item);
     Aggregate aggregate;
     std::string_view function = trimBlanks(call.substr(0, open));
