@@ -349,9 +349,9 @@ Exception textAfterClosingQuote(std::size_t record, std::uint64_t line) {
                     ": only a comma or the end of the line may follow it!");
 }
 
-Exception csvFieldTooLong(std::size_t record, std::uint64_t line) {
-    return csvError("A field of record " + std::to_string(record) + " (line " +
-                    std::to_string(line) + ") is longer than 4 GiB!");
+Exception csvRecordTooLong(std::size_t record, std::uint64_t line, std::size_t bytes) {
+    return csvError("Record " + std::to_string(record) + " (line " + std::to_string(line) +
+                    ") is longer than " + std::to_string(bytes >> 20) + " MiB!");
 }
 
 Exception csvReadFailed(std::uint64_t line) {

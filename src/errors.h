@@ -176,8 +176,8 @@ Exception unclosedQuotedField(std::uint64_t line, std::size_t record);
 // "Record <record> has text after the closing quote of a field on line <line>: only a comma or
 // the end of the line may follow it!"
 Exception textAfterClosingQuote(std::size_t record, std::uint64_t line);
-// "A field of record <record> (line <line>) is longer than 4 GiB!"
-Exception csvFieldTooLong(std::size_t record, std::uint64_t line);
+// "Record <record> (line <line>) is longer than <bytes / 2^20> MiB!"
+Exception csvRecordTooLong(std::size_t record, std::uint64_t line, std::size_t bytes);
 // "Reading the input failed on line <line>!"
 Exception csvReadFailed(std::uint64_t line);
 // "Field <field> of the header (line <line>) is empty: every attribute needs a name!"

@@ -43,6 +43,7 @@ class RecordReader {
         record.number = ++records;
         record.line = line;
         record.fieldCount = 0;
+        recordBytes = 0;
         int c;
         do {
             std::string* field = nullptr;
@@ -53,6 +54,7 @@ class RecordReader {
             }
             c = readField(field, record);
             ++record.fieldCount;
+            count(1, record);  // the comma or line end, so that empty fields count too
         } while (c == ',');
         record.fields.resize(std::min(record.fieldCount, keep));
         endLine(c);
@@ -62,6 +64,8 @@ class RecordReader {
   private:
     static constexpr int kEnd = -1;
     static constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
+    // As long as the longest line of relam's own format.
+    static constexpr std::size_t kLongestRecord = std::size_t{256} << 20;
 
     // A block holds all of its bytes unless the input ends, so the first one shows the whole
     // mark whenever there is one.
@@ -92,6 +96,7 @@ class RecordReader {
                 ++line;
             }
             const char byte = static_cast<char>(c);
+            count(1, record);
             append(field, &byte, 1, record);
         }
         const int c = get();
@@ -109,18 +114,25 @@ class RecordReader {
             const char* begin = block.data() + position;
             const char* end = block.data() + block.size();
             const char* stop = std::find_if_not(begin, end, keep);
+            count(static_cast<std::size_t>(stop - begin), record);
             append(field, begin, static_cast<std::size_t>(stop - begin), record);
             position += static_cast<std::size_t>(stop - begin);
             if (stop != end) return;
         }
     }
 
-    void append(std::string* field, const char* bytes, std::size_t count, const Record& record) {
-        if (field == nullptr) return;
-        if (count > std::numeric_limits<std::uint32_t>::max() - field->size()) {
-            throw errors::csvFieldTooLong(record.number, record.line);
+    void append(std::string* field, const char* bytes, std::size_t count, const Record&) {
+        if (field != nullptr) field->append(bytes, count);
+    }
+
+    // Counts `bytes` more of the record being read, fields kept or not: a record that never
+    // ends, such as the one line of /dev/zero, must end in a report rather than fill the memory
+    // or run for ever.
+    void count(std::size_t bytes, const Record& record) {
+        recordBytes += bytes;
+        if (recordBytes > kLongestRecord) {
+            throw errors::csvRecordTooLong(record.number, record.line, kLongestRecord);
         }
-        field->append(bytes, count);
     }
 
     // Consumes the rest of a line end that began with `c`.
@@ -163,6 +175,7 @@ class RecordReader {
     bool ended = false;
     std::uint64_t line = 0;  // 0 until the first read
     std::size_t records = 0;
+    std::size_t recordBytes = 0;  // of the record being read
 };
 
 Attributes headerAttributes(const Record& header) {

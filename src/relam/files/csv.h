@@ -26,7 +26,7 @@ namespace relam {
 // and the line it starts on, when the input has no record at all, when a header field is empty
 // or names an attribute already named, when a record has more or fewer fields than the header,
 // when a quoted field is not closed before the end of the input, when anything but `,` or the
-// end of the line follows a closing quote, when a field is longer than 4 GiB, and when reading
+// end of the line follows a closing quote, when a record is longer than 256 MiB, and when reading
 // the stream fails. Memory grows with the input only: nothing is read ahead beyond one block,
 // and the fields of an overlong record past the header's count are counted, not kept.
 Table readCsv(std::istream& in, const std::string& name);
