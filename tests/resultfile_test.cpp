@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "exception.h"
+#include "scratchfolder.h"
 #include "relam/files/unfinishedfile.h"
 
 namespace fs = std::filesystem;
@@ -28,38 +29,11 @@ using relam::ResultFileSeams;
 
 namespace {
 
-class ResultFileTest : public ::testing::Test {
+class ResultFileTest : public ::testing::Test, protected relam::test::ScratchFolder {
   protected:
-    void SetUp() override {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        folder = fs::path(::testing::TempDir()) / ("resultfile_test_" + name);
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
+    void SetUp() override { makeFolder("resultfile_test_"); }
+    void TearDown() override { removeFolder(); }
 
-    std::string path(const std::string& name) const { return (folder / name).string(); }
-
-    static void writeFile(const std::string& p, const std::string& text) {
-        std::ofstream(p, std::ios::binary) << text;
-    }
-    static std::string readFile(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    // The names in the folder, sorted, so that a file left behind shows.
-    std::vector<std::string> listing() const {
-        std::vector<std::string> names;
-        for (const fs::directory_entry& e : fs::directory_iterator(folder))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     static mode_t modeOf(const std::string& p) {
         struct stat file {};
         if (::lstat(p.c_str(), &file) != 0) return 0;
@@ -101,7 +75,6 @@ class ResultFileTest : public ::testing::Test {
         }
     }
 
-    fs::path folder;
 };
 
 // Every way a file is staged beside its target: unnamed, or under a hidden name where the file

@@ -18,6 +18,7 @@
 #include "exception.h"
 #include "relam/model/database.h"
 #include "safepointer.h"
+#include "scratchfolder.h"
 #include "tablemaker.h"
 
 namespace fs = std::filesystem;
@@ -64,41 +65,11 @@ TEST_F(ScribeTest, HoldsOneShareForItsLife) {
 }
 
 // load() and save() on real files, in a folder of the test's own.
-class ScribeFileTest : public ScribeTest {
+class ScribeFileTest : public ScribeTest, protected relam::test::ScratchFolder {
   protected:
-    void SetUp() override {
-        // A parameterized test's name ends in "/<index>".
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        folder = fs::path(::testing::TempDir()) / ("scribe_test_" + name);
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(folder, ignored);
-    }
+    void SetUp() override { makeFolder("scribe_test_"); }
+    void TearDown() override { removeFolder(); }
 
-    std::string path(const std::string& name) const { return (folder / name).string(); }
-
-    static void writeFile(const std::string& p, const std::string& text) {
-        std::ofstream(p, std::ios::binary) << text;
-    }
-    static std::string readFile(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    // The names in the folder, sorted, so that a file left behind shows.
-    std::vector<std::string> listing() const {
-        std::vector<std::string> names;
-        for (const fs::directory_entry& e : fs::directory_iterator(folder))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     // Whether this process may write whatever the permission bits say (it runs as root).
     bool ignoresPermissions() {
         std::string p = path("probe");
@@ -141,7 +112,6 @@ class ScribeFileTest : public ScribeTest {
     static constexpr const char* kInput = "e\n\nresult(v t)\na\n";
     static constexpr const char* kWritten = "e\n\nresult(v t)\na\n\nresult(v t)\na\n\n";
 
-    fs::path folder;
 };
 
 TEST_F(ScribeFileTest, LoadReadsTheNamedFileAndKeepsItsTextForTheCopy) {
