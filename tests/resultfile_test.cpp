@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "exception.h"
-#include "scratchfolder.h"
 #include "relam/files/unfinishedfile.h"
+#include "scratchfolder.h"
 
 namespace fs = std::filesystem;
 
@@ -74,7 +74,6 @@ class ResultFileTest : public ::testing::Test, protected relam::test::ScratchFol
             EXPECT_EQ(e.getMessage(), reason);
         }
     }
-
 };
 
 // Every way a file is staged beside its target: unnamed, or under a hidden name where the file

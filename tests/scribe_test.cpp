@@ -111,7 +111,6 @@ class ScribeFileTest : public ScribeTest, protected relam::test::ScratchFolder {
     // An input whose result table is named "result", so that save() has something to write.
     static constexpr const char* kInput = "e\n\nresult(v t)\na\n";
     static constexpr const char* kWritten = "e\n\nresult(v t)\na\n\nresult(v t)\na\n\n";
-
 };
 
 TEST_F(ScribeFileTest, LoadReadsTheNamedFileAndKeepsItsTextForTheCopy) {
