@@ -33,12 +33,12 @@ namespace {
 
 // The tables: R and U share their schema, S meets R on b, T shares nothing, N holds numbers
 // only (k groups them).
-struct TableSpec {
+struct TableShape {
     std::string name;
     std::vector<std::string> attributes;
     bool numbers;
 };
-const std::vector<TableSpec> kTables = {
+const std::vector<TableShape> kTables = {
     {"R", {"a", "b"}, false}, {"S", {"b", "c"}, false}, {"T", {"d"}, false},
     {"U", {"a", "b"}, false}, {"N", {"k", "n"}, true},
 };
@@ -90,24 +90,24 @@ class Generator {
 
     std::vector<Table> tables() {
         std::vector<Table> made;
-        for (const TableSpec& spec : kTables) {
+        for (const TableShape& shape : kTables) {
             std::vector<std::string> entries;
-            for (const std::string& a : spec.attributes) entries.push_back(a + " t");
+            for (const std::string& a : shape.attributes) entries.push_back(a + " t");
             test::Rows rows;
             int count = chance(15) ? 0 : 1 + below(6);
             for (int i = 0; i < count; ++i) {
                 std::vector<std::string> row;
-                for (std::size_t c = 0; c < spec.attributes.size(); ++c) {
-                    if (spec.numbers && c == 0)
+                for (std::size_t c = 0; c < shape.attributes.size(); ++c) {
+                    if (shape.numbers && c == 0)
                         row.push_back(pick(std::vector<std::string>{"g", "h"}));
                     else
-                        row.push_back(pick(spec.numbers ? kNumbers : kTexts));
+                        row.push_back(pick(shape.numbers ? kNumbers : kTexts));
                 }
                 rows.push_back(row);
                 // Repeated rows, which every table drops.
                 if (chance(20)) rows.push_back(row);
             }
-            made.push_back(test::makeTable(spec.name, entries, rows));
+            made.push_back(test::makeTable(shape.name, entries, rows));
         }
         return made;
     }
@@ -176,8 +176,9 @@ class Generator {
 
   private:
     Expr leaf() {
-        const TableSpec& spec = !assigned.empty() && chance(40) ? assigned.front() : pick(kTables);
-        return {spec.name, spec.attributes, {}};
+        const TableShape& shape =
+            !assigned.empty() && chance(40) ? assigned.front() : pick(kTables);
+        return {shape.name, shape.attributes, {}};
     }
 
     std::string operand(const Expr& e) {
@@ -350,7 +351,7 @@ class Generator {
     }
 
     std::mt19937 rng;
-    std::vector<TableSpec> assigned;
+    std::vector<TableShape> assigned;
 };
 
 // One trial: its expression, tables, relam's answer and the SQL, once built.
