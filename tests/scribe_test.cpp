@@ -34,18 +34,7 @@ using relam::test::expectRaises;
 
 namespace {
 
-std::string show(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
-    }
-    return out;
-}
+using relam::test::show;
 
 class ScribeTest : public ::testing::Test {
   protected:

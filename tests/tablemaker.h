@@ -84,4 +84,18 @@ inline Row makeRow(std::initializer_list<const char*> values) {
     return r;
 }
 
+// `text` with its line ends written as \n and \r, for naming an input in a failure message.
+inline std::string show(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
+
 }  // namespace relam::test

@@ -29,24 +29,13 @@ using relam::test::expectRaises;
 
 namespace {
 
+using relam::test::show;
+
 struct ExpectedTable {
     std::string name;
     std::vector<Attribute> schema;
     std::vector<std::vector<std::string>> rows;
 };
-
-std::string show(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
-    }
-    return out;
-}
 
 // Compares a table with an expected one; every value must be a text value.
 void expectTable(const Table& t, const ExpectedTable& want, const std::string& what) {
