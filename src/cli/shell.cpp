@@ -7,20 +7,11 @@
 
 #include "cli/statementreader.h"
 #include "errors.h"
+#include "relam/operators/parameterlist.h"
 
 namespace relam::cli {
 
 namespace {
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 class Shell;
 
@@ -88,8 +79,8 @@ std::string usage(const Command& command) {
 // it or a final `;` (typed out of habit); quotes around it are dropped, so that '...' can keep
 // blanks or a `;` at either end.
 std::string argumentOf(std::string_view rest) {
-    rest = trimmed(rest);
-    if (!rest.empty() && rest.back() == ';') rest = trimmed(rest.substr(0, rest.size() - 1));
+    rest = trimBlanks(rest);
+    if (!rest.empty() && rest.back() == ';') rest = trimBlanks(rest.substr(0, rest.size() - 1));
     if (rest.size() >= 2 && rest.front() == '\'' && rest.back() == '\'') {
         rest = rest.substr(1, rest.size() - 2);
     }

@@ -8,6 +8,7 @@
 #include "relam/model/decimal.h"
 #include "relam/model/nameindex.h"
 #include "relam/operators/nullvalue.h"
+#include "relam/operators/parameterlist.h"
 
 namespace relam {
 
@@ -15,10 +16,6 @@ namespace {
 
 // Marks an operand read as a bare word, not yet known to be a number or a name.
 constexpr int kUnresolved = -2;
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 bool isRelationChar(char c) {
     return c == '=' || c == '!' || c == '<' || c == '>';

@@ -10,6 +10,11 @@
 // the attributes the items name.
 namespace relam {
 
+// Whether `c` is a blank of the language: a space or a tab.
+inline bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
 // `text` without the blanks (spaces and tabs) at its ends.
 std::string_view trimBlanks(std::string_view text);
 
