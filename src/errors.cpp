@@ -95,6 +95,7 @@ Exception noTableNamed(const std::string& name) {
 namespace signatures {
 const char* const kUnion = "Table uni(const Table&, const Table&, bool = true)";
 const char* const kMinus = "Table minus(const Table&, const Table&, bool = true)";
+const char* const kDivide = "Table divide(const Table&, const Table&, bool = true)";
 const char* const kCut = "Table cut(const Table&, const Table&, bool = true)";
 const char* const kSelect = "Table select(const Table&, std::string, bool = true)";
 const char* const kRenameAttributes =

@@ -60,6 +60,7 @@ Exception noTableNamed(const std::string& name);
 namespace signatures {
 extern const char* const kUnion;
 extern const char* const kMinus;
+extern const char* const kDivide;
 extern const char* const kCut;
 extern const char* const kSelect;
 extern const char* const kRenameAttributes;
