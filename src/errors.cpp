@@ -369,6 +369,11 @@ Exception repeatedCsvHeaderField(std::size_t field, std::uint64_t line, const st
                     std::to_string(earlier) + " named it already!");
 }
 
+Exception csvHeaderTooWide(std::uint64_t line, std::size_t most) {
+    return csvError("The header (line " + std::to_string(line) + ") has more than " +
+                    std::to_string(most) + " fields!");
+}
+
 Exception emptyCsvInput() {
     return csvError("The input is empty: its first record must name the attributes!");
 }

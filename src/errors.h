@@ -187,6 +187,8 @@ Exception emptyCsvHeaderField(std::size_t field, std::uint64_t line);
 // <earlier> named it already!"
 Exception repeatedCsvHeaderField(std::size_t field, std::uint64_t line, const std::string& name,
                                  std::size_t earlier);
+// "The header (line <line>) has more than <most> fields!"
+Exception csvHeaderTooWide(std::uint64_t line, std::size_t most);
 // "The input is empty: its first record must name the attributes!"
 Exception emptyCsvInput();
 // "Record <record> (line <line>) has <fields> fields, the header has <width>!"
