@@ -510,4 +510,17 @@ Exception sqlRepeatedColumn(const std::string& name, const std::string& attribut
                          attribute + "'!");
 }
 
+Exception sqlTablesAlikeInCase(const std::string& first, const std::string& second) {
+    return Exception("Sql", kSqlFunction,
+                     "Can't read the tables '" + first + "' and '" + second +
+                         "' in SQL: their names differ only in letter case!");
+}
+
+Exception sqlColumnsAlikeInCase(const std::string& name, const std::string& first,
+                                const std::string& second) {
+    return Exception("Sql", kSqlFunction,
+                     "Can't read the table '" + name + "' in SQL: its attributes '" + first +
+                         "' and '" + second + "' differ only in letter case!");
+}
+
 }  // namespace errors

@@ -249,5 +249,14 @@ Exception sqlUnwritableText(const std::string& what, const std::string& holding)
 Exception sqlTableWithoutAttributes(const std::string& name);
 // "Can't write the table '<name>' in SQL: it has two attributes named '<attribute>'!"
 Exception sqlRepeatedColumn(const std::string& name, const std::string& attribute);
+// For tables read under their own names in an engine, whose names SQLite and DuckDB compare
+// without letter case:
+// "Can't read the tables '<first>' and '<second>' in SQL: their names differ only in letter
+// case!"
+Exception sqlTablesAlikeInCase(const std::string& first, const std::string& second);
+// "Can't read the table '<name>' in SQL: its attributes '<first>' and '<second>' differ only in
+// letter case!"
+Exception sqlColumnsAlikeInCase(const std::string& name, const std::string& first,
+                                const std::string& second);
 
 }  // namespace errors
