@@ -95,6 +95,7 @@ Exception noTableNamed(const std::string& name) {
 namespace signatures {
 const char* const kUnion = "Table uni(const Table&, const Table&, bool = true)";
 const char* const kMinus = "Table minus(const Table&, const Table&, bool = true)";
+const char* const kDivide = "Table divide(const Table&, const Table&, bool = true)";
 const char* const kCut = "Table cut(const Table&, const Table&, bool = true)";
 const char* const kSelect = "Table select(const Table&, std::string, bool = true)";
 const char* const kRenameAttributes =
@@ -368,6 +369,11 @@ Exception repeatedCsvHeaderField(std::size_t field, std::uint64_t line, const st
                     std::to_string(earlier) + " named it already!");
 }
 
+Exception csvHeaderTooWide(std::uint64_t line, std::size_t most) {
+    return csvError("The header (line " + std::to_string(line) + ") has more than " +
+                    std::to_string(most) + " fields!");
+}
+
 Exception emptyCsvInput() {
     return csvError("The input is empty: its first record must name the attributes!");
 }
@@ -502,6 +508,19 @@ Exception sqlRepeatedColumn(const std::string& name, const std::string& attribut
     return Exception("Sql", kSqlFunction,
                      "Can't write the table '" + name + "' in SQL: it has two attributes named '" +
                          attribute + "'!");
+}
+
+Exception sqlTablesAlikeInCase(const std::string& first, const std::string& second) {
+    return Exception("Sql", kSqlFunction,
+                     "Can't read the tables '" + first + "' and '" + second +
+                         "' in SQL: their names differ only in letter case!");
+}
+
+Exception sqlColumnsAlikeInCase(const std::string& name, const std::string& first,
+                                const std::string& second) {
+    return Exception("Sql", kSqlFunction,
+                     "Can't read the table '" + name + "' in SQL: its attributes '" + first +
+                         "' and '" + second + "' differ only in letter case!");
 }
 
 }  // namespace errors

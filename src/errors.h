@@ -60,6 +60,7 @@ Exception noTableNamed(const std::string& name);
 namespace signatures {
 extern const char* const kUnion;
 extern const char* const kMinus;
+extern const char* const kDivide;
 extern const char* const kCut;
 extern const char* const kSelect;
 extern const char* const kRenameAttributes;
@@ -186,6 +187,8 @@ Exception emptyCsvHeaderField(std::size_t field, std::uint64_t line);
 // <earlier> named it already!"
 Exception repeatedCsvHeaderField(std::size_t field, std::uint64_t line, const std::string& name,
                                  std::size_t earlier);
+// "The header (line <line>) has more than <most> fields!"
+Exception csvHeaderTooWide(std::uint64_t line, std::size_t most);
 // "The input is empty: its first record must name the attributes!"
 Exception emptyCsvInput();
 // "Record <record> (line <line>) has <fields> fields, the header has <width>!"
@@ -246,5 +249,14 @@ Exception sqlUnwritableText(const std::string& what, const std::string& holding)
 Exception sqlTableWithoutAttributes(const std::string& name);
 // "Can't write the table '<name>' in SQL: it has two attributes named '<attribute>'!"
 Exception sqlRepeatedColumn(const std::string& name, const std::string& attribute);
+// For tables read under their own names in an engine, whose names SQLite and DuckDB compare
+// without letter case:
+// "Can't read the tables '<first>' and '<second>' in SQL: their names differ only in letter
+// case!"
+Exception sqlTablesAlikeInCase(const std::string& first, const std::string& second);
+// "Can't read the table '<name>' in SQL: its attributes '<first>' and '<second>' differ only in
+// letter case!"
+Exception sqlColumnsAlikeInCase(const std::string& name, const std::string& first,
+                                const std::string& second);
 
 }  // namespace errors

@@ -141,6 +141,19 @@ TEST(CommandLineTest, WrongCommandLinesNameTheirProblem) {
         {{"-f", ""}, "option '-f' needs a file name"},
         {{"-e", "A", "-o", ""}, "option '-o' needs a file name"},
         {{"-e", "A", "-o", "a", "-o", "b"}, "option '-o' is given twice"},
+        // A file name that reads as an option is refused, so that a forgotten name does not
+        // swallow the next option; "./-e" names such a file, and "-f -" is standard input.
+        {{"-o", "-e", "A"},
+         "option '-o' needs a file name, not '-e' (write './-e' for a file of that name)"},
+        {{"-e", "A", "-o", "-"},
+         "option '-o' needs a file name, not '-' (write './-' for a file of that name)"},
+        {{"-e", "A", "-o", "--format=csv"},
+         "option '-o' needs a file name, not '--format=csv' (write './--format=csv' for a file "
+         "of that name)"},
+        {{"-f", "-i"},
+         "option '-f' needs a file name, not '-i' (write './-i' for a file of that name)"},
+        {{"-e", "A", "-o", "./-e"}, ""},
+        {{"-f", "-", "a.csv"}, ""},
         {{"--sql", "-e", "A", "--sql"}, "option '--sql' is given twice"},
         {{"--sql-query", "--sql", "-e", "A"},
          "options '--sql' and '--sql-query' exclude each other"},

@@ -148,6 +148,19 @@ TEST(CsvTest, ReportsMalformedInputWithWhereItIs) {
     }
 }
 
+TEST(CsvTest, BoundsTheFieldsOfTheHeader) {
+    // Each field of a header costs far more memory than its bytes when names are short.
+    const std::size_t most = std::size_t{1} << 16;
+    auto header = [](std::size_t fields) {
+        std::string text;
+        for (std::size_t i = 1; i <= fields; ++i) text += (i > 1 ? ",n" : "n") + std::to_string(i);
+        return text + "\n";
+    };
+    EXPECT_EQ(readCsvText(header(most)).getColumnNumber(), static_cast<int>(most));
+    expectError(raised([&] { readCsvText(header(most + 1)); }), "Csv", kReadFunction,
+                "The header (line 1) has more than 65536 fields!");
+}
+
 TEST(CsvTest, CountsTheFieldsOfAnOverlongRecordWithoutKeepingThem) {
     std::string input = "a,b\n" + std::string(200000, ',') + "\n";
     expectError(raised([&] { readCsvText(input); }), "Csv", kReadFunction,
@@ -201,6 +214,31 @@ TEST(CsvTest, ReportsAFailingStreamWithTheLineItCut) {
     std::istream in(&buffer);
     expectError(raised([&] { readCsv(in, "T"); }), "Csv", kReadFunction,
                 "Reading the input failed on line 3!");
+}
+
+TEST(CsvTest, ChecksEachHeaderNameAsItIsRead) {
+    // A fault of the header is reported at its field, before the rest of the header is read or
+    // held: what follows it (a quote left open, text after a closing quote, and then a stream
+    // that fails after two blocks) is never reached.
+    struct Case {
+        const char* what;
+        std::string header;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"an empty name before a quote left open", "id,,\"name",
+         "Field 2 of the header (line 1) is empty: every attribute needs a name!"},
+        {"a repeated name before text after a closing quote", "x,y,x,\"z\"w",
+         "Field 3 of the header (line 1) names the attribute 'x' again, field 1 named it "
+         "already!"},
+        {"an empty name first", ",a,",
+         "Field 1 of the header (line 1) is empty: every attribute needs a name!"},
+    };
+    for (const Case& c : cases) {
+        FailingBuffer buffer(c.header + std::string(std::size_t{1} << 17, 'x'));
+        std::istream in(&buffer);
+        expectError(raised([&] { readCsv(in, "t"); }), "Csv", kReadFunction, c.reason, c.what);
+    }
 }
 
 TEST(CsvTest, WritesAHeaderThenRowsQuotingOnlyWhereNeeded) {

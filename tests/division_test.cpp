@@ -84,9 +84,9 @@ TEST(Divide, Cases) {
     }
 }
 
-TEST(Divide, RaisesTheProjectionsErrorThenTheDifferences) {
+TEST(Divide, RaisesTheProjectionsErrorThenItsOwnMismatch) {
     const char* const kPro = "Table pro(const Table&, std::list<std::string>&, bool = true)";
-    const char* const kMinus = "Table minus(const Table&, const Table&, bool = true)";
+    const char* const kDivide = "Table divide(const Table&, const Table&, bool = true)";
     const char* const kRefused = "The new schema isn't part of the table's schema.";
     const char* const kMismatch = "The schema of the two tables are missmatch.";
     static const struct {
@@ -99,14 +99,14 @@ TEST(Divide, RaisesTheProjectionsErrorThenTheDifferences) {
         {"no own attribute", kCourses, kCourses, kPro, kRefused},
         {"no own attribute, divisor wider", kCourses,
          makeTable("D", {"c string", "z int"}, {{"db", "1"}}), kPro, kRefused},
-        {"divisor attribute of another type", kEnrolled, makeTable("D", {"c int"}), kMinus,
+        {"divisor attribute of another type", kEnrolled, makeTable("D", {"c int"}), kDivide,
          kMismatch},
         {"divisor attribute the dividend lacks", kEnrolled, makeTable("D", {"c string", "z int"}),
-         kMinus, kMismatch},
+         kDivide, kMismatch},
         {"dividend repeats a divisor attribute",
-         makeTable("T", {"s string", "c string", "c string"}), kCourses, kMinus, kMismatch},
+         makeTable("T", {"s string", "c string", "c string"}), kCourses, kDivide, kMismatch},
         {"divisor repeats an attribute", kEnrolled, makeTable("D", {"c string", "c string"}),
-         kMinus, kMismatch},
+         kDivide, kMismatch},
     };
     for (const auto& c : kCases) {
         test::expectError(test::raised([&] { divide(c.t1, c.t2, true); }), "TableAction",

@@ -239,8 +239,8 @@ inline PlainTable plainDivide(const PlainTable& t1, const PlainTable& t2, bool l
 
     std::vector<Entry> product_schema = p1.schema;
     product_schema.insert(product_schema.end(), t2.schema.begin(), t2.schema.end());
-    const char* minus_signature = "Table minus(const Table&, const Table&, bool = true)";
-    if (product_schema.size() != t1.schema.size()) throw mismatch(minus_signature);
+    const char* divide_signature = "Table divide(const Table&, const Table&, bool = true)";
+    if (product_schema.size() != t1.schema.size()) throw mismatch(divide_signature);
     std::vector<std::size_t> from;  // for each t1 position, the product position standing for it
     for (std::size_t p = 0; p < t1.schema.size(); ++p) {
         std::size_t copy = 0;
@@ -249,7 +249,7 @@ inline PlainTable plainDivide(const PlainTable& t1, const PlainTable& t2, bool l
         for (std::size_t x = 0; x < product_schema.size() && found == product_schema.size(); ++x) {
             if (product_schema[x] == t1.schema[p] && copy-- == 0) found = x;
         }
-        if (found == product_schema.size()) throw mismatch(minus_signature);
+        if (found == product_schema.size()) throw mismatch(divide_signature);
         from.push_back(found);
     }
 

@@ -428,7 +428,9 @@ const char* const kMarkerHeader = "'relam_marker'";
 std::string withMarker(const Trial& trial, std::size_t index) {
     std::string script = "SELECT 'trial " + std::to_string(index) + "' AS relam_marker;\n";
     script += trial.sql;
-    for (const Table& t : trial.tables) script += "DROP TABLE IF EXISTS \"" + t.getName() + "\";\n";
+    // The script stores the tables it reads as t1, t2, ..., at most one for each of the trial's.
+    for (std::size_t t = 1; t <= trial.tables.size(); ++t)
+        script += "DROP TABLE IF EXISTS t" + std::to_string(t) + ";\n";
     return script;
 }
 

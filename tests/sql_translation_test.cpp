@@ -47,11 +47,69 @@ TEST(SqlTranslation, QueryAloneHasNoTables) {
     Table r = test::makeTable("R", {"a t"}, {{"1"}});
     const std::string full = translate({r}, "select[a = '1'](R)");
     const std::string query = translate({r}, "select[a = '1'](R)", SqlOptions{true});
-    EXPECT_EQ(full.find("CREATE TABLE \"R\" (\"a\" TEXT);\n"), 0u) << full;
-    EXPECT_NE(full.find("INSERT INTO \"R\" VALUES ('1');"), std::string::npos) << full;
+    // The script stores its tables under names of its own; the query alone reads them by
+    // relam's names, as tables already in an engine.
+    EXPECT_EQ(full.find("CREATE TABLE t1 (c0 TEXT);\n"), 0u) << full;
+    EXPECT_NE(full.find("INSERT INTO t1 VALUES ('1');"), std::string::npos) << full;
+    EXPECT_NE(full.find("SELECT DISTINCT c0 FROM t1"), std::string::npos) << full;
     EXPECT_EQ(query.find("WITH"), 0u) << query;
-    // The query alone is the script's last part.
-    EXPECT_EQ(full.substr(full.size() - query.size()), query);
+    EXPECT_NE(query.find("SELECT DISTINCT \"a\" FROM \"R\""), std::string::npos) << query;
+    // Apart from where it reads the tables, the query alone is the script's last part.
+    const std::string steps = query.substr(query.find("),"));
+    EXPECT_EQ(full.substr(full.size() - steps.size()), steps);
+}
+
+TEST(SqlTranslation, LineBreaksAndControlsInValuesReachTheEngineUnchanged) {
+    ASSERT_TRUE(test::sqliteAvailable()) << "the sqlite3 shell is needed (Debian package sqlite3)";
+    // The sqlite3 shell (and DuckDB's, made from it) reads a script by lines and drops a CR
+    // before a line feed, inside a string literal too: "x\r\ny" and "x\ny" became one row.
+    const std::vector<std::string> values = {"x\r\ny",
+                                             "x\ny",
+                                             "\r",
+                                             "\r\n",
+                                             "a\r",
+                                             "\ry",
+                                             "\n",
+                                             "x\r\r\n\r'y",
+                                             "f\fv\vt\tb\x08"
+                                             "e\x1b",
+                                             "plain"};
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& v : values) rows.push_back({v});
+    Table t = test::makeTable("t", {"v t"}, rows);
+    const std::string all = translate({t}, "select[](t)");
+    // No client's line reading can drop a CR that no line end follows.
+    EXPECT_EQ(all.find("\r\n"), std::string::npos) << all;
+    auto [output, errors] = test::runSqlite(all);
+    EXPECT_EQ(errors, "");
+    for (const std::string& v : values) {
+        std::string quoted = "'";
+        for (char c : v) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+        EXPECT_NE(output.find("\n" + quoted + "'\n"), std::string::npos)
+            << testing::PrintToString(v);
+    }
+    auto [count, countErrors] = test::runSqlite(translate({t}, "group[; count(*) -> n](t)"));
+    EXPECT_EQ(countErrors, "");
+    EXPECT_EQ(count, "'n'\n'10'\n");
+}
+
+TEST(SqlTranslation, NamesAlikeInLetterCaseStayApart) {
+    ASSERT_TRUE(test::sqliteAvailable()) << "the sqlite3 shell is needed (Debian package sqlite3)";
+    // Two tables and two attributes each, named alike but for letter case, and a table named
+    // like SQLite's own: SQLite and DuckDB compare names without case, and SQLite keeps names
+    // that start with "sqlite_" for itself.
+    Table lower = test::makeTable("a", {"k t", "K t"}, {{"1", "2"}});
+    Table upper = test::makeTable("A", {"k t", "K t"}, {{"3", "4"}});
+    Table own = test::makeTable("sqlite_master", {"k t", "K t"}, {{"5", "6"}});
+    auto [output, errors] =
+        test::runSqlite(translate({lower, upper, own}, "union(union(a, A), sqlite_master)"));
+    EXPECT_EQ(errors, "");
+    // The result's columns keep relam's names, which only the letter case tells apart: a query's
+    // own result keeps them in every engine.
+    EXPECT_EQ(output.find("'k','K'\n"), 0u) << output;
+    for (const char* row : {"'1','2'\n", "'3','4'\n", "'5','6'\n"})
+        EXPECT_NE(output.find(row), std::string::npos) << row << " in " << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 4) << output;
 }
 
 TEST(SqlTranslation, RefusesWhatSqlCannotHold) {
@@ -60,6 +118,7 @@ TEST(SqlTranslation, RefusesWhatSqlCannotHold) {
         std::vector<Table> tables;
         std::string expression;
         std::string reason;
+        bool queryOnly = false;  // tables read by their names in an engine
     };
     const std::string nul("a\0b", 3);
     const std::vector<Case> cases = {
@@ -79,10 +138,26 @@ TEST(SqlTranslation, RefusesWhatSqlCannotHold) {
          {test::makeTable("R", {"a t", "a u"})},
          "select[](R)",
          "Can't write the table 'R' in SQL: it has two attributes named 'a'!"},
+        // A name cannot be split around a CR as a value is, and a shell may drop it.
+        {"a carriage return in an attribute's name",
+         {test::makeTable("R", {"a\rb t"})},
+         "select[](R)",
+         "Can't write a name holding a carriage return in SQL!"},
+        {"tables read in an engine, named alike but for letter case",
+         {test::makeTable("Sp", {"a t"}), test::makeTable("sP", {"a t"})},
+         "union(Sp, sP)",
+         "Can't read the tables 'Sp' and 'sP' in SQL: their names differ only in letter case!",
+         true},
+        {"attributes read in an engine, named alike but for letter case",
+         {test::makeTable("R", {"qty t", "b t", "QTY t"})},
+         "select[](R)",
+         "Can't read the table 'R' in SQL: its attributes 'qty' and 'QTY' differ only in letter "
+         "case!",
+         true},
     };
     for (const Case& c : cases) {
         try {
-            translate(c.tables, c.expression);
+            translate(c.tables, c.expression, SqlOptions{c.queryOnly});
             ADD_FAILURE() << c.what << ": translated";
         } catch (const Exception& e) {
             EXPECT_EQ(e.getSource(), "Sql") << c.what;

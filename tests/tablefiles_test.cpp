@@ -81,10 +81,19 @@ TEST_F(TableFilesTest, CsvTableNames) {
     EXPECT_EQ(csvTableName("a/b.c/parts.csv"), "parts");
     EXPECT_EQ(csvTableName("x.csv.csv"), "x.csv");
     EXPECT_EQ(csvTableName(".csv"), "");
+    // Blanks at the ends would give a name that no program can write.
+    EXPECT_EQ(csvTableName("dir/ \tparts of it\t .csv"), "parts of it");
     Database db;
     std::string unnamed = write(".csv", "a\n1\n");
     EXPECT_EQ(raised([&] { loadTableFile(unnamed, options, db); }).getMessage(),
               "Can't name a table after file: '" + unnamed + "'!");
+    std::string blanks = write("  .csv", "a\n1\n");
+    EXPECT_EQ(raised([&] { loadTableFile(blanks, options, db); }).getMessage(),
+              "Can't name a table after file: '" + blanks + "'!");
+    std::string padded = write(" parts .csv", "a\n1\n");
+    loadTableFile(padded, options, db);
+    ASSERT_EQ(db.getTableNumber(), 1);
+    EXPECT_EQ(db.tableAt(0).getName(), "parts");
 }
 
 TEST_F(TableFilesTest, LaterFilesTableOfATakenNameIsReportedAndNothingOfItLoaded) {

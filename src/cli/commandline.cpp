@@ -58,6 +58,17 @@ const Option* findOption(std::string_view name) {
     return nullptr;
 }
 
+// A FILE value that reads as an option: `-o -e` more likely lost its file name than names a
+// file "-e", so it is refused, and a file of that name is written "./-e". A lone "-" is standard
+// input where the option allows it (`-f -`).
+std::optional<UsageError> optionLikeFile(const std::string& option, const std::string& value,
+                                         bool standardInputAllowed) {
+    if (value.empty() || value[0] != '-' || (standardInputAllowed && value == "-"))
+        return std::nullopt;
+    return UsageError{"option '" + option + "' needs a file name, not '" + value + "' (write './" +
+                      value + "' for a file of that name)"};
+}
+
 std::optional<std::size_t> parseCount(const std::string& text) {
     if (text.empty() || text.size() > 10) return std::nullopt;
     std::size_t value = 0;
@@ -157,6 +168,7 @@ std::optional<UsageError> OptionReader::apply(const Option& option, const std::s
             return setForm(Form::Expression, "-e");
         case OptionId::ProgramFile:
             if (value.empty()) return UsageError{"option '-f' needs a file name"};
+            if (std::optional<UsageError> error = optionLikeFile("-f", value, true)) return error;
             invocation.input = value;
             return setForm(Form::ProgramFile, "-f");
         case OptionId::Shell:
@@ -175,6 +187,7 @@ std::optional<UsageError> OptionReader::apply(const Option& option, const std::s
         }
         case OptionId::Output:
             if (value.empty()) return UsageError{"option '-o' needs a file name"};
+            if (std::optional<UsageError> error = optionLikeFile("-o", value, false)) return error;
             if (!invocation.resultFile.empty()) return UsageError{"option '-o' is given twice"};
             invocation.resultFile = value;
             return std::nullopt;

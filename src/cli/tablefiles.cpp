@@ -13,6 +13,7 @@
 #include "relam/files/csv.h"
 #include "relam/files/textcursor.h"
 #include "relam/files/textformat.h"
+#include "relam/operators/parameterlist.h"
 
 namespace relam::cli {
 
@@ -62,7 +63,8 @@ std::string csvTableName(const std::string& file) {
     std::size_t slash = file.rfind('/');
     std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
     if (endsWithCsv(base)) base.resize(base.size() - 4);
-    return base;
+    // A program's names lose the blanks at their ends, so " parts .csv" is table "parts".
+    return std::string(trimBlanks(base));
 }
 
 void loadTableFile(const std::string& file, const TableFileOptions& options, Database& db) {

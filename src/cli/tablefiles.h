@@ -32,7 +32,8 @@ void loadTableFile(const std::string& file, const TableFileOptions& options, Dat
 // returns its line 1, the program. Raises as loadTableFile does, and the text format's reports.
 std::string loadInputFile(const std::string& file, const TableFileOptions& options, Database& db);
 
-// The name of the table a CSV file called `file` becomes: its base name without ".csv".
+// The name of the table a CSV file called `file` becomes: its base name without ".csv" and
+// without the blanks (spaces, tabs) at its ends, which no name in a program keeps.
 std::string csvTableName(const std::string& file);
 
 }  // namespace relam::cli

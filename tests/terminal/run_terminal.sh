@@ -3,8 +3,10 @@
 #   run_terminal.sh <relam_shell_echo> <1 when built with libedit, else 0>
 # Checks the prompts, that statements and commands reach the host, that the history file is
 # written private and read back by the next run (Ctrl-P recalls its lines), that a history
-# path that is a pipe neither blocks the shell nor gets written, and that without a terminal no
-# prompt is written. Exit status 0 on success, 77 when it cannot run here, 1 on a failure.
+# that was not read (too large, not libedit's) is left as it was, that relam keeps its history
+# within the size limit, that a link to the history stays one, that a history path that is a
+# pipe neither blocks the shell nor gets written, and that without a terminal no prompt is
+# written. Exit status 0 on success, 77 when it cannot run here, 1 on a failure.
 set -u
 echo_shell=$1
 [ "${2:-0}" = 1 ] || { echo "skipped: built without libedit"; exit 77; }
@@ -47,6 +49,45 @@ fi
 # last one (.quit) of the run before.
 type_in '\020\020\n.quit\n'
 expect_out '= last one (line 1, column 1)' 'history read back'
+
+# A history that was not read is never written: one past the size limit of 16 MiB, and one
+# that is not libedit's (it once was cut down to the new session's lines).
+for kind in large foreign; do
+    if [ "$kind" = large ]; then
+        { printf '_HiStOrY_V2_\n'; head -c 17000000 /dev/zero | tr '\0' x; printf '\n'; } >"$history"
+    else
+        printf 'my notes\nnot a history\n' >"$history"
+    fi
+    cp "$history" "$home/copy"
+    type_in 'R\n.quit\n'
+    expect_out '= R (line 1, column 1)' "a $kind history"
+    cmp -s "$history" "$home/copy" || fail "the $kind history that was not read was changed"
+done
+
+# relam keeps its own history within the limit: the oldest lines go first. This one is 2 bytes
+# short of the limit, so the first new line pushes out its one long line.
+limit=16777216
+{ printf '_HiStOrY_V2_\n'; head -c $((limit - 13 - 3)) /dev/zero | tr '\0' x; printf '\n'; } >"$history"
+chmod 640 "$history"
+type_in 'a b\n.quit\n'
+size=$(stat -c %s "$history")
+[ "$size" -le "$limit" ] || fail "the history grew to $size bytes, past $limit"
+grep -qF 'a\040b' "$history" || fail "the history near its limit lacks the new line"
+grep -q xxxx "$history" && fail "the history near its limit kept its oldest line"
+mode=$(stat -c %a "$history")
+[ "$mode" = 640 ] || fail "the history's mode became $mode, not the 640 it had"
+
+# A link: the file it points to is the history, and the link stays.
+mv "$history" "$home/elsewhere"
+ln -s "$home/elsewhere" "$history"
+type_in 'linked\n.quit\n'
+[ -L "$history" ] || fail "the link to the history was replaced"
+grep -qF 'linked' "$home/elsewhere" || fail "the linked history lacks the new line"
+rm -f "$history" "$home/elsewhere" "$home/copy"
+
+# The history is written into a new file renamed over it: none is left behind.
+leftovers=$(find "$home" -name '.relam_history?*')
+[ -z "$leftovers" ] || fail "files left beside the history: $leftovers"
 
 rm -f "$history"
 mkfifo "$history"

@@ -6,11 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
+
+#include "relam/files/signalblock.h"
 
 namespace relam::cli {
 
@@ -26,13 +30,10 @@ bool isBlankLine(const std::string& line) {
     return line.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
-// A history file worth reading: a regular file (never a device or a pipe, which could block
-// the start) of a bounded size.
-bool isReadableHistory(const std::string& file) {
-    struct stat status;
-    return stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-           status.st_size <= EditLineReader::kHistoryFileBytes;
-}
+// libedit writes an entry of n bytes in n + 1 to 4n + 1 (each byte as itself or escaped, a
+// blank as "\040", then a line feed). An entry that could take more than this is used but not
+// kept, so that one pasted line cannot push out the whole history.
+constexpr long kLongestEntryBytes = EditLineReader::kHistoryFileBytes / 16;
 
 // libedit decodes what is typed by the character type of the C locale, which starts as "C"
 // (bytes, so that a letter of several UTF-8 bytes cannot be typed). The user's is taken before
@@ -56,9 +57,9 @@ EditLineReader::EditLineReader(std::string historyFile)
     if (entries != nullptr) {
         ::history(entries, &event, H_SETSIZE, kHistoryEntries);
         ::history(entries, &event, H_SETUNIQUE, 1);
-        if (!this->historyFile.empty() && isReadableHistory(this->historyFile)) {
-            ::history(entries, &event, H_LOAD, this->historyFile.c_str());
-        }
+        loadHistory();
+    } else {
+        this->historyFile.clear();
     }
     if (editor != nullptr) {
         el_set(editor, EL_CLIENTDATA, this);
@@ -69,6 +70,40 @@ EditLineReader::EditLineReader(std::string historyFile)
         if (entries != nullptr) el_set(editor, EL_HIST, ::history, entries);
         el_source(editor, nullptr);
     }
+}
+
+void EditLineReader::loadHistory() {
+    if (historyFile.empty()) return;
+    struct stat status;
+    if (lstat(historyFile.c_str(), &status) != 0) {
+        // None yet: the first line makes it. Any other failure leaves the path alone.
+        if (errno != ENOENT) historyFile.clear();
+        return;
+    }
+    if (S_ISLNK(status.st_mode)) {
+        // A link is the user's choice: the file it points to is read and replaced.
+        char* target = realpath(historyFile.c_str(), nullptr);
+        if (target == nullptr) {
+            historyFile.clear();
+            return;
+        }
+        historyFile = target;
+        std::free(target);
+        if (stat(historyFile.c_str(), &status) != 0) {
+            historyFile.clear();
+            return;
+        }
+    }
+    // Never a device or a pipe, which could block the start, nor a file too large to read.
+    if (!S_ISREG(status.st_mode) || status.st_size > kHistoryFileBytes) {
+        historyFile.clear();
+        return;
+    }
+    historyMode = status.st_mode & 07777;
+    HistEvent event;
+    // An empty file holds no history to lose; libedit counts it as unreadable.
+    if (status.st_size > 0 && ::history(entries, &event, H_LOAD, historyFile.c_str()) < 0)
+        historyFile.clear();
 }
 
 EditLineReader::~EditLineReader() {
@@ -113,26 +148,48 @@ void EditLineReader::remember(const std::string& line) {
     if (entries == nullptr || isBlankLine(line)) return;
     std::string entry = line;
     if (entry.back() == '\n') entry.pop_back();
+    if (4 * static_cast<long>(entry.size()) + 1 > kLongestEntryBytes) return;
     HistEvent event;
     ::history(entries, &event, H_ENTER, entry.c_str());
-    if (historyFile.empty()) return;
-    // Not O_NOFOLLOW: a history file linked from elsewhere is the user's choice. O_NONBLOCK
-    // keeps a pipe put in its place from blocking the shell; anything but a regular file is
-    // left alone.
-    const int fd = open(historyFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
-    if (fd < 0) return;
-    struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || ftruncate(fd, 0) != 0) {
-        close(fd);
-        return;
+    save();
+}
+
+void EditLineReader::dropOldest(long bytes) {
+    HistEvent event;
+    // H_LAST is the oldest entry; each takes at least its length and a line feed in the file.
+    for (long dropped = 0; dropped < bytes && ::history(entries, &event, H_LAST) >= 0;) {
+        dropped += static_cast<long>(std::strlen(event.str)) + 1;
+        if (::history(entries, &event, H_DEL, event.num) < 0) return;
     }
+}
+
+void EditLineReader::save() {
+    if (historyFile.empty()) return;
+    // Ctrl-C or a signal that ends the shell while the new file is written would leave it
+    // behind: they wait until it is renamed or removed.
+    SignalBlock block;
+    std::string temporary = historyFile + ".XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return;
     std::FILE* file = fdopen(fd, "w");
     if (file == nullptr) {
         close(fd);
+        unlink(temporary.c_str());
         return;
     }
-    ::history(entries, &event, H_SAVE_FP, file);
-    std::fclose(file);
+    HistEvent event;
+    bool written = ::history(entries, &event, H_SAVE_FP, file) >= 0 && std::fflush(file) == 0;
+    const long size = std::ftell(file);
+    if (written && size > kHistoryFileBytes) {
+        // Dropping entries of at least the excess in length brings the file under the limit.
+        dropOldest(size - kHistoryFileBytes);
+        written = std::fseek(file, 0, SEEK_SET) == 0 && ftruncate(fd, 0) == 0 &&
+                  ::history(entries, &event, H_SAVE_FP, file) >= 0 && std::fflush(file) == 0;
+    }
+    // libedit makes the file its owner's only; one the user opened to others stays so.
+    written = written && !std::ferror(file) && fchmod(fd, historyMode) == 0 && fsync(fd) == 0;
+    written = std::fclose(file) == 0 && written;
+    if (!written || rename(temporary.c_str(), historyFile.c_str()) != 0) unlink(temporary.c_str());
 }
 
 }  // namespace relam::cli

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 
@@ -14,11 +16,16 @@ namespace relam::cli {
 // the user's ~/.editrc) and a history of earlier lines, written to standard output after the
 // prompt. Only for a terminal: the shell uses StreamLineReader otherwise.
 //
-// The history file keeps the last kHistoryEntries lines that were not blank. It is read when the
-// reader is made, when it is a regular file of at most kHistoryFileBytes bytes, and written
-// after each line, so that it survives an interrupted shell; a new one is made readable by its
-// owner only. A history file that cannot be read or written is left alone without a word: the
-// shell works the same without it.
+// The history file keeps the last kHistoryEntries lines that were not blank, and never more
+// than kHistoryFileBytes bytes: the oldest lines go first, and a line that could take more than
+// a sixteenth of that (from 256 KiB on) is not kept. It is read when the reader is made, when it is
+// a regular file of at most kHistoryFileBytes bytes, and written after each line, so that it
+// survives an interrupted shell: whole into a new file beside it that then replaces it, so that a
+// full disk or a crash never leaves it cut short. A new one is made readable by its owner only; an
+// existing one keeps its permissions, and the file a link points to is the one replaced. A history
+// file that exists but could not be read (too large, not a regular file, not libedit's format) is
+// never written, so that nothing of it is lost; it and one that cannot be written are left alone
+// without a word: the shell works the same without it.
 class EditLineReader : public LineReader {
   public:
     static constexpr int kHistoryEntries = 1000;
@@ -39,10 +46,18 @@ class EditLineReader : public LineReader {
   private:
     static const char* promptOf(editline* editor);
     void remember(const std::string& line);
+    // Reads historyFile when it is a history worth reading; clears historyFile when it exists
+    // and was not read, so that it is never written.
+    void loadHistory();
+    // Drops the oldest entries, at least `bytes` of them in length and line feeds.
+    void dropOldest(long bytes);
+    // Writes the entries over historyFile, through a new file renamed over it.
+    void save();
 
     editline* editor;
     history* entries;
-    std::string historyFile;
+    std::string historyFile;  // empty when the history is not to be written
+    mode_t historyMode = 0600;
     const char* prompt = kStatementPrompt;
     bool interrupted = false;
 };

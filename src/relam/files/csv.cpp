@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <list>
 #include <string_view>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "errors.h"
@@ -34,9 +35,12 @@ class RecordReader {
   public:
     explicit RecordReader(std::istream& in) : in(in) {}
 
-    // Reads the next record into `record`, keeping at most `keep` of its fields; false at the
-    // end of the input. Raises the reader's errors.
-    bool next(Record& record, std::size_t keep) {
+    // Reads the next record into `record`, keeping at most `keep` of its fields, and calls
+    // `fieldRead` (when given) with `record` after each field, the field then the last of
+    // record.fields when kept; false at the end of the input. Raises the reader's errors and
+    // what `fieldRead` raises.
+    bool next(Record& record, std::size_t keep,
+              const std::function<void(const Record&)>& fieldRead = nullptr) {
         if (line == 0) start();
         for (int c = peek(); c == '\n' || c == '\r'; c = peek()) endLine(get());
         if (peek() == kEnd) return false;
@@ -54,6 +58,7 @@ class RecordReader {
             }
             c = readField(field, record);
             ++record.fieldCount;
+            if (fieldRead) fieldRead(record);
             count(1, record);  // the comma or line end, so that empty fields count too
         } while (c == ',');
         record.fields.resize(std::min(record.fieldCount, keep));
@@ -178,18 +183,48 @@ class RecordReader {
     std::size_t recordBytes = 0;  // of the record being read
 };
 
+// Checks each name of the header as it is read, so that a header of empty or repeated names, or
+// of more names than a table is given, is reported at its first fault instead of after it was
+// read whole; the memory it takes stays a small multiple of its bytes.
+class HeaderCheck {
+  public:
+    // A table this wide is no table of a course or a report; the bound keeps a header of very
+    // short names from costing many times its size.
+    static constexpr std::size_t kMostFields = std::size_t{1} << 16;
+
+    explicit HeaderCheck(const Record& header)
+        : seen(0, NameHash{&header.fields}, SameName{&header.fields}) {}
+
+    void operator()(const Record& header) {
+        const std::size_t field = header.fieldCount - 1;
+        if (header.fieldCount > kMostFields)
+            throw errors::csvHeaderTooWide(header.line, kMostFields);
+        const std::string& name = header.fields[field];
+        if (name.empty()) throw errors::emptyCsvHeaderField(field + 1, header.line);
+        auto [earlier, fresh] = seen.insert(field);
+        if (!fresh)
+            throw errors::repeatedCsvHeaderField(field + 1, header.line, name, *earlier + 1);
+    }
+
+  private:
+    // The names are held by their position in the header's fields, which stays valid while the
+    // fields grow; a view of a short name would not.
+    struct NameHash {
+        const std::vector<std::string>* fields;
+        std::size_t operator()(std::size_t i) const {
+            return std::hash<std::string_view>()((*fields)[i]);
+        }
+    };
+    struct SameName {
+        const std::vector<std::string>* fields;
+        bool operator()(std::size_t a, std::size_t b) const { return (*fields)[a] == (*fields)[b]; }
+    };
+    std::unordered_set<std::size_t, NameHash, SameName> seen;
+};
+
 Attributes headerAttributes(const Record& header) {
     std::list<Attribute> entries;
-    std::unordered_map<std::string_view, std::size_t> seen;
-    for (std::size_t i = 0; i < header.fields.size(); ++i) {
-        const std::string& name = header.fields[i];
-        if (name.empty()) throw errors::emptyCsvHeaderField(i + 1, header.line);
-        auto [earlier, fresh] = seen.emplace(name, i);
-        if (!fresh) {
-            throw errors::repeatedCsvHeaderField(i + 1, header.line, name, earlier->second + 1);
-        }
-        entries.emplace_back("string", name);
-    }
+    for (const std::string& name : header.fields) entries.emplace_back("string", name);
     return Attributes(entries);
 }
 
@@ -215,7 +250,8 @@ void appendField(std::string& out, const Data& value, bool quote, std::string& t
 Table readCsv(std::istream& in, const std::string& name) {
     RecordReader reader(in);
     Record record;
-    if (!reader.next(record, std::numeric_limits<std::size_t>::max())) {
+    HeaderCheck check(record);
+    if (!reader.next(record, std::numeric_limits<std::size_t>::max(), std::ref(check))) {
         throw errors::emptyCsvInput();
     }
     Table table(name, headerAttributes(record));

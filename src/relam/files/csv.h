@@ -24,7 +24,8 @@ namespace relam {
 //
 // Raises an Exception of class "Csv", whose reason names the record (the header is record 1)
 // and the line it starts on, when the input has no record at all, when a header field is empty
-// or names an attribute already named, when a record has more or fewer fields than the header,
+// or names an attribute already named (as soon as it is read), when the header has more than
+// 65,536 fields, when a record has more or fewer fields than the header,
 // when a quoted field is not closed before the end of the input, when anything but `,` or the
 // end of the line follows a closing quote, when a record is longer than 256 MiB, and when reading
 // the stream fails. Memory grows with the input only: nothing is read ahead beyond one block,

@@ -11,9 +11,10 @@ namespace relam {
 
 // The quotient is computed in one pass over each table instead of through the identity
 // t1 / t2 = pi_A(t1) - pi_A((pi_A(t1) x t2) - t1), whose product costs |pi_A(t1)| x |t2|; the
-// result and the errors are the identity's: A is t1's schema minus t2's, the product lines up
-// with t1 attribute by attribute (the k-th copy of an entry with its k-th copy), and an
-// A-combination of t1 qualifies when t1 holds it together with every row of t2.
+// result and the errors are the identity's (only the schema mismatch names divide itself, as the
+// operator the user wrote): A is t1's schema minus t2's, the product lines up with t1 attribute
+// by attribute (the k-th copy of an entry with its k-th copy), and an A-combination of t1
+// qualifies when t1 holds it together with every row of t2.
 Table divide(const Table& t1, const Table& t2, bool l) {
     const Attributes& dividend = t1.schema();
     const Attributes& divisor = t2.schema();
@@ -41,7 +42,7 @@ Table divide(const Table& t1, const Table& t2, bool l) {
     if (own.empty()) throw errors::projectionRefused();
     bool lined_up = shared.size() == static_cast<std::size_t>(divisor.getSize());
     for (int q : divisor_order) lined_up = lined_up && q >= 0;
-    if (!lined_up) throw errors::schemaMismatch(errors::signatures::kMinus);
+    if (!lined_up) throw errors::schemaMismatch(errors::signatures::kDivide);
 
     std::vector<Attribute> quotient_schema;
     for (int p : own) quotient_schema.push_back(dividend.at(p));

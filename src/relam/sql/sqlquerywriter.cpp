@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <list>
+#include <map>
 #include <set>
 
 #include "errors.h"
@@ -16,20 +17,49 @@
 
 namespace relam::sql {
 
+namespace {
+
+// `name` with its ASCII letters in lower case, as SQLite and DuckDB compare names.
+std::string lowerCase(std::string name) {
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return name;
+}
+
+}  // namespace
+
 Relation QueryWriter::input(const Table& table) {
     auto known = inputRelations.find(table.getName());
     if (known != inputRelations.end()) return known->second;
     const Attributes& schema = table.schema();
     if (schema.getSize() == 0) throw errors::sqlTableWithoutAttributes(table.getName());
     std::set<std::string> names;
+    std::map<std::string, std::string> folded;  // each name in lower case, to the name
     std::vector<std::string> items;
     for (const Attribute& a : schema.entries()) {
         if (!names.insert(a.getSecond()).second)
             throw errors::sqlRepeatedColumn(table.getName(), a.getSecond());
+        if (!tablesInEngine) continue;
+        auto alike = folded.emplace(lowerCase(a.getSecond()), a.getSecond());
+        if (!alike.second)
+            throw errors::sqlColumnsAlikeInCase(table.getName(), alike.first->second,
+                                                a.getSecond());
         items.push_back(quoteIdentifier(a.getSecond()));
     }
-    Relation relation = define(schema.getSize(), "SELECT DISTINCT " + joinTexts(items, ", ") +
-                                                     " FROM " + quoteIdentifier(table.getName()));
+    std::string from;
+    if (tablesInEngine) {
+        for (const Table& earlier : inputs) {
+            if (lowerCase(earlier.getName()) == lowerCase(table.getName()))
+                throw errors::sqlTablesAlikeInCase(earlier.getName(), table.getName());
+        }
+        from = quoteIdentifier(table.getName());
+    } else {
+        items = columnNames(schema.getSize());
+        from = storedName(inputs.size());
+    }
+    Relation relation =
+        define(schema.getSize(), "SELECT DISTINCT " + joinTexts(items, ", ") + " FROM " + from);
     inputs.push_back(table);
     inputRelations.emplace(table.getName(), relation);
     return relation;
@@ -128,7 +158,7 @@ std::string QueryWriter::script(const Relation& result, const Attributes& schema
                                 bool queryOnly) const {
     std::string out;
     if (!queryOnly) {
-        for (const Table& table : inputs) writeTable(table, out);
+        for (std::size_t i = 0; i < inputs.size(); ++i) writeTable(inputs[i], storedName(i), out);
     }
     out += "WITH\n";
     for (std::size_t i = 0; i < definitions.size(); ++i) {
@@ -173,11 +203,14 @@ std::vector<std::string> QueryWriter::columnNames(int width) {
     return names;
 }
 
-void QueryWriter::writeTable(const Table& table, std::string& out) {
+std::string QueryWriter::storedName(std::size_t index) {
+    return "t" + std::to_string(index + 1);
+}
+
+void QueryWriter::writeTable(const Table& table, const std::string& name, std::string& out) {
     std::vector<std::string> items;
-    for (const Attribute& a : table.schema().entries())
-        items.push_back(quoteIdentifier(a.getSecond()) + " TEXT");
-    const std::string name = quoteIdentifier(table.getName());
+    for (const std::string& column : columnNames(table.getColumnNumber()))
+        items.push_back(column + " TEXT");
     out += "CREATE TABLE " + name + " (" + joinTexts(items, ", ") + ");\n";
     if (table.getRowNumber() == 0) return;
     out += "BEGIN;\n";

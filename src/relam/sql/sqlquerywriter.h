@@ -30,13 +30,19 @@ struct Relation {
 class QueryWriter {
   public:
     // The expressions are named `prefix` and a number from 1, so `prefix` must differ from
-    // every input table's name in any letter case.
-    explicit QueryWriter(std::string prefix) : prefix(std::move(prefix)) {}
+    // every input table's name in any letter case. With `tablesInEngine` the input tables are
+    // read under their own names, as tables that already live in an engine; otherwise the
+    // script stores them itself under names of its own, t1, t2, ..., with columns c0, c1, ...,
+    // which every engine keeps apart, whatever relam's names are.
+    QueryWriter(std::string prefix, bool tablesInEngine)
+        : prefix(std::move(prefix)), tablesInEngine(tablesInEngine) {}
 
     // The relation of the input table `table`: its rows, repeated rows dropped, made once per
     // table name. `table` keeps its rows for the script. Raises errors::sqlTableWithoutAttributes
     // and errors::sqlRepeatedColumn for a schema SQL cannot hold, and what quoteIdentifier
-    // raises.
+    // raises; for tables in an engine also errors::sqlColumnsAlikeInCase for two attributes of
+    // `table`, and errors::sqlTablesAlikeInCase for `table` and an earlier input table, whose
+    // names differ only in letter case, which SQLite and DuckDB take for one name.
     Relation input(const Table& table);
 
     // The relation of `operation` with `parameter` applied to `l` (and, for a binary one, `r`,
@@ -54,8 +60,10 @@ class QueryWriter {
     // A new expression of `width` columns, c0 to c<width - 1>, defined as `select`.
     Relation define(int width, const std::string& select);
     static std::vector<std::string> columnNames(int width);
-    // Appends the CREATE TABLE and the INSERTs of `table` to `out`.
-    static void writeTable(const Table& table, std::string& out);
+    // Appends the CREATE TABLE and the INSERTs of `table`, stored as `name`, to `out`.
+    static void writeTable(const Table& table, const std::string& name, std::string& out);
+    // The name the script stores the `index`-th input table under (from 0).
+    static std::string storedName(std::size_t index);
 
     Relation project(const Relation& l, const std::vector<int>& positions);
     Relation product(const Relation& l, const Relation& r, const std::string& where);
@@ -68,6 +76,7 @@ class QueryWriter {
     Relation group(const Relation& l, const Table& left, const std::string& parameter);
 
     std::string prefix;
+    bool tablesInEngine;
     std::vector<std::string> definitions;
     std::vector<Table> inputs;
     std::map<std::string, Relation> inputRelations;

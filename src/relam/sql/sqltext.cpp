@@ -10,6 +10,8 @@ namespace {
 std::string quoted(std::string_view text, char quote, const char* what) {
     if (text.find('\0') != std::string_view::npos)
         throw errors::sqlUnwritableText(what, "a NUL byte");
+    if (quote == '"' && text.find('\r') != std::string_view::npos)
+        throw errors::sqlUnwritableText(what, "a carriage return");
     std::string out;
     out.reserve(text.size() + 2);
     out += quote;
@@ -29,7 +31,20 @@ std::string quoteIdentifier(std::string_view name) {
 }
 
 std::string quoteText(std::string_view text) {
-    return quoted(text, '\'', "value");
+    // The sqlite3 and DuckDB shells read a script line by line and drop a CR before a line
+    // feed, inside a string literal too. So a literal ends after each CR that is not the text's
+    // last byte and the next one goes on: a CR is always followed by the quote that closes its
+    // literal, never by a line end, whatever line reading a client does.
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (std::size_t cr = text.find('\r'); cr != std::string_view::npos && cr + 1 < text.size();
+         cr = text.find('\r', start)) {
+        pieces.push_back(quoted(text.substr(start, cr + 1 - start), '\'', "value"));
+        start = cr + 1;
+    }
+    pieces.push_back(quoted(text.substr(start), '\'', "value"));
+    if (pieces.size() == 1) return pieces.front();
+    return "(" + joinTexts(pieces, " || ") + ")";
 }
 
 std::string isNumber(const std::string& value) {

@@ -11,10 +11,14 @@ namespace relam::sql {
 
 // `name` as a delimited identifier: in double quotes, each '"' doubled. Raises (errors::
 // sqlUnwritableText) for a NUL byte, which no engine holds in a name and which the sqlite3
-// shell would take as the end of its input line, and for the empty name, which SQL lacks.
+// shell would take as the end of its input line, for a carriage return, which a shell's line
+// reading drops before a line feed and which an identifier cannot be split around, and for
+// the empty name, which SQL lacks.
 std::string quoteIdentifier(std::string_view name);
-// `text` as a string literal: in single quotes, each "'" doubled. Raises for a NUL byte, as
-// quoteIdentifier does. Other bytes are written as they are, invalid UTF-8 included.
+// `text` as a string literal: in single quotes, each "'" doubled; a text with a carriage
+// return before its end as a parenthesized concatenation (`||`) of such literals, each CR the
+// last byte of its literal, so that no line reading of a client can drop it. Raises for a NUL
+// byte, as quoteIdentifier does. Other bytes are written as they are, invalid UTF-8 included.
 std::string quoteText(std::string_view text);
 
 // A condition true when the text `value` (an SQL expression that is not NULL) reads wholly as

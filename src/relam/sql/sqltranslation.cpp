@@ -58,8 +58,8 @@ class StepRecorder : public EvaluationObserver {
 // The translation of a program, statement by statement.
 class Translator {
   public:
-    explicit Translator(const std::vector<std::string>& tableNames)
-        : writer(prefixAvoiding(tableNames)) {}
+    Translator(const std::vector<std::string>& tableNames, bool queryOnly)
+        : writer(prefixAvoiding(tableNames), queryOnly) {}
 
     // Translates the expression of `tree`, whose leaves hold the tables it reads: input tables,
     // or the tables of the assignments made so far, which name the relations that `assigned`
@@ -150,7 +150,7 @@ std::string translateToSql(const arbo::BinaryTree<NodeType>& tree, bool fullLang
         if (node->getLeftChild() != nullptr) pending.push_back(node->getLeftChild());
         if (node->getRightChild() != nullptr) pending.push_back(node->getRightChild());
     }
-    Translator translator(tableNames);
+    Translator translator(tableNames, options.queryOnly);
     auto [relation, value] = translator.translate(tree, fullLanguage);
     return translator.script(relation, value.schema(), options.queryOnly);
 }
@@ -166,7 +166,7 @@ std::string translateToSql(const Program& program, Database& database, const Sql
     // database of the translation's own, so that the caller's is left as it was.
     Database tables;
     std::set<std::string> assignedNames;
-    Translator translator(tableNames);
+    Translator translator(tableNames, options.queryOnly);
     std::pair<Relation, Table> last{Relation(), Table("", Attributes())};
     for (const Statement& statement : program.statements) {
         for (const SyntaxNode& node : statement.nodes) {
