@@ -3,10 +3,10 @@
 #include <memory>
 #include <unordered_set>
 
-#include "cli/displaytext.h"
 #include "cli/programrun.h"
-#include "cli/tablefiles.h"
 #include "cli/traceprinter.h"
+#include "relam/files/displaytext.h"
+#include "relam/files/tablefiles.h"
 
 namespace relam::cli {
 

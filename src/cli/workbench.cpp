@@ -11,11 +11,11 @@
 #include "cli/programrun.h"
 #include "cli/sessionhost.h"
 #include "cli/shell.h"
-#include "cli/tablefiles.h"
 #include "cli/traceprinter.h"
 #include "errors.h"
 #include "exception.h"
 #include "relam/files/resultfile.h"
+#include "relam/files/tablefiles.h"
 #include "relam/sql/sqltranslation.h"
 
 namespace relam::cli {

@@ -4,7 +4,7 @@
 
 #include "relam/model/database.h"
 
-namespace relam::cli {
+namespace relam {
 
 // How the tables of a FILE are read.
 struct TableFileOptions {
@@ -35,4 +35,4 @@ std::string loadInputFile(const std::string& file, const TableFileOptions& optio
 // The name of the table a CSV file called `file` becomes: its base name without ".csv".
 std::string csvTableName(const std::string& file);
 
-}  // namespace relam::cli
+}  // namespace relam
