@@ -121,8 +121,11 @@ install: build-release
 format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')
 
-# The checks CI runs besides the builds: formatting, the catalogue of reports, the layers.
-check-guards: check-format check-reports check-layers
+# The checks CI runs besides the builds: formatting, the catalogue of reports, the layers. All
+# three run, and the target fails when any of them does.
+check-guards:
+	@status=0; for check in format reports layers; do .ci/check-$$check || status=1; done; \
+	exit $$status
 
 check-format:
 	.ci/check-format
