@@ -84,9 +84,10 @@ std::set<std::string> generatedKeywords() {
 }
 
 TEST(KeywordsTest, ParsersOfTheListsReadTheirFormats) {
-    EXPECT_EQ(readmeKeywords("### Keywords\n\n| Keyword | x |\n|---|---|\n| `a` (`b`), `c` | `d` |\n"
-                             "\n### Next\n| `e` | |\n"),
-              (std::set<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(
+        readmeKeywords("### Keywords\n\n| Keyword | x |\n|---|---|\n| `a` (`b`), `c` | `d` |\n"
+                       "\n### Next\n| `e` | |\n"),
+        (std::set<std::string>{"a", "b", "c"}));
     EXPECT_EQ(dictionaryTokens("# comment\n\"union\"\nkw=\"\\xcf\\x80\"\n\"\\\\\\\"\"\n"),
               (std::set<std::string>{"union", "\xcf\x80", "\\\""}));
 }
