@@ -32,7 +32,7 @@ FUZZ_DEPS    := clang libclang-rt-14-dev
 WERROR ?=
 
 .PHONY: all run test test-asan build build-release deps test-deps bench bench-deps microbench install clean format \
-	fuzz fuzz-deps check-guards check-format check-layers check-reports
+	fuzz fuzz-deps format-deps check-guards check-format check-layers check-reports
 
 all: build
 
@@ -118,16 +118,20 @@ fuzz: build-fuzz/CMakeCache.txt
 install: build-release
 	cmake --install build-release --prefix $(PREFIX)
 
-format:
+# clang-format formats the sources and checks them (`make check-format`).
+format-deps:
+	$(call install_missing,clang-format)
+
+format: format-deps
 	clang-format -i $$(git ls-files '*.h' '*.cpp')
 
 # The checks CI runs besides the builds: formatting, the catalogue of reports, the layers. All
 # three run, and the target fails when any of them does.
-check-guards:
+check-guards: format-deps
 	@status=0; for check in format reports layers; do .ci/check-$$check || status=1; done; \
 	exit $$status
 
-check-format:
+check-format: format-deps
 	.ci/check-format
 
 check-reports:
