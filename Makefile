@@ -27,8 +27,12 @@ FUZZ_MAX_LEN := 512
 FUZZ_ARGS    ?=
 FUZZ_DEPS    := clang libclang-rt-14-dev
 
+# WERROR=ON (as CI sets it) builds with warnings as errors; a build tree configured earlier is
+# reconfigured when it is given.
+WERROR ?=
+
 .PHONY: all run test test-asan build build-release deps test-deps bench bench-deps microbench install clean format \
-	fuzz fuzz-deps
+	fuzz fuzz-deps format-deps check-guards check-format check-layers check-reports
 
 all: build
 
@@ -51,6 +55,7 @@ build/CMakeCache.txt: | test-deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug
 
 build: build/CMakeCache.txt
+	$(if $(WERROR),cmake -S . -B build -DRELAM_WERROR=$(WERROR))
 	cmake --build build -j $(JOBS)
 
 build-release/CMakeCache.txt: | deps
@@ -69,6 +74,7 @@ test: build
 	cd build && ctest $(CTEST_ARGS) -j $(JOBS)
 
 test-asan: build-asan/CMakeCache.txt
+	$(if $(WERROR),cmake -S . -B build-asan -DRELAM_WERROR=$(WERROR))
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest $(CTEST_ARGS) -j $(JOBS)
@@ -112,8 +118,27 @@ fuzz: build-fuzz/CMakeCache.txt
 install: build-release
 	cmake --install build-release --prefix $(PREFIX)
 
-format:
+# clang-format formats the sources and checks them (`make check-format`).
+format-deps:
+	$(call install_missing,clang-format)
+
+format: format-deps
 	clang-format -i $$(git ls-files '*.h' '*.cpp')
+
+# The checks CI runs besides the builds: formatting, the catalogue of reports, the layers. All
+# three run, and the target fails when any of them does.
+check-guards: format-deps
+	@status=0; for check in format reports layers; do .ci/check-$$check || status=1; done; \
+	exit $$status
+
+check-format: format-deps
+	.ci/check-format
+
+check-reports:
+	.ci/check-reports
+
+check-layers:
+	.ci/check-layers
 
 clean:
 	rm -rf build build-release build-asan build-fuzz

@@ -1,6 +1,4 @@
 #include <cstdlib>
-#include <cstring>
-#include <exception>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -9,11 +7,10 @@
 #include <vector>
 
 #include "cli/commandline.h"
+#include "cli/failurereport.h"
 #include "cli/standarddescriptors.h"
 #include "cli/terminal/standardinput.h"
 #include "cli/workbench.h"
-#include "errors.h"
-#include "exception.h"
 #include "relam/expression/solution.h"
 #include "relam/files/scribe.h"
 #include "relam/files/unfinishedfile.h"
@@ -40,24 +37,6 @@ void pause() {
 // library's reserve for raising exceptions.
 constexpr std::size_t kSpareBytes = std::size_t{1} << 20;
 
-// The report of a failed run: the four report lines and an empty line.
-void report(const Exception& e) {
-    std::cout << e << std::endl;
-}
-
-// The report of a run that ran out of memory, the same lines as report() would write, made
-// without allocating: building an Exception takes memory, which is what ran out.
-void reportOutOfMemory() noexcept {
-    static const char kText[] =
-        "Your movement has raised an exception!\n"
-        "    Class: System\n"
-        "    Function: int main(int, char**)\n"
-        "    Reason: Out of memory!\n"
-        "\n";
-    std::cout.write(kText, sizeof kText - 1);
-    std::cout.flush();
-}
-
 // One run: reads `input`, evaluates its expression and writes the result to `output` (empty
 // names mean standard input and standard output). Returns the exit status: 0 when the result
 // was written, 1 when a failure was reported instead.
@@ -72,23 +51,14 @@ int run(const std::string& input, const std::string& output) {
     d->getData().setName("Velmorand_2006_osz");
     relam::Scribe scribe(d);
 
-    int status = 0;
-    try {
+    int status = relam::cli::runReportingFailures(std::cout, [&] {
         scribe.beginSave(output);
         scribe.load(input);
         relam::Solution solution(d, scribe.getExpression());
         solution.execute();
         scribe.save(output);
-    } catch (const Exception& e) {
-        report(e);
-        status = 1;
-    } catch (const std::bad_alloc&) {
-        reportOutOfMemory();
-        status = 1;
-    } catch (const std::exception& e) {
-        report(errors::libraryFailure(e.what()));
-        status = 1;
-    }
+        return 0;
+    });
     d->freePointer();
     return status;
 }
@@ -128,7 +98,7 @@ int main(int argc, char** argv) {
     // and a run could not even report that it ran out.
     void* spare = std::malloc(kSpareBytes);
     if (spare == nullptr) {
-        reportOutOfMemory();
+        relam::cli::writeOutOfMemoryReport(std::cout);
         return 1;
     }
     std::free(spare);
@@ -158,7 +128,7 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         // Out of memory where run() catches nothing: the arguments, or the report of another
         // failure.
-        reportOutOfMemory();
+        relam::cli::writeOutOfMemoryReport(std::cout);
         return 1;
     }
 }

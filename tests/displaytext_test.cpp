@@ -1,4 +1,4 @@
-#include "cli/displaytext.h"
+#include "relam/files/displaytext.h"
 
 #include <gtest/gtest.h>
 

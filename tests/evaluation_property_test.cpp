@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "exception.h"
+#include "generatedkeywords.h"
 #include "plaintable.h"
-#include "relam/expression/commands.h"
 #include "relam/expression/solution.h"
 #include "relam/model/database.h"
 #include "relam/operators/attributerename.h"
@@ -67,13 +67,11 @@ class ExprGenerator {
             if (!assigned.empty() && chance(40)) return Expr{assigned, "", "", {}, ""};
             return Expr{pick(kTableNames), "", "", {}, ""};
         }
-        static const char* const kUnary[] = {"project", "select", "rename", "group", "sort"};
-        static const char* const kBinary[] = {"product",  "union",    "minus",     "cut",
-                                              "join",     "divide",   "tetajoin",  "halfjoin",
-                                              "antijoin", "leftjoin", "rightjoin", "fulljoin"};
         Expr e;
+        const ::test::GeneratedKeyword* picked;
         if (chance(30)) {
-            e.keyword = pick(kUnary);
+            picked = &pick(::test::kGeneratedUnary);
+            e.keyword = picked->keyword;
             e.operands.push_back(expr(depth + 1, assigned));
             if (e.keyword == "project") e.parameter = pick(kProjections);
             if (e.keyword == "select") e.parameter = pick(kConditions);
@@ -81,13 +79,18 @@ class ExprGenerator {
             if (e.keyword == "group") e.parameter = pick(kGroupings);
             if (e.keyword == "sort") e.parameter = pick(kSortKeys);
         } else {
-            e.keyword = pick(kBinary);
+            picked = &pick(::test::kGeneratedBinary);
+            e.keyword = picked->keyword;
             if (e.keyword == "tetajoin") e.parameter = pick(kConditions);
             // Now and then more than two operands, which nest under "join" nodes.
             int count = chance(20) ? uniform(3, 4) : 2;
             for (int i = 0; i < count; ++i) e.operands.push_back(expr(depth + 1, assigned));
         }
-        if (chance(30)) e.written = aliasOf(e.keyword);
+        if (!picked->aliases.empty() && chance(30)) {
+            e.written = picked->aliases[static_cast<std::size_t>(
+                uniform(0, static_cast<int>(picked->aliases.size()) - 1))];
+            if (e.written == "⋈" && e.parameter.empty()) e.written.clear();
+        }
         return e;
     }
 
@@ -105,17 +108,12 @@ class ExprGenerator {
                                                  "b, a;"};
     static constexpr const char* kSortKeys[] = {"b desc, a", "a", "c desc"};
 
-    // One of the keyword's aliases, or the keyword itself when it has none.
-    static std::string aliasOf(const std::string& keyword) {
-        for (const Command& c : allCommands()) {
-            if (c.aliasOf != nullptr && keyword == c.aliasOf && std::string(c.keyword) != "⋈")
-                return c.keyword;
-        }
-        return keyword;
-    }
-
     int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
     bool chance(int percent) { return uniform(1, 100) <= percent; }
+    template <typename T>
+    const T& pick(const std::vector<T>& items) {
+        return items[static_cast<std::size_t>(uniform(0, static_cast<int>(items.size()) - 1))];
+    }
     template <std::size_t N>
     const char* pick(const char* const (&items)[N]) {
         return items[uniform(0, static_cast<int>(N) - 1)];

@@ -1,4 +1,4 @@
-#include "cli/loadprogress.h"
+#include "relam/files/loadprogress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cli/outputformat.h"
+#include "relam/files/outputformat.h"
 
 #include <gtest/gtest.h>
 

@@ -51,11 +51,32 @@ TEST(RowStoreTest, BehavesLikeAnOrderedListWithoutDuplicates) {
         std::set<PlainRow> members;
         std::vector<std::pair<std::unique_ptr<RowStore>, std::vector<PlainRow>>> copies;
         std::uniform_int_distribution<int> value(0, 3);
+        // Every fourth run of kRun steps appends the new rows past the index and looks them up
+        // only at its end, as a product path does (see RowStore::appendDistinct): the lookup
+        // rebuilds the index once for the whole run.
+        const int kRun = 100;
+        std::vector<PlainRow> appendedInRun;
         for (int step = 0; step < 20000; ++step) {
             PlainRow row;
             for (int c = 0; c < width; ++c) row.push_back(std::to_string(value(random)));
             std::vector<Data> data = toData(row);
             bool present = members.count(row) > 0;
+            if ((step / kRun) % 4 == 3) {
+                if (!present) {
+                    store.appendDistinct(data.data());
+                    plain.push_back(row);
+                    members.insert(row);
+                    appendedInRun.push_back(row);
+                }
+                if (step % kRun == kRun - 1) {
+                    for (const PlainRow& appended : appendedInRun) {
+                        ASSERT_TRUE(store.contains(toData(appended).data()))
+                            << "seed " << seed << " step " << step;
+                    }
+                    appendedInRun.clear();
+                }
+                continue;
+            }
             ASSERT_EQ(store.contains(data.data()), present) << "seed " << seed << " step " << step;
             if (random() % 4 == 0) {
                 ASSERT_EQ(store.erase(data.data()), present) << "seed " << seed;
@@ -63,11 +84,6 @@ TEST(RowStoreTest, BehavesLikeAnOrderedListWithoutDuplicates) {
                     plain.erase(std::find(plain.begin(), plain.end(), row));
                     members.erase(row);
                 }
-            } else if (!present && random() % 3 == 0) {
-                // Appended without the index, which the next lookup must rebuild.
-                store.appendDistinct(data.data());
-                plain.push_back(row);
-                members.insert(row);
             } else {
                 ASSERT_EQ(store.insert(data.data()), !present) << "seed " << seed;
                 if (!present) {

@@ -1,4 +1,4 @@
-#include "cli/tablefiles.h"
+#include "relam/files/tablefiles.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace relam::cli {
 
@@ -32,27 +33,32 @@ struct Option {
     std::string_view shortName;  // empty when there is none
     std::string_view longName;   // empty when there is none
     std::string_view value;      // the value's placeholder; empty for a switch
-    std::string_view summary;
+    std::string summary;
 };
 
 // Further front ends (a query language translated to the algebra, say) add their rows here.
-constexpr Option kOptions[] = {
-    {OptionId::Expression, "-e", "", "PROGRAM", "evaluate PROGRAM"},
-    {OptionId::ProgramFile, "-f", "", "PROGRAM_FILE", "evaluate the program in PROGRAM_FILE"},
-    {OptionId::Shell, "-i", "", "", "an interactive shell"},
-    {OptionId::Csv, "", "--csv", "", "standard input ('-') holds CSV, a table named 'stdin'"},
-    {OptionId::Format, "", "--format", "FORMAT", "table (the default), csv, tsv or relam"},
-    {OptionId::Output, "-o", "", "FILE", "write the result to FILE instead of standard output"},
-    {OptionId::Trace, "", "--trace", "", "show every operator's result on standard error"},
-    {OptionId::TraceRows, "", "--trace-rows", "N", "rows the trace shows of each result (5)"},
-    {OptionId::Sql, "", "--sql", "", "print the program as an SQL script instead of its value"},
-    {OptionId::SqlQuery, "", "--sql-query", "", "print the SQL query alone, without the tables"},
-    {OptionId::Help, "-h", "--help", "", "show this help"},
-    {OptionId::Version, "", "--version", "", "show the version"},
-};
+const std::vector<Option>& options() {
+    static const std::vector<Option> kOptions = {
+        {OptionId::Expression, "-e", "", "PROGRAM", "evaluate PROGRAM"},
+        {OptionId::ProgramFile, "-f", "", "PROGRAM_FILE", "evaluate the program in PROGRAM_FILE"},
+        {OptionId::Shell, "-i", "", "", "an interactive shell"},
+        {OptionId::Csv, "", "--csv", "", "standard input ('-') holds CSV, a table named 'stdin'"},
+        {OptionId::Format, "", "--format", "FORMAT",
+         outputFormatNames(", ", " or ", " (the default)")},
+        {OptionId::Output, "-o", "", "FILE", "write the result to FILE instead of standard output"},
+        {OptionId::Trace, "", "--trace", "", "show every operator's result on standard error"},
+        {OptionId::TraceRows, "", "--trace-rows", "N", "rows the trace shows of each result (5)"},
+        {OptionId::Sql, "", "--sql", "", "print the program as an SQL script instead of its value"},
+        {OptionId::SqlQuery, "", "--sql-query", "",
+         "print the SQL query alone, without the tables"},
+        {OptionId::Help, "-h", "--help", "", "show this help"},
+        {OptionId::Version, "", "--version", "", "show the version"},
+    };
+    return kOptions;
+}
 
 const Option* findOption(std::string_view name) {
-    for (const Option& option : kOptions) {
+    for (const Option& option : options()) {
         if (option.shortName == name || option.longName == name) return &option;
     }
     return nullptr;
@@ -179,8 +185,8 @@ std::optional<UsageError> OptionReader::apply(const Option& option, const std::s
         case OptionId::Format: {
             std::optional<OutputFormat> format = findOutputFormat(value);
             if (!format) {
-                return UsageError{"unknown format '" + value +
-                                  "' (the formats are table, csv, tsv and relam)"};
+                return UsageError{"unknown format '" + value + "' (the formats are " +
+                                  outputFormatNames(", ", " and ") + ")"};
             }
             invocation.format = *format;
             return std::nullopt;
@@ -322,7 +328,7 @@ void writeHelp(std::ostream& out) {
            "exit status 1; a wrong command line exits with 2.\n"
         << '\n'
         << "Options:\n";
-    for (const Option& option : kOptions) writeOptionForms(out, option);
+    for (const Option& option : options()) writeOptionForms(out, option);
     out << '\n'
         << "Examples:\n"
            "  relam -e \"project[name](select[city = 'Paris'](suppliers))\" suppliers.csv\n"

@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "cli/outputformat.h"
+#include "relam/files/outputformat.h"
 
 namespace relam::cli {
 
@@ -45,7 +45,7 @@ struct Invocation {
     std::vector<std::string> files;
     // Standard input, named "-", holds CSV rather than relam's format.
     bool csvStandardInput = false;
-    OutputFormat format = OutputFormat::Table;
+    OutputFormat format = kDefaultOutputFormat;
     // -o: where the result goes; standard output when empty.
     std::string resultFile;
     bool trace = false;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <ostream>
+
 #include "relam/expression/program.h"
 #include "relam/model/database.h"
 #include "relam/model/table.h"
@@ -13,8 +16,15 @@ struct ProgramOutcome {
     bool endsInAssignment;
 };
 
-// Evaluates `program` over `db`, telling `observer` (when given) each operator's result.
-// Assignments stay in `db` for later programs. Raises the first failing statement's report.
-ProgramOutcome runProgram(const Program& program, Database& db, EvaluationObserver* observer);
+// Where a run shows each operator's result (see traceprinter.h), and how many of its rows: no
+// trace when `out` is null.
+struct Trace {
+    std::ostream* out;
+    std::size_t rows;
+};
+
+// Evaluates `program` over `db`, tracing each operator's result as `trace` asks. Assignments
+// stay in `db` for later programs. Raises the first failing statement's report.
+ProgramOutcome runProgram(const Program& program, Database& db, const Trace& trace);
 
 }  // namespace relam::cli

@@ -1,12 +1,10 @@
 #include "cli/sessionhost.h"
 
-#include <memory>
 #include <unordered_set>
 
-#include "cli/displaytext.h"
 #include "cli/programrun.h"
-#include "cli/tablefiles.h"
-#include "cli/traceprinter.h"
+#include "relam/files/displaytext.h"
+#include "relam/files/tablefiles.h"
 
 namespace relam::cli {
 
@@ -19,9 +17,7 @@ std::string displayHeading(const Table& table) {
 
 void SessionHost::evaluate(const std::string& statement, int line, int column, std::ostream& out) {
     Program program = parseProgram(statement, line, column);
-    std::unique_ptr<TracePrinter> printer;
-    if (trace) printer = std::make_unique<TracePrinter>(traceOut, traceRows);
-    ProgramOutcome outcome = runProgram(program, db, printer.get());
+    ProgramOutcome outcome = runProgram(program, db, Trace{trace ? &traceOut : nullptr, traceRows});
     if (!outcome.endsInAssignment) writeTable(out, outcome.result, format);
 }
 

@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-#include "cli/outputformat.h"
 #include "cli/shellhost.h"
+#include "relam/files/outputformat.h"
 #include "relam/model/database.h"
 
 namespace relam::cli {

@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/statementreader.h"
 #include "errors.h"
+#include "relam/files/outputformat.h"
 #include "relam/operators/parameterlist.h"
 
 namespace relam::cli {
@@ -19,7 +21,7 @@ class Shell;
 // member that runs it.
 struct Command {
     std::string_view name;
-    std::string_view argument;
+    std::string argument;
     std::string_view summary;
     void (Shell::*run)(const std::string& argument);
 };
@@ -52,18 +54,22 @@ class Shell {
     bool quitting = false;
 };
 
-constexpr Command kCommands[] = {
-    {".format", "table|csv|tsv|relam", "show results in this format", &Shell::format},
-    {".help", "", "show this help", &Shell::help},
-    {".load", "FILE", "load the tables of FILE (a relam input file, or a .csv file)", &Shell::load},
-    {".quit", "", "leave the shell (so does the end of the input)", &Shell::quit},
-    {".schema", "NAME", "show the schema of the table NAME", &Shell::schema},
-    {".tables", "", "list the tables with their schemas and row counts", &Shell::tables},
-    {".trace", "on|off", "show every operator's result on standard error", &Shell::trace},
-};
+const std::vector<Command>& commands() {
+    static const std::vector<Command> kCommands = {
+        {".format", outputFormatNames("|", "|"), "show results in this format", &Shell::format},
+        {".help", "", "show this help", &Shell::help},
+        {".load", "FILE", "load the tables of FILE (a relam input file, or a .csv file)",
+         &Shell::load},
+        {".quit", "", "leave the shell (so does the end of the input)", &Shell::quit},
+        {".schema", "NAME", "show the schema of the table NAME", &Shell::schema},
+        {".tables", "", "list the tables with their schemas and row counts", &Shell::tables},
+        {".trace", "on|off", "show every operator's result on standard error", &Shell::trace},
+    };
+    return kCommands;
+}
 
 const Command* findCommand(std::string_view name) {
-    for (const Command& command : kCommands) {
+    for (const Command& command : commands()) {
         if (command.name == name) return &command;
     }
     return nullptr;
@@ -169,8 +175,8 @@ void writeShellHelp(std::ostream& out) {
            "keeps its table for the statements after it; an expression shows its result.\n"
            "Commands, each on a line of its own:\n";
     std::size_t width = 0;
-    for (const Command& command : kCommands) width = std::max(width, usage(command).size());
-    for (const Command& command : kCommands) {
+    for (const Command& command : commands()) width = std::max(width, usage(command).size());
+    for (const Command& command : commands()) {
         std::string line = "  " + usage(command);
         line.resize(width + 4, ' ');
         out << line << command.summary << '\n';

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "cli/outputformat.h"
+#include "relam/files/outputformat.h"
 
 namespace relam::cli {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/displaytext.h"
-#include "cli/outputformat.h"
+#include "relam/files/displaytext.h"
+#include "relam/files/outputformat.h"
 
 namespace relam::cli {
 

@@ -2,20 +2,17 @@
 
 #include <sys/stat.h>
 
-#include <exception>
 #include <fstream>
 #include <iostream>
-#include <memory>
-#include <new>
 
+#include "cli/failurereport.h"
 #include "cli/programrun.h"
 #include "cli/sessionhost.h"
 #include "cli/shell.h"
-#include "cli/tablefiles.h"
-#include "cli/traceprinter.h"
 #include "errors.h"
 #include "exception.h"
 #include "relam/files/resultfile.h"
+#include "relam/files/tablefiles.h"
 #include "relam/sql/sqltranslation.h"
 
 namespace relam::cli {
@@ -82,9 +79,8 @@ int runProgramForm(const Invocation& invocation, std::ostream& err) {
         writeTranslation(invocation, program, db);
         return 0;
     }
-    std::unique_ptr<TracePrinter> printer;
-    if (invocation.trace) printer = std::make_unique<TracePrinter>(err, invocation.traceRows);
-    ProgramOutcome outcome = runProgram(program, db, printer.get());
+    ProgramOutcome outcome =
+        runProgram(program, db, Trace{invocation.trace ? &err : nullptr, invocation.traceRows});
     err.flush();
     writeResult(invocation, outcome.result);
     return 0;
@@ -127,17 +123,10 @@ std::string readProgramFile(const std::string& name) {
 
 int runWorkbench(const Invocation& invocation, LineReader* shellInput, std::ostream& out,
                  std::ostream& err) {
-    try {
+    return runReportingFailures(err, [&] {
         if (invocation.form == Form::Shell) return runShellOver(invocation, *shellInput, out, err);
         return runProgramForm(invocation, err);
-    } catch (const Exception& e) {
-        err << e << std::endl;
-    } catch (const std::bad_alloc&) {
-        err << errors::outOfMemory() << std::endl;
-    } catch (const std::exception& e) {
-        err << errors::libraryFailure(e.what()) << std::endl;
-    }
-    return 1;
+    });
 }
 
 }  // namespace relam::cli

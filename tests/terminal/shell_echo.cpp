@@ -21,8 +21,8 @@ class EchoHost : public relam::cli::ShellHost {
         out << "showSchema " << name << "\n";
     }
     void load(const std::string& file) override { std::cout << "load " << file << "\n"; }
-    void setFormat(relam::cli::OutputFormat format) override {
-        std::cout << "setFormat " << relam::cli::outputFormatName(format) << "\n";
+    void setFormat(relam::OutputFormat format) override {
+        std::cout << "setFormat " << relam::outputFormatName(format) << "\n";
     }
     void setTrace(bool on) override { std::cout << "setTrace " << (on ? "on" : "off") << "\n"; }
 };

@@ -57,7 +57,6 @@ Operand apply(const Command& command, Operand& left, Operand* right, const std::
 
 Evaluated evaluateTree(const arbo::BinaryTree<NodeType>& tree, bool fullLanguage,
                        EvaluationObserver* observer, bool named) {
-    static const char* const kFunction = "Table execute(Node<NodeType>*)";
     assert(tree.getRoot() != nullptr);
     // A task either evaluates a subtree, leaving its table on top of `operands`, or, when it
     // carries a command, applies that command to the tables its node's children left there.

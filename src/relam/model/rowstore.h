@@ -55,7 +55,11 @@ class RowStore {
     // The same, moving the values out of `values` when they are stored.
     bool insertMoving(Data* values);
     // Appends a copy of the width() values at `values`, which the caller knows to differ from
-    // every stored row.
+    // every stored row. The index is not kept up: the next operation that needs it rebuilds it
+    // whole, so appends must come in runs with no lookup, insert or removal between them. Every
+    // caller fills a new result this way and looks it up only once it is complete (an operator
+    // appends either all its rows or none); a lookup after each append would make filling a
+    // store quadratic.
     void appendDistinct(const Data* values);
     // Whether a row equal to the width() values at `values` is stored.
     bool contains(const Data* values) const;

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace relam::cli {
+namespace relam {
 
 // Text made safe for a terminal column: every character of the result is a printable UTF-8
 // code point that advances the cursor, so columns of it line up and nothing in a value can
@@ -24,4 +24,4 @@ void appendDisplayText(std::string& out, std::string_view text);
 // appendDisplayText): its width in terminal columns, wide characters counted as one.
 std::size_t displayWidth(std::string_view text);
 
-}  // namespace relam::cli
+}  // namespace relam

@@ -7,7 +7,7 @@
 
 #include "relam/model/table.h"
 
-namespace relam::cli {
+namespace relam {
 
 // The ways a result table can be shown. Every one ends its lines with LF and writes NULL as
 // `NULL`.
@@ -33,16 +33,25 @@ enum class OutputFormat {
     Relam,
 };
 
+// The format a result is shown in unless another is asked for.
+constexpr OutputFormat kDefaultOutputFormat = OutputFormat::Table;
+
 // The format called `name` ("table", "csv", "tsv" or "relam", exactly); nothing for any other
-// name.
+// name. These names are spelled only here: every help text and report lists them with
+// outputFormatNames.
 std::optional<OutputFormat> findOutputFormat(std::string_view name);
 // The format called `name`; raises an Exception of class "OutputFormat" naming the known
 // formats when there is none.
 OutputFormat outputFormatNamed(const std::string& name);
 // The name of `format`, as findOutputFormat takes it.
 std::string_view outputFormatName(OutputFormat format);
+// Every format's name, in a fixed order, separated by `separator` and, before the last one, by
+// `lastSeparator`; the default format's name is followed by `defaultMark`:
+// outputFormatNames(", ", " or ", " (the default)") is "table (the default), csv, tsv or relam".
+std::string outputFormatNames(std::string_view separator, std::string_view lastSeparator,
+                              std::string_view defaultMark = {});
 
 // Writes `table` to `out` in `format`.
 void writeTable(std::ostream& out, const relam::Table& table, OutputFormat format);
 
-}  // namespace relam::cli
+}  // namespace relam

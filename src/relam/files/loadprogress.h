@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace relam::cli {
+namespace relam {
 
 // The progress of a load, shown on one terminal line once the load has taken kDelay, so that
 // quick loads show nothing: "loading NAME: 12.5 of 80.0 MB (15%)", or without the size when it
@@ -65,4 +65,4 @@ class CountingStreamBuffer : public std::streambuf {
     std::uint64_t passed = 0;
 };
 
-}  // namespace relam::cli
+}  // namespace relam

@@ -1,17 +1,18 @@
-#include "cli/outputformat.h"
+#include "relam/files/outputformat.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
-#include "cli/displaytext.h"
 #include "errors.h"
 #include "relam/files/csv.h"
+#include "relam/files/displaytext.h"
 #include "relam/model/attributes.h"
 #include "relam/model/data.h"
 #include "relam/model/row.h"
 
-namespace relam::cli {
+namespace relam {
 
 namespace {
 
@@ -183,12 +184,7 @@ OutputFormat outputFormatNamed(const std::string& name) {
     // The name comes from the command line or the shell and is shown on a terminal.
     std::string shown;
     appendDisplayText(shown, name);
-    std::string known;
-    for (const NamedFormat& entry : kFormats) {
-        if (!known.empty()) known += ", ";
-        known += entry.name;
-    }
-    throw errors::unknownOutputFormat(shown, known);
+    throw errors::unknownOutputFormat(shown, outputFormatNames(", ", ", "));
 }
 
 std::string_view outputFormatName(OutputFormat format) {
@@ -196,6 +192,18 @@ std::string_view outputFormatName(OutputFormat format) {
         if (entry.format == format) return entry.name;
     }
     return {};
+}
+
+std::string outputFormatNames(std::string_view separator, std::string_view lastSeparator,
+                              std::string_view defaultMark) {
+    std::string names;
+    const std::size_t count = std::size(kFormats);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) names += i + 1 == count ? lastSeparator : separator;
+        names += kFormats[i].name;
+        if (kFormats[i].format == kDefaultOutputFormat) names += defaultMark;
+    }
+    return names;
 }
 
 void writeTable(std::ostream& out, const relam::Table& table, OutputFormat format) {
@@ -215,4 +223,4 @@ void writeTable(std::ostream& out, const relam::Table& table, OutputFormat forma
     }
 }
 
-}  // namespace relam::cli
+}  // namespace relam

@@ -1,4 +1,4 @@
-#include "cli/tablefiles.h"
+#include "relam/files/tablefiles.h"
 
 #include <sys/stat.h>
 
@@ -8,14 +8,14 @@
 #include <iostream>
 #include <istream>
 
-#include "cli/loadprogress.h"
 #include "errors.h"
 #include "relam/files/csv.h"
+#include "relam/files/loadprogress.h"
 #include "relam/files/textcursor.h"
 #include "relam/files/textformat.h"
 #include "relam/operators/parameterlist.h"
 
-namespace relam::cli {
+namespace relam {
 
 namespace {
 
@@ -98,4 +98,4 @@ std::string loadInputFile(const std::string& file, const TableFileOptions& optio
     return program;
 }
 
-}  // namespace relam::cli
+}  // namespace relam

@@ -4,7 +4,7 @@
 
 #include "relam/model/database.h"
 
-namespace relam::cli {
+namespace relam {
 
 // How the tables of a FILE are read.
 struct TableFileOptions {
@@ -36,4 +36,4 @@ std::string loadInputFile(const std::string& file, const TableFileOptions& optio
 // without the blanks (spaces, tabs) at its ends, which no name in a program keeps.
 std::string csvTableName(const std::string& file);
 
-}  // namespace relam::cli
+}  // namespace relam

@@ -1,8 +1,8 @@
-#include "cli/displaytext.h"
+#include "relam/files/displaytext.h"
 
 #include <cstdint>
 
-namespace relam::cli {
+namespace relam {
 
 namespace {
 
@@ -107,4 +107,4 @@ std::size_t displayWidth(std::string_view text) {
     return width;
 }
 
-}  // namespace relam::cli
+}  // namespace relam

@@ -1,13 +1,13 @@
-#include "cli/loadprogress.h"
+#include "relam/files/loadprogress.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
 
-#include "cli/displaytext.h"
+#include "relam/files/displaytext.h"
 
-namespace relam::cli {
+namespace relam {
 
 namespace {
 
@@ -77,4 +77,4 @@ CountingStreamBuffer::int_type CountingStreamBuffer::underflow() {
     return traits_type::to_int_type(*gptr());
 }
 
-}  // namespace relam::cli
+}  // namespace relam
