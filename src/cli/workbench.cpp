@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "cli/checkrun.h"
 #include "cli/programrun.h"
 #include "cli/sessionhost.h"
 #include "cli/shell.h"
@@ -129,6 +130,7 @@ int runWorkbench(const Invocation& invocation, LineReader* shellInput, std::ostr
                  std::ostream& err) {
     try {
         if (invocation.form == Form::Shell) return runShellOver(invocation, *shellInput, out, err);
+        if (invocation.form == Form::Check) return runCheck(invocation, out, err);
         return runProgramForm(invocation, err);
     } catch (const Exception& e) {
         err << e << std::endl;
