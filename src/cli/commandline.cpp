@@ -395,7 +395,10 @@ const char kForms[] =
     "       relam [options] -e PROGRAM [FILE...]\n"
     "       relam [options] -f PROGRAM_FILE [FILE...]\n"
     "       relam [options] -i [FILE...]\n"
-    "       relam [options] INPUT\n"
+    "       relam [options] INPUT\n";
+
+// The forms of --check, which --help shows after the others.
+const char kCheckForms[] =
     "       relam --check MODEL [options] (-e PROGRAM | -f PROGRAM_FILE) [FILE...]\n"
     "       relam --check MODEL [options] --answers DIR [FILE...]\n";
 
@@ -426,7 +429,7 @@ void writeHelp(std::ostream& out) {
         << '\n'
         << "relam evaluates relational-algebra programs over tables.\n"
         << '\n'
-        << kForms << '\n'
+        << kForms << kCheckForms << '\n'
         << "The file form reads <input> (line 1 the expression, then the tables) and writes a\n"
            "copy of it followed by the result table to <output>; \"\" names standard input or\n"
            "output, and '--' before them allows names that start with '-'. The other forms\n"
@@ -435,13 +438,20 @@ void writeHelp(std::ostream& out) {
            "becomes one table named after the file; '-' is standard input. An INPUT is a file\n"
            "of the file form: its line 1 is the program. Errors go to standard error, with\n"
            "exit status 1; a wrong command line exits with 2.\n"
+           "\n"
+           "--check compares an answer with the model answer MODEL over the FILEs' tables and\n"
+           "each --check-data folder's (its *.csv and *.txt files): exit status 0 when they\n"
+           "give the same result, 3 when they differ (with the smallest counterexample found),\n"
+           "1 when either fails. --answers checks every *.ra and *.txt answer in DIR and\n"
+           "reports one line each, as CSV or with --format json.\n"
         << '\n'
         << "Options:\n";
     for (const Option& option : kOptions) writeOptionForms(out, option);
     out << '\n'
         << "Examples:\n"
            "  relam -e \"project[name](select[city = 'Paris'](suppliers))\" suppliers.csv\n"
-           "  relam --format csv -o answer.csv -f query.ra parts.csv suppliers.csv\n";
+           "  relam --format csv -o answer.csv -f query.ra parts.csv suppliers.csv\n"
+           "  relam --check model.ra --answers class/ --format json parts.csv suppliers.csv\n";
 }
 
 }  // namespace relam::cli

@@ -184,7 +184,8 @@ CheckReport checkAnswer(const ModelAnswer& model, const std::vector<DataSet>& da
     report.details = explainDifference(difference, model.order());
     if (data.size() > 1) {
         report.message += " on " + set.label;
-        report.details = "On " + set.label + ": " + report.details;
+        // The explanation starts with "The answer ...".
+        report.details = "On " + set.label + ", t" + report.details.substr(1);
     }
     if (publish) publish(report);
 
