@@ -523,4 +523,48 @@ Exception sqlColumnsAlikeInCase(const std::string& name, const std::string& firs
                          "' and '" + second + "' differ only in letter case!");
 }
 
+// Checking answers.
+
+namespace {
+const char kCheck[] = "Check";
+const char kCheckFunction[] = "int runCheck(const Invocation&)";
+
+Exception ledBy(const std::string& whose, const Exception& cause) {
+    return Exception(cause.getSource(), cause.getFunction(),
+                     whose + " failed: " + cause.getMessage());
+}
+}  // namespace
+
+Exception answerFailed(const Exception& cause) {
+    return ledBy("The answer", cause);
+}
+
+Exception modelAnswerFailed(const Exception& cause) {
+    return ledBy("The model answer", cause);
+}
+
+Exception checkTimeExceeded(const std::string& seconds) {
+    return Exception(kCheck, kCheckFunction,
+                     "Ran longer than the time limit of " + seconds + " s!");
+}
+
+Exception checkMemoryExceeded(std::size_t mib) {
+    return Exception(kCheck, kCheckFunction,
+                     "Needed more than the memory limit of " + std::to_string(mib) + " MiB!");
+}
+
+Exception checkRunEnded(int signal) {
+    return Exception(kCheck, kCheckFunction,
+                     "The run ended without a report (signal " + std::to_string(signal) + ")!");
+}
+
+Exception cantReadAnswers(const std::string& name) {
+    return Exception(kCheck, kCheckFunction, "Can't read the folder of answers: '" + name + "'!");
+}
+
+Exception cantReadDataFolder(const std::string& name) {
+    return Exception(kCheck, kCheckFunction,
+                     "Can't read the folder of a database: '" + name + "'!");
+}
+
 }  // namespace errors

@@ -24,6 +24,9 @@ enum class Form {
     Input,
     Help,
     Version,
+    // --check MODEL: an answer (-e or -f) or a folder of answers (--answers) checked against
+    // the model answer.
+    Check,
 };
 
 // What the program forms write: the program's value, or the program in SQL.
@@ -33,6 +36,24 @@ enum class Translation {
     Script,
     // --sql-query: the query alone, for tables that already live in an engine.
     QueryOnly,
+};
+
+// What --check is asked to do.
+struct CheckRequest {
+    // The model answer's program file.
+    std::string model;
+    // With -e or -f, one answer: the program of -e (true) or the file of -f, in
+    // Invocation::input. Otherwise the folder of answers of --answers.
+    bool answerIsExpression = false;
+    std::string answers;
+    // The folders of --check-data, each one more database beside the FILEs'.
+    std::vector<std::string> data;
+    // --check-time: the time one answer may take, in milliseconds.
+    long long milliseconds = 10000;
+    // --check-memory: the memory one answer may take, in MiB.
+    std::size_t memoryMiB = 1024;
+    // --format json: the report of a folder of answers in JSON rather than CSV.
+    bool json = false;
 };
 
 // A command line of one of the workbench forms, as parsed.
@@ -51,6 +72,7 @@ struct Invocation {
     bool trace = false;
     std::size_t traceRows = 5;
     Translation translation = Translation::None;
+    CheckRequest check;
 };
 
 // A command line that asks for nothing sensible: what is wrong with it, in one sentence.
