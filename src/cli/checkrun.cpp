@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/tablefiles.h"
 #include "cli/workbench.h"
 #include "errors.h"
 #include "exception.h"
 #include "relam/check/answercheck.h"
 #include "relam/check/isolatedcheck.h"
 #include "relam/files/csv.h"
+#include "relam/files/tablefiles.h"
 
 namespace relam::cli {
 
