@@ -435,6 +435,11 @@ Exception unclosedOpener(char opener, int line, int column) {
                           " is not closed at the end of the input!");
 }
 
+Exception unclosedComment(int line, int column) {
+    return statementFault("The comment opened at " + position(line, column) +
+                          " is not closed at the end of the input!");
+}
+
 Exception statementTooManyLines(int line, int column, int lines) {
     return statementFault("The statement that starts at " + position(line, column) +
                           " spans more than " + std::to_string(lines) + " lines: it is skipped!");

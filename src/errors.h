@@ -215,6 +215,7 @@ Exception statementFault(const std::string& reason);
 Exception unclosedQuote(int line, int column);
 // "The '<opener>' opened at line <line>, column <column> is not closed at the end of the input!"
 Exception unclosedOpener(char opener, int line, int column);
+Exception unclosedComment(int line, int column);
 // "The statement that starts at line <line>, column <column> spans more than <lines> lines: it
 // is skipped!"
 Exception statementTooManyLines(int line, int column, int lines);

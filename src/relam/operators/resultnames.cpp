@@ -1,4 +1,4 @@
-#include "relam/expression/resultnames.h"
+#include "relam/operators/resultnames.h"
 
 #include <limits>
 #include <unordered_set>
