@@ -105,11 +105,9 @@ std::optional<OrderRule> lastSortOf(const Program& program) {
         const Statement& statement = program.statements[at - 1];
         const SyntaxNode& root = statement.nodes.front();
         if (!root.table) {
-            const Command* command = findCommand(root.text);
-            if (command == nullptr) return std::nullopt;
-            std::string keyword = command->aliasOf != nullptr ? command->aliasOf : command->keyword;
-            if (keyword != "sort") return std::nullopt;
-            return OrderRule{root.parameter};
+            if (root.command == nullptr || root.command->operation != Operation::Sort)
+                return std::nullopt;
+            return OrderRule{root.parameter->text};
         }
         // A name: the value of the latest assignment to it before this statement, if any.
         std::size_t assigned = at - 1;
