@@ -247,4 +247,17 @@ Exception sqlTableWithoutAttributes(const std::string& name);
 // "Can't write the table '<name>' in SQL: it has two attributes named '<attribute>'!"
 Exception sqlRepeatedColumn(const std::string& name, const std::string& attribute);
 
+// Databases as sources of tables: SQLite files (class "Sqlite") and PostgreSQL servers (class
+// "Postgres"). A server's reasons never hold the password of the connection.
+
+// "Can't read the SQLite file '<file>': <reason>!"
+Exception sqliteFileUnreadable(const std::string& file, const std::string& reason);
+// "Can't connect to the database server: <reason>"
+Exception serverUnreachable(const std::string& reason);
+// "The database server failed: <reason>"
+Exception serverFailed(const std::string& reason);
+// "Table '<name>' is not on the database server: with --on-server every table the program
+// reads must be one of the server's!"
+Exception tableNotOnServer(const std::string& name);
+
 }  // namespace errors
