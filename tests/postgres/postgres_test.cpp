@@ -51,6 +51,8 @@ const ::testing::Environment* const kEnvironment =
 void execute(const std::string& conninfo, const std::string& sql) {
     PGconn* connection = PQconnectdb(conninfo.c_str());
     ASSERT_EQ(PQstatus(connection), CONNECTION_OK) << PQerrorMessage(connection);
+    PQsetNoticeProcessor(
+        connection, [](void*, const char*) {}, nullptr);
     PGresult* result = PQexec(connection, sql.c_str());
     ExecStatusType status = PQresultStatus(result);
     std::string error = PQresultErrorMessage(result);

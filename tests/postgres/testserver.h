@@ -60,11 +60,28 @@ class TestServer {
                                  "UTF8", "--locale=C", "-N"},
                                 folder + "/initdb.log");
         if (status != 0) return fail("initdb failed:\n" + readLog("initdb.log"));
-        server = launch(
-            {bin + "/postgres", "-D", folder + "/data", "-k", folder, "-p", "5432", "-c",
-             "listen_addresses=", "-c", "fsync=off", "-c", "full_page_writes=off", "-c",
-             "synchronous_commit=off", "-c", "max_connections=20", "-c", "shared_buffers=16MB"},
-            folder + "/server.log");
+        server = launch({bin + "/postgres",
+                         "-D",
+                         folder + "/data",
+                         "-k",
+                         folder,
+                         "-p",
+                         "5432",
+                         "-c",
+                         "listen_addresses=",
+                         "-c",
+                         "fsync=off",
+                         "-c",
+                         "full_page_writes=off",
+                         "-c",
+                         "synchronous_commit=off",
+                         "-c",
+                         "max_connections=20",
+                         "-c",
+                         "shared_buffers=16MB",
+                         "-c",
+                         "jit=off"},
+                        folder + "/server.log");
         if (server <= 0) return fail("the server could not be started");
         for (int i = 0; i < 300; ++i) {
             if (PQping(conninfo("postgres").c_str()) == PQPING_OK) return true;
