@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -80,8 +81,12 @@ TEST_F(SqliteDifferential, RelamOverTheFileAndSqliteOnItGiveTheSameRows) {
                 create += (c > 0 ? ", " : "") + t.schema().at(c).getSecond() + " " +
                           types[static_cast<std::size_t>(c)];
             create += ");";
+            // The empty text stands for NULL, which an input table may now hold.
             for (int i = 0; i < t.getRowNumber(); ++i)
-                create += "INSERT INTO \"" + t.getName() + "\" VALUES (" + rowText(t, i) + ");";
+                create +=
+                    "INSERT INTO \"" + t.getName() + "\" VALUES (" +
+                    std::regex_replace(rowText(t, i), std::regex("(^|,)''(?=,|$)"), "$1NULL") +
+                    ");";
         }
         sqlite3* made = nullptr;
         ASSERT_EQ(sqlite3_open(file.c_str(), &made), SQLITE_OK);

@@ -439,9 +439,12 @@ TEST(OnServer, RandomProgramsGiveRelamsRows) {
             load += ");";
             for (int i = 0; i < t.getRowNumber(); ++i) {
                 load += "INSERT INTO \"" + t.getName() + "\" VALUES (";
-                for (int c = 0; c < t.getColumnNumber(); ++c)
+                // The empty text stands for NULL, which an input table may now hold.
+                for (int c = 0; c < t.getColumnNumber(); ++c) {
+                    const std::string value(t.rowValues(i)[c].textValue());
                     load += (c > 0 ? ", " : "") +
-                            test::quotedText(std::string(t.rowValues(i)[c].textValue()));
+                            (value.empty() ? std::string("NULL") : test::quotedText(value));
+                }
                 load += ");";
             }
         }
