@@ -13,6 +13,7 @@
 #include "exception.h"
 #include "relam/expression/program.h"
 #include "relam/model/database.h"
+#include "relam/sql/sqltranslation.h"
 #include "scratchfolder.h"
 #include "sqliteshell.h"
 #include "tablemaker.h"
@@ -156,6 +157,19 @@ TEST_F(SqliteSourceTest, AnyNameIsReadAsSqliteWhenSaidSo) {
     Database db;
     cli::loadTableFile(file, options, db);
     EXPECT_EQ(test::rowsOf(db.getTableNamed("S")), (test::Rows{{"1"}}));
+}
+
+// The script of --sql copies the tables it reads, NULL as NULL, not as an empty text.
+TEST_F(SqliteSourceTest, TheSqlScriptKeepsTheNullsOfATable) {
+    const std::string file =
+        makeDatabase("nulls.db", "CREATE TABLE t (a, b); INSERT INTO t VALUES (1, NULL), (2, '');");
+    Database db;
+    cli::loadTableFile(file, cli::TableFileOptions(), db);
+    const std::string script = translateToSql(parseProgram("select[a != '0'](t)"), db);
+    ASSERT_TRUE(test::sqliteAvailable()) << "the sqlite3 shell is needed (Debian package sqlite3)";
+    auto [output, errors] = test::runSqlite(script);
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(output, "'a','b'\n'1',NULL\n'2',''\n");
 }
 
 }  // namespace

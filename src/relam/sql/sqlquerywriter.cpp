@@ -186,7 +186,8 @@ void QueryWriter::writeTable(const Table& table, std::string& out) {
         out += "INSERT INTO " + name + " VALUES (";
         for (int p = 0; p < table.getColumnNumber(); ++p) {
             if (p > 0) out += ", ";
-            out += quoteText(values[p].textValue());
+            // A table read from a database may hold NULL.
+            out += values[p].isText() ? quoteText(values[p].textValue()) : "NULL";
         }
         out += ");\n";
     }
