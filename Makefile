@@ -13,11 +13,12 @@ BENCH_RUNS      ?= 5
 BENCH_ARGS      ?=
 
 # Debian packages the build needs; `make deps` installs whichever are missing. libedit-dev gives
-# the shell (`relam -i`) line editing and history at a terminal. Only the tests need GoogleTest,
-# so only the targets that build them install it (`make test-deps`), with sqlite3, which the
-# SQL translation's differential test runs.
-DEPS      := cmake g++ make libedit-dev
-TEST_DEPS := libgtest-dev sqlite3
+# the shell (`relam -i`) line editing and history at a terminal; libsqlite3-dev and libpq-dev
+# read SQLite files and PostgreSQL servers. Only the tests need GoogleTest, so only the targets
+# that build them install it (`make test-deps`), with sqlite3, which the SQL translation's
+# differential test runs, and postgresql, whose server the database tests start.
+DEPS      := cmake g++ make pkg-config libedit-dev libsqlite3-dev libpq-dev
+TEST_DEPS := libgtest-dev sqlite3 postgresql
 
 # `make fuzz`: the libFuzzer target for FUZZ_SECONDS seconds, in one process. Inputs it
 # learns go to build-fuzz/corpus, findings to build-fuzz/findings; any finding fails the target.
@@ -54,14 +55,15 @@ test-deps: deps
 build/CMakeCache.txt: | test-deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug
 
-build: build/CMakeCache.txt
+# The dependencies are checked again before each build, for a tree configured before they grew.
+build: build/CMakeCache.txt | test-deps
 	$(if $(WERROR),cmake -S . -B build -DRELAM_WERROR=$(WERROR))
 	cmake --build build -j $(JOBS)
 
 build-release/CMakeCache.txt: | deps
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DRELAM_TESTS=OFF
 
-build-release: build-release/CMakeCache.txt
+build-release: build-release/CMakeCache.txt | deps
 	cmake --build build-release -j $(JOBS) --target relam
 
 build-asan/CMakeCache.txt: | test-deps
@@ -73,7 +75,7 @@ run: build-release
 test: build
 	cd build && ctest $(CTEST_ARGS) -j $(JOBS)
 
-test-asan: build-asan/CMakeCache.txt
+test-asan: build-asan/CMakeCache.txt | test-deps
 	$(if $(WERROR),cmake -S . -B build-asan -DRELAM_WERROR=$(WERROR))
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \

@@ -572,4 +572,28 @@ Exception cantReadDataFolder(const std::string& name) {
                      "Can't read the folder of a database: '" + name + "'!");
 }
 
+// Databases as sources of tables.
+
+Exception sqliteFileUnreadable(const std::string& file, const std::string& reason) {
+    return Exception("Sqlite", "std::optional<Table> SqliteSource::load(const std::string&)",
+                     "Can't read the SQLite file '" + file + "': " + reason + "!");
+}
+
+Exception serverUnreachable(const std::string& reason) {
+    return Exception("Postgres", "PostgresConnection::PostgresConnection(const std::string&)",
+                     "Can't connect to the database server: " + reason);
+}
+
+Exception serverFailed(const std::string& reason) {
+    return Exception("Postgres", "PGresult* PostgresConnection::run(const std::string&)",
+                     "The database server failed: " + reason);
+}
+
+Exception tableNotOnServer(const std::string& name) {
+    return Exception("Postgres", "Table runOnServer(const Program&, Database&)",
+                     "Table '" + name +
+                         "' is not on the database server: with --on-server every table the "
+                         "program reads must be one of the server's!");
+}
+
 }  // namespace errors

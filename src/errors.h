@@ -277,4 +277,17 @@ Exception cantReadAnswers(const std::string& name);
 // "Can't read the folder of a database: '<name>'!"
 Exception cantReadDataFolder(const std::string& name);
 
+// Databases as sources of tables: SQLite files (class "Sqlite") and PostgreSQL servers (class
+// "Postgres"). A server's reasons never hold the password of the connection.
+
+// "Can't read the SQLite file '<file>': <reason>!"
+Exception sqliteFileUnreadable(const std::string& file, const std::string& reason);
+// "Can't connect to the database server: <reason>"
+Exception serverUnreachable(const std::string& reason);
+// "The database server failed: <reason>"
+Exception serverFailed(const std::string& reason);
+// "Table '<name>' is not on the database server: with --on-server every table the program
+// reads must be one of the server's!"
+Exception tableNotOnServer(const std::string& name);
+
 }  // namespace errors

@@ -104,6 +104,13 @@ TEST(CommandLineTest, EachFormAndOption) {
     EXPECT_EQ(parsed({"-h"}).form, Form::Help);
     EXPECT_EQ(parsed({"--version"}).form, Form::Version);
     EXPECT_EQ(parsed({"-e", "-"}).input, "-");
+
+    Invocation databases =
+        parsed({"-e", "A", "a.db", "--sqlite", "b.data", "--db=dbname=x", "--on-server"});
+    EXPECT_EQ(databases.files, (std::vector<std::string>{"a.db", "b.data"}));
+    EXPECT_EQ(databases.sqliteFiles, (std::vector<std::string>{"b.data"}));
+    EXPECT_EQ(databases.database, "dbname=x");
+    EXPECT_TRUE(databases.onServer);
 }
 
 TEST(CommandLineTest, WrongCommandLinesNameTheirProblem) {
@@ -169,6 +176,17 @@ TEST(CommandLineTest, WrongCommandLinesNameTheirProblem) {
         {{"--csv", "--", "-"}, "'--csv' is for a FILE '-' (standard input)"},
         {{"-i", "-o", "out.txt"}, "the shell writes its results to standard output, not to '-o'"},
         {{"--", "in.txt"}, "'--' is followed by <input> and <output>"},
+        {{"-e", "A", "--sqlite", ""}, "option '--sqlite' needs a file name"},
+        {{"-e", "A", "--db", "password=x1", "--db", "password=x2"}, "option '--db' is given twice"},
+        {{"-e", "A", "--db="}, "option '--db' needs a connection string"},
+        {{"-e", "A", "--on-server"}, "'--on-server' needs '--db'"},
+        {{"-i", "--db", "d", "--on-server"},
+         "the shell evaluates its statements; '--on-server' is for -e or -f"},
+        {{"--sql", "-e", "A", "--db", "d", "--on-server"},
+         "'--on-server' runs the query that '--sql' prints; give one of them"},
+        {{"--trace", "-e", "A", "--db", "d", "--on-server"},
+         "'--trace' shows relam's own evaluation, not the server's"},
+        {{"-i", "--db", "d"}, ""},
     };
     for (const Case& c : kCases) {
         auto result = parseCommandLine(c.arguments);

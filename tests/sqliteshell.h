@@ -24,9 +24,11 @@ inline std::string readWholeFile(const std::string& path) {
     return o.str();
 }
 
-// What the sqlite3 shell writes for `script` on an empty database in memory, in quote mode with
-// headers (texts in single quotes, NULL bare, values separated by ","), and what it reports.
-inline std::pair<std::string, std::string> runSqlite(const std::string& script) {
+// What the sqlite3 shell writes for `script` on `database` (by default an empty one in
+// memory), in quote mode with headers (texts in single quotes, NULL bare, values separated by
+// ","), and what it reports.
+inline std::pair<std::string, std::string> runSqlite(const std::string& script,
+                                                     const std::string& database = ":memory:") {
     char folder[] = "/tmp/relam-sql-XXXXXX";
     if (mkdtemp(folder) == nullptr) return {"", "mkdtemp failed"};
     const std::string dir = folder;
@@ -34,7 +36,7 @@ inline std::pair<std::string, std::string> runSqlite(const std::string& script) 
         std::ofstream out(dir + "/script.sql", std::ios::binary);
         out << script;
     }
-    const std::string command = "sqlite3 -batch -quote -header :memory: < " + dir +
+    const std::string command = "sqlite3 -batch -quote -header '" + database + "' < " + dir +
                                 "/script.sql > " + dir + "/out.txt 2> " + dir + "/err.txt";
     int status = std::system(command.c_str());
     std::pair<std::string, std::string> result{readWholeFile(dir + "/out.txt"),

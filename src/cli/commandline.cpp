@@ -24,6 +24,9 @@ enum class OptionId {
     TraceRows,
     Sql,
     SqlQuery,
+    Sqlite,
+    Database,
+    OnServer,
     Check,
     Answers,
     CheckData,
@@ -56,6 +59,10 @@ const std::vector<Option>& options() {
         {OptionId::Sql, "", "--sql", "", "print the program as an SQL script instead of its value"},
         {OptionId::SqlQuery, "", "--sql-query", "",
          "print the SQL query alone, without the tables"},
+        {OptionId::Sqlite, "", "--sqlite", "FILE",
+         "read FILE as an SQLite database, whatever its name"},
+        {OptionId::Database, "", "--db", "URL", "the tables of a PostgreSQL server (libpq URL)"},
+        {OptionId::OnServer, "", "--on-server", "", "run the program on the server of --db"},
         {OptionId::Check, "", "--check", "MODEL",
          "check an answer (-e, -f) or --answers against MODEL"},
         {OptionId::Answers, "", "--answers", "DIR", "check every *.ra and *.txt answer in DIR"},
@@ -262,6 +269,20 @@ std::optional<UsageError> OptionReader::apply(const Option& option, const std::s
             invocation.translation = wanted;
             return std::nullopt;
         }
+        case OptionId::Sqlite:
+            if (value.empty()) return UsageError{"option '--sqlite' needs a file name"};
+            invocation.files.push_back(value);
+            invocation.sqliteFiles.push_back(value);
+            return std::nullopt;
+        case OptionId::Database:
+            // The value is never shown: it may hold a password.
+            if (!invocation.database.empty()) return UsageError{"option '--db' is given twice"};
+            if (value.empty()) return UsageError{"option '--db' needs a connection string"};
+            invocation.database = value;
+            return std::nullopt;
+        case OptionId::OnServer:
+            invocation.onServer = true;
+            return std::nullopt;
         case OptionId::Check:
             if (value.empty()) return UsageError{"option '--check' needs a file name"};
             if (!invocation.check.model.empty())
@@ -364,6 +385,15 @@ std::optional<UsageError> OptionReader::check() {
     if (invocation.form == Form::Shell && !invocation.resultFile.empty()) {
         return UsageError{"the shell writes its results to standard output, not to '-o'"};
     }
+    if (invocation.onServer) {
+        if (invocation.database.empty()) return UsageError{"'--on-server' needs '--db'"};
+        if (invocation.form == Form::Shell)
+            return UsageError{"the shell evaluates its statements; '--on-server' is for -e or -f"};
+        if (invocation.translation != Translation::None)
+            return UsageError{"'--on-server' runs the query that '--sql' prints; give one of them"};
+        if (invocation.trace)
+            return UsageError{"'--trace' shows relam's own evaluation, not the server's"};
+    }
     return std::nullopt;
 }
 
@@ -455,7 +485,10 @@ void writeHelp(std::ostream& out) {
            "output, and '--' before them allows names that start with '-'. The other forms\n"
            "print only the result. A FILE is a relam input file (its first two lines are\n"
            "skipped, its tables loaded) or, when its name ends in .csv, a CSV file that\n"
-           "becomes one table named after the file; '-' is standard input. An INPUT is a file\n"
+           "becomes one table named after the file; when it ends in .db, .sqlite or .sqlite3,\n"
+           "an SQLite database whose tables are read when the program names them; '-' is\n"
+           "standard input. With --db URL the tables of a PostgreSQL server are read the same\n"
+           "way, and --on-server runs the program's SQL on the server. An INPUT is a file\n"
            "of the file form: its line 1 is the program. Errors go to standard error, with\n"
            "exit status 1; a wrong command line exits with 2.\n"
            "\n"

@@ -73,6 +73,12 @@ struct Invocation {
     std::size_t traceRows = 5;
     Translation translation = Translation::None;
     CheckRequest check;
+    // --sqlite: FILEs read as SQLite databases whatever their names (they are among `files`).
+    std::vector<std::string> sqliteFiles;
+    // --db: the connection string of a PostgreSQL server whose tables the program sees.
+    std::string database;
+    // --on-server: the program runs on the server of --db.
+    bool onServer = false;
 };
 
 // A command line that asks for nothing sensible: what is wrong with it, in one sentence.

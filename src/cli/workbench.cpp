@@ -10,8 +10,10 @@
 #include "cli/programrun.h"
 #include "cli/sessionhost.h"
 #include "cli/shell.h"
+#include "cli/sourcequery.h"
 #include "errors.h"
 #include "exception.h"
+#include "relam/files/postgressource.h"
 #include "relam/files/resultfile.h"
 #include "relam/files/tablefiles.h"
 #include "relam/sql/sqltranslation.h"
@@ -50,12 +52,26 @@ void writeResult(const Invocation& invocation, const Table& result) {
     file.commit();
 }
 
+// Adds the server of --db, when there is one, as a source of `db`'s tables. A program that runs
+// on the server or is only translated needs the tables' attributes, not their rows.
+std::shared_ptr<PostgresSource> addServer(const Invocation& invocation, Database& db) {
+    if (invocation.database.empty()) return nullptr;
+    const bool schemaOnly = invocation.onServer || invocation.translation != Translation::None;
+    auto server = std::make_shared<PostgresSource>(
+        std::make_shared<PostgresConnection>(invocation.database), schemaOnly);
+    db.addSource(server);
+    return server;
+}
+
 void writeTranslation(const Invocation& invocation, const Program& program, Database& db) {
-    SqlOptions options;
-    options.queryOnly = invocation.translation == Translation::QueryOnly;
     // Translated in full before the file is planned: a program that cannot be translated
-    // leaves no file.
-    std::string sql = translateToSql(program, db, options);
+    // leaves no file. Over a server's tables, which may be many and large, the query alone.
+    std::string sql;
+    if (invocation.translation == Translation::QueryOnly || !invocation.database.empty()) {
+        sql = sourceQuery(program, db);
+    } else {
+        sql = translateToSql(program, db);
+    }
     ResultFile file(invocation.resultFile);
     file.stream() << sql;
     file.commit();
@@ -65,6 +81,7 @@ int runProgramForm(const Invocation& invocation, std::ostream& err) {
     checkResultIsNotAnInput(invocation);
     TableFileOptions options;
     options.csvStandardInput = invocation.csvStandardInput;
+    options.sqliteFiles = invocation.sqliteFiles;
     Database db;
     Program program;
     if (invocation.form == Form::Input) {
@@ -76,8 +93,13 @@ int runProgramForm(const Invocation& invocation, std::ostream& err) {
                                                              : readProgramFile(invocation.input));
         for (const std::string& file : invocation.files) loadTableFile(file, options, db);
     }
+    std::shared_ptr<PostgresSource> server = addServer(invocation, db);
     if (invocation.translation != Translation::None) {
         writeTranslation(invocation, program, db);
+        return 0;
+    }
+    if (invocation.onServer) {
+        writeResult(invocation, runOnServer(program, db, *server));
         return 0;
     }
     ProgramOutcome outcome =
@@ -91,7 +113,9 @@ int runShellOver(const Invocation& invocation, LineReader& input, std::ostream& 
                  std::ostream& err) {
     Database db;
     TableFileOptions options;
+    options.sqliteFiles = invocation.sqliteFiles;
     for (const std::string& file : invocation.files) loadTableFile(file, options, db);
+    addServer(invocation, db);
     SessionHost host(db, err, invocation.format, invocation.trace, invocation.traceRows);
     return runShell(host, input, out, err);
 }

@@ -7,10 +7,12 @@
 #include <functional>
 #include <iostream>
 #include <istream>
+#include <memory>
 
 #include "errors.h"
 #include "relam/files/csv.h"
 #include "relam/files/loadprogress.h"
+#include "relam/files/sqlitesource.h"
 #include "relam/files/textcursor.h"
 #include "relam/files/textformat.h"
 #include "relam/operators/parameterlist.h"
@@ -21,10 +23,29 @@ namespace {
 
 const char kLoadFunction[] = "void loadTableFile(const std::string&)";
 
+bool endsWith(const std::string& name, const std::string& suffix) {
+    return name.size() >= suffix.size() &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 bool endsWithCsv(const std::string& name) {
-    static const std::string kSuffix = ".csv";
-    return name.size() >= kSuffix.size() &&
-           name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
+    return endsWith(name, ".csv");
+}
+
+bool isSqliteFile(const std::string& file, const TableFileOptions& options) {
+    for (const std::string& named : options.sqliteFiles) {
+        if (named == file) return true;
+    }
+    return endsWith(file, ".db") || endsWith(file, ".sqlite") || endsWith(file, ".sqlite3");
+}
+
+// Adds the SQLite database `file` as a source of `db`, whose tables are read when named.
+void addSqliteFile(const std::string& file, Database& db) {
+    auto source = std::make_shared<SqliteSource>(file);
+    for (const std::string& name : source->names()) {
+        if (db.hasTable(name)) throw errors::tableNameTaken(file, name);
+    }
+    db.addSource(source);
 }
 
 // Opens `file` (standard input when `standardInput`) and hands `read` a stream of it that
@@ -69,6 +90,7 @@ std::string csvTableName(const std::string& file) {
 
 void loadTableFile(const std::string& file, const TableFileOptions& options, Database& db) {
     bool standardInput = options.dashIsStandardInput && file == "-";
+    if (!standardInput && isSqliteFile(file, options)) return addSqliteFile(file, db);
     bool csv = standardInput ? options.csvStandardInput : endsWithCsv(file);
     std::string tableName = standardInput ? "stdin" : csvTableName(file);
     if (csv && tableName.empty()) throw errors::csvFileWithoutName(file);
@@ -84,7 +106,7 @@ void loadTableFile(const std::string& file, const TableFileOptions& options, Dat
     });
     for (int i = 0; i < loaded.getTableNumber(); ++i) {
         const std::string name = loaded.tableAt(i).getName();
-        if (db.findTable(name) != nullptr) throw errors::tableNameTaken(file, name);
+        if (db.hasTable(name)) throw errors::tableNameTaken(file, name);
     }
     for (int i = 0; i < loaded.getTableNumber(); ++i) db.addTable(loaded.tableAt(i));
 }

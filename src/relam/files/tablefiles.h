@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "relam/model/database.h"
 
@@ -15,13 +16,17 @@ struct TableFileOptions {
     // "-" names standard input; false where standard input is taken (the shell's .load), so that
     // "-" is a file of that name.
     bool dashIsStandardInput = true;
+    // FILEs read as SQLite databases whatever their names (--sqlite).
+    std::vector<std::string> sqliteFiles;
 };
 
 // Adds the tables of `file` to `db`, after those it holds, in the file's order. A name that
 // ends in ".csv" is a CSV file (see csv.h), read as one table named after the file's base name
 // without ".csv"; "-" is standard input (see TableFileOptions); any other name is a relam input
 // file, whose first two lines (the expression and the line after it) are skipped and whose table
-// blocks are read.
+// blocks are read. A name that ends in ".db", ".sqlite" or ".sqlite3", or one of
+// options.sqliteFiles, is an SQLite database (see sqlitesource.h): its tables are read when a
+// program names them.
 //
 // Raises "Can't open file" for a file that cannot be opened or is a folder, the CSV reader's and
 // the text format's reports for a malformed file, and a report naming the file and the table

@@ -28,7 +28,27 @@ void Database::assignTable(const Table& t) {
 
 Table* Database::findTable(const std::string& name) {
     auto found = first.find(name);
-    return found == first.end() ? nullptr : &tables[found->second];
+    if (found != first.end()) return &tables[found->second];
+    for (const std::shared_ptr<TableSource>& source : sources) {
+        std::optional<Table> loaded = source->load(name);
+        if (!loaded) continue;
+        loaded->setName(name);
+        addTable(*loaded);
+        return &tables.back();
+    }
+    return nullptr;
+}
+
+bool Database::hasTable(const std::string& name) {
+    if (first.count(name) > 0) return true;
+    for (const std::shared_ptr<TableSource>& source : sources) {
+        if (source->holds(name)) return true;
+    }
+    return false;
+}
+
+void Database::addSource(std::shared_ptr<TableSource> source) {
+    sources.push_back(std::move(source));
 }
 
 Table& Database::getTableNamed(std::string name) {

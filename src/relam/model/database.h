@@ -1,11 +1,14 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "relam/model/keyedhash.h"
 #include "relam/model/table.h"
+#include "relam/model/tablesource.h"
 
 namespace relam {
 
@@ -35,8 +38,16 @@ class Database {
     void assignTable(const Table& t);
     // The first table named `name`; raises "There is no table named: '<name>'!" when none is.
     Table& getTableNamed(std::string name);
-    // The first table named `name`, or null when none is.
+    // The first table named `name`, or null when none is. A name that no stored table has is
+    // asked of the sources, in the order added, and the first source's table is stored.
     Table* findTable(const std::string& name);
+    // Whether findTable would find a table of that name, without reading one from a source.
+    bool hasTable(const std::string& name);
+
+    // Adds a source of tables read on demand, after the sources already added. Stored tables,
+    // assignments included, hide a source's table of the same name.
+    void addSource(std::shared_ptr<TableSource> source);
+    const std::vector<std::shared_ptr<TableSource>>& tableSources() const { return sources; }
     int getTableNumber() const { return static_cast<int>(tables.size()); }
     // The table stored at `index` (from 0, in the order added), which must be below
     // getTableNumber().
@@ -49,6 +60,7 @@ class Database {
     std::unordered_map<std::string, std::size_t, TextHash> first;
     // name -> its assigned table
     std::unordered_map<std::string, std::size_t, TextHash> assigned;
+    std::vector<std::shared_ptr<TableSource>> sources;
 };
 
 }  // namespace relam

@@ -224,7 +224,8 @@ void QueryWriter::writeTable(const Table& table, const std::string& name, std::s
         out += "INSERT INTO " + name + " VALUES (";
         for (int p = 0; p < table.getColumnNumber(); ++p) {
             if (p > 0) out += ", ";
-            out += quoteText(values[p].textValue());
+            // A table read from a database may hold NULL.
+            out += values[p].isText() ? quoteText(values[p].textValue()) : "NULL";
         }
         out += ");\n";
     }
