@@ -94,7 +94,7 @@ TEST_F(SqliteSourceTest, ReadsATableOnlyWhenAProgramNamesItAndNeverWritesTheFile
     const std::string before = readFile(file);
     const std::vector<std::string> filesBefore = listing();
     Database db;
-    cli::loadTableFile(file, cli::TableFileOptions(), db);
+    loadTableFile(file, TableFileOptions(), db);
     EXPECT_EQ(db.getTableNumber(), 0);
     EXPECT_TRUE(db.hasTable("other"));
     EXPECT_EQ(db.getTableNumber(), 0);
@@ -136,7 +136,7 @@ TEST_F(SqliteSourceTest, ReportsWhatCannotBeRead) {
         Database db;
         Exception e = test::raised([&] {
             for (const std::string& file : c.files)
-                cli::loadTableFile(file, cli::TableFileOptions(), db);
+                loadTableFile(file, TableFileOptions(), db);
         });
         EXPECT_EQ(e.getMessage(), c.reason);
     }
@@ -145,17 +145,17 @@ TEST_F(SqliteSourceTest, ReportsWhatCannotBeRead) {
 TEST_F(SqliteSourceTest, AnyNameIsReadAsSqliteWhenSaidSo) {
     const std::string file =
         makeDatabase("course.data", "CREATE TABLE S (a); INSERT INTO S VALUES (1);");
-    cli::TableFileOptions options;
+    TableFileOptions options;
     Database plain;
     // Without --sqlite the name says a relam input file, which this is not.
     try {
-        cli::loadTableFile(file, options, plain);
+        loadTableFile(file, options, plain);
     } catch (const Exception&) {
     }
     EXPECT_EQ(plain.findTable("S"), nullptr);
     options.sqliteFiles.push_back(file);
     Database db;
-    cli::loadTableFile(file, options, db);
+    loadTableFile(file, options, db);
     EXPECT_EQ(test::rowsOf(db.getTableNamed("S")), (test::Rows{{"1"}}));
 }
 
@@ -164,7 +164,7 @@ TEST_F(SqliteSourceTest, TheSqlScriptKeepsTheNullsOfATable) {
     const std::string file =
         makeDatabase("nulls.db", "CREATE TABLE t (a, b); INSERT INTO t VALUES (1, NULL), (2, '');");
     Database db;
-    cli::loadTableFile(file, cli::TableFileOptions(), db);
+    loadTableFile(file, TableFileOptions(), db);
     const std::string script = translateToSql(parseProgram("select[a != '0'](t)"), db);
     ASSERT_TRUE(test::sqliteAvailable()) << "the sqlite3 shell is needed (Debian package sqlite3)";
     auto [output, errors] = test::runSqlite(script);
