@@ -45,7 +45,7 @@ void checkResultIsNotAnInput(const Invocation& invocation) {
 
 void writeResult(const Invocation& invocation, const Table& result) {
     ResultFile file(invocation.resultFile);
-    writeTable(file.stream(), result, invocation.format);
+    writeTable(file.stream(), result, invocation.format, invocation.nullText);
     file.commit();
 }
 
@@ -64,6 +64,7 @@ int runProgramForm(const Invocation& invocation, std::ostream& err) {
     checkResultIsNotAnInput(invocation);
     TableFileOptions options;
     options.csvStandardInput = invocation.csvStandardInput;
+    options.nullText = invocation.nullText;
     Database db;
     Program program;
     if (invocation.form == Form::Input) {
@@ -79,8 +80,9 @@ int runProgramForm(const Invocation& invocation, std::ostream& err) {
         writeTranslation(invocation, program, db);
         return 0;
     }
-    ProgramOutcome outcome =
-        runProgram(program, db, Trace{invocation.trace ? &err : nullptr, invocation.traceRows});
+    ProgramOutcome outcome = runProgram(
+        program, db,
+        Trace{invocation.trace ? &err : nullptr, invocation.traceRows, invocation.nullText});
     err.flush();
     writeResult(invocation, outcome.result);
     return 0;
@@ -90,8 +92,10 @@ int runShellOver(const Invocation& invocation, LineReader& input, std::ostream& 
                  std::ostream& err) {
     Database db;
     TableFileOptions options;
+    options.nullText = invocation.nullText;
     for (const std::string& file : invocation.files) loadTableFile(file, options, db);
-    SessionHost host(db, err, invocation.format, invocation.trace, invocation.traceRows);
+    SessionHost host(db, err, invocation.format, invocation.trace, invocation.traceRows,
+                     invocation.nullText);
     return runShell(host, input, out, err);
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "relam/files/nulltext.h"
 #include "relam/model/database.h"
 
 namespace relam {
@@ -15,6 +16,8 @@ struct TableFileOptions {
     // "-" names standard input; false where standard input is taken (the shell's .load), so that
     // "-" is a file of that name.
     bool dashIsStandardInput = true;
+    // NULL's spelling in CSV and relam FILEs (see nulltext.h).
+    NullText nullText;
 };
 
 // Adds the tables of `file` to `db`, after those it holds, in the file's order. A name that
