@@ -421,6 +421,20 @@ Exception unknownOutputFormat(const std::string& name, const std::string& known)
                      "Unknown output format '" + name + "': the formats are " + known + "!");
 }
 
+Exception relamFormatCannotHoldName(const std::string& name, const std::string& why) {
+    return Exception("OutputFormat", "void writeTable(std::ostream&, const Table&)",
+                     "The relam format cannot hold the attribute '" + name + "' (" + why +
+                         "): write the result with --format csv!");
+}
+
+Exception relamFormatCannotHoldValue(const std::string& attribute, std::size_t row,
+                                     const std::string& why) {
+    return Exception("OutputFormat", "void writeTable(std::ostream&, const Table&)",
+                     "The relam format cannot hold the value of attribute '" + attribute +
+                         "' in row " + std::to_string(row) + " (" + why +
+                         "): write the result with --format csv!");
+}
+
 Exception statementFault(const std::string& reason) {
     return Exception("StatementReader", "void StatementReader::feed(std::string_view)", reason);
 }

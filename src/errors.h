@@ -207,6 +207,13 @@ Exception commandNeedsArgument(const std::string& command, const std::string& us
 Exception badTraceSetting(const std::string& setting);
 // "Unknown output format '<name>': the formats are <known>!"
 Exception unknownOutputFormat(const std::string& name, const std::string& known);
+// "The relam format cannot hold the attribute '<name>' (<why>): write the result with --format
+// csv!", raised before anything is written.
+Exception relamFormatCannotHoldName(const std::string& name, const std::string& why);
+// "The relam format cannot hold the value of attribute '<attribute>' in row <row> (<why>): write
+// the result with --format csv!", raised before anything is written.
+Exception relamFormatCannotHoldValue(const std::string& attribute, std::size_t row,
+                                     const std::string& why);
 
 // The shell's input that cannot form a statement, reported with `reason`; the reasons follow.
 Exception statementFault(const std::string& reason);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <istream>
+#include <sstream>
 #include <stdexcept>
 #include <streambuf>
 #include <string>
@@ -261,16 +262,66 @@ TEST(CsvTest, WritesAHeaderThenRowsQuotingOnlyWhereNeeded) {
               "4,\"say \"\"hi\"\"\"\n"
               "5,\"two\nlines\"\n"
               "6,\"cr\ronly\"\n"
-              "7,\n"
+              "7,\"\"\n"
               "8,NULL\n"
-              "9,NULL\n");
+              "9,\n");
 }
 
 TEST(CsvTest, QuotesAnEmptyFieldAloneOnItsLine) {
     Table t = makeTable("T", {"a string"}, {{""}, {"x"}});
     t.setRow(Row(std::vector<Data>{Data()}));
-    EXPECT_EQ(writeCsvText(t), "a\n\"\"\nx\nNULL\n");
-    EXPECT_EQ(writeCsvText(makeTable("T", {"a string", "b string"}, {{"", ""}})), "a,b\n,\n");
+    // A NULL alone in its record is an empty line, which reads as no row: one column cannot
+    // hold a NULL.
+    EXPECT_EQ(writeCsvText(t), "a\n\"\"\nx\n\n");
+    EXPECT_EQ(writeCsvText(makeTable("T", {"a string", "b string"}, {{"", ""}})),
+              "a,b\n\"\",\"\"\n");
+    std::ostringstream out;
+    writeCsv(out, makeTable("T", {"a string"}, {{""}, {"NA"}}), NullText("NA"));
+    EXPECT_EQ(out.str(), "a\n\"\"\n\"NA\"\n");
+}
+
+// The values of t's rows, NULL shown as "<NULL>" so that it differs from every text.
+Rows valuesOf(const Table& t) {
+    Rows rows = rowsOf(t);
+    for (int i = 0; i < t.getRowNumber(); ++i) {
+        for (int c = 0; c < t.getColumnNumber(); ++c) {
+            const Data& value = t.rowValues(i)[c];
+            if (!value.isText() && value == Data()) rows[i][c] = "<NULL>";
+        }
+    }
+    return rows;
+}
+
+// An unquoted empty field is NULL and `""` the empty text; with a NULL text, an unquoted field
+// equal to it is NULL and the empty field a text. Each input is written back as it was read.
+TEST(CsvTest, TellsNullFromTheEmptyTextBothWays) {
+    struct Case {
+        const char* what;
+        NullText nullText;
+        std::string input;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"unquoted empty is NULL",
+         NullText(),
+         "a,b,c\n,\"\",x\nNULL,y,\n",
+         {{"<NULL>", "", "x"}, {"NULL", "y", "<NULL>"}}},
+        {"a NULL text", NullText("NA"), "a,b,c\nNA,,\"NA\"\n", {{"<NULL>", "", "NA"}}},
+        {"an empty NULL text", NullText(""), "a,b\n,\"\"\n", {{"<NULL>", ""}}},
+        {"rows differing in NULL only are two",
+         NullText(),
+         "a,b\n,1\n\"\",1\n",
+         {{"<NULL>", "1"}, {"", "1"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::istringstream in(c.input);
+        const Table t = readCsv(in, "T", c.nullText);
+        EXPECT_EQ(valuesOf(t), c.rows);
+        std::ostringstream out;
+        writeCsv(out, t, c.nullText);
+        EXPECT_EQ(out.str(), c.input);
+    }
 }
 
 TEST(CsvTest, WritesAnEmptyTableAsItsHeader) {

@@ -110,7 +110,7 @@ TEST(CsvRoundTripTest, RandomInputThatReadsRoundTrips) {
 
 TEST(CsvRoundTripTest, WritesOtherInputInTheCanonicalForm) {
     std::string input = "\xEF\xBB\xBF\"a\",b\r\n\"1\",2\r\n\r\n1,2\r\n\"\",\"x\"";
-    EXPECT_EQ(writeCsvText(readCsvText(input)), "a,b\n1,2\n,x\n");
+    EXPECT_EQ(writeCsvText(readCsvText(input)), "a,b\n1,2\n\"\",x\n");
 }
 
 }  // namespace

@@ -72,12 +72,12 @@ TEST(OutputFormatTest, TableCountsOneRowAndNoRows) {
 
 TEST(OutputFormatTest, CsvIsTheCsvWriters) {
     EXPECT_EQ(written(people(), OutputFormat::Csv),
-              "name,id\nAnna,1\n\xE6\x97\xA5\xE6\x9C\xAC,22\nNULL,3\n");
+              "name,id\nAnna,1\n\xE6\x97\xA5\xE6\x9C\xAC,22\n,3\n");
     EXPECT_EQ(written(awkward(), OutputFormat::Csv),
               "a,tab\there,c\n"
               "x\ty,back\\slash,\"two\nlines\"\n"
               "\x1b[31mred,caf\xC3\xA9,\"\r\"\n"
-              "\xff,,\"q\"\"uote,\"\n");
+              "\xff,\"\",\"q\"\"uote,\"\n");
     EXPECT_EQ(written(makeTable("T", {"a int"}), OutputFormat::Csv), "a\n");
 }
 
@@ -92,10 +92,54 @@ TEST(OutputFormatTest, TsvEscapesBackslashTabAndLineBreaks) {
     EXPECT_EQ(written(makeTable("T", {"a int", "b int"}), OutputFormat::Tsv), "a\tb\n");
 }
 
-TEST(OutputFormatTest, RelamIsTheResultFileRendering) {
+TEST(OutputFormatTest, RelamIsAnInputFileOfTheResult) {
     EXPECT_EQ(written(people(), OutputFormat::Relam),
-              "people(name string, id int)\nAnna, 1\n\xE6\x97\xA5\xE6\x9C\xAC, 22\nNULL, 3\n\n");
-    EXPECT_EQ(written(makeTable("T", {"a int"}), OutputFormat::Relam), "T(a int)\n\n");
+              "select[](result)\n\nresult(name string, id int)\nAnna,1\n"
+              "\xE6\x97\xA5\xE6\x9C\xAC,22\nNULL,3\n\n");
+    EXPECT_EQ(written(makeTable("T", {"a int"}), OutputFormat::Relam),
+              "select[](result)\n\nresult(a int)\n\n");
+}
+
+// What the relam format cannot read back is refused, naming the attribute and the row, before
+// a byte is written.
+TEST(OutputFormatTest, RelamRefusesWhatItCannotReadBack) {
+    struct Case {
+        const char* what;
+        relam::Table table;
+        NullText nullText;
+        const char* reason;
+    };
+    const std::string value = "The relam format cannot hold the value of attribute ";
+    const std::string name = "The relam format cannot hold the attribute ";
+    const std::string csv = ": write the result with --format csv!";
+    const Case cases[] = {
+        {"a comma", makeTable("T", {"a int", "b int"}, {{"1", "2"}, {"3", "x,y"}}), NullText(),
+         "'b' in row 2 (a comma)"},
+        {"a line feed", makeTable("T", {"a int"}, {{"x\ny"}}), NullText(),
+         "'a' in row 1 (a line break)"},
+        {"a carriage return", makeTable("T", {"a int"}, {{"x\r"}}), NullText(),
+         "'a' in row 1 (a line break)"},
+        {"an empty value alone", makeTable("T", {"a int"}, {{"x"}, {""}}), NullText(),
+         "'a' in row 2 (an empty value alone in its row, an empty line)"},
+        {"a text spelled as NULL", makeTable("T", {"a int", "b int"}, {{"NA", "1"}}),
+         NullText("NA"), "'a' in row 1 (a text that reads back as NULL)"},
+        {"a parenthesis in a name", makeTable("T", {"f(x) int"}), NullText(),
+         "'f(x)' (a parenthesis)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ostringstream out;
+        const bool isName = std::string(c.reason).find(" in row ") == std::string::npos;
+        expectError(raised([&] { writeTable(out, c.table, OutputFormat::Relam, c.nullText); }),
+                    "OutputFormat", "void writeTable(std::ostream&, const Table&)",
+                    (isName ? name : value) + c.reason + csv, c.what);
+        EXPECT_EQ(out.str(), "");
+    }
+    // A NULL spelled by the NULL text, and blanks inside values and types, read back.
+    relam::Table held = makeTable("T", {"a varchar(10)", "b string"}, {{" x ", "y"}});
+    held.setRow(Row(std::vector<Data>{Data("z"), Data()}));
+    EXPECT_EQ(written(held, OutputFormat::Relam),
+              "select[](result)\n\nresult(a varchar(10), b string)\n x ,y\nz,NULL\n\n");
 }
 
 // Output is handed to the stream in pieces of many lines; a table of several pieces must come out
@@ -105,7 +149,7 @@ TEST(OutputFormatTest, LargeTablesComeOutWholeInEveryFormat) {
     std::string table = " n     | text\n-------+------------------\n";
     std::string csv = "n,text\n";
     std::string tsv = "n\ttext\n";
-    std::string relam = "big(n int, text string)\n";
+    std::string relam = "select[](result)\n\nresult(n int, text string)\n";
     const std::string text(16, 't');
     for (int i = 0; i < 20000; ++i) {
         const std::string n = std::to_string(i);
@@ -113,7 +157,7 @@ TEST(OutputFormatTest, LargeTablesComeOutWholeInEveryFormat) {
         table += " " + n + std::string(6 - n.size(), ' ') + "| " + text + "\n";
         csv += n + "," + text + "\n";
         tsv += n + "\t" + text + "\n";
-        relam += n + ", " + text + "\n";
+        relam += n + "," + text + "\n";
     }
     table += "(20000 rows)\n";
     relam += "\n";

@@ -43,6 +43,25 @@ TEST(SqlTranslation, HostileNamesAndValuesStayData) {
     EXPECT_NE(output.find("'.quit','NULL'\n"), std::string::npos) << output;
 }
 
+// A NULL of an input table (an empty CSV field) is NULL in the engine: `is null` finds it there as
+// relam does, and `max` skips it.
+TEST(SqlTranslation, InputNullsAreInsertedAsNull) {
+    ASSERT_TRUE(test::sqliteAvailable()) << "the sqlite3 shell is needed (Debian package sqlite3)";
+    Table pay = test::makeTable("P", {"name string", "salary string"},
+                                {{"Anna", "95000"}, {"Bela", "100000"}});
+    pay.setRow(Row(std::vector<Data>{Data("Csilla"), Data()}));
+    const std::string top = translate({pay}, "group[; max(salary) -> top](P)");
+    EXPECT_NE(top.find("VALUES ('Csilla', NULL);"), std::string::npos) << top;
+    const std::string highest = test::runSqlite(top).first;
+    EXPECT_NE(highest.find("'100000'\n"), std::string::npos) << highest;
+    // The empty text is no NULL.
+    pay.setRow(test::makeRow({"Dora", ""}));
+    const std::string missing =
+        test::runSqlite(translate({pay}, "project[name](select[salary is null](P))")).first;
+    EXPECT_NE(missing.find("'Csilla'\n"), std::string::npos) << missing;
+    EXPECT_EQ(missing.find("Dora"), std::string::npos) << missing;
+}
+
 TEST(SqlTranslation, QueryAloneHasNoTables) {
     Table r = test::makeTable("R", {"a t"}, {{"1"}});
     const std::string full = translate({r}, "select[a = '1'](R)");

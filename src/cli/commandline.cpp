@@ -19,6 +19,7 @@ enum class OptionId {
     Shell,
     Csv,
     Format,
+    Null,
     Output,
     Trace,
     TraceRows,
@@ -53,6 +54,7 @@ const std::vector<Option>& options() {
         {OptionId::Csv, "", "--csv", "", "standard input ('-') holds CSV, a table named 'stdin'"},
         {OptionId::Format, "", "--format", "FORMAT",
          outputFormatNames(", ", " or ", " (the default)")},
+        {OptionId::Null, "", "--null", "TEXT", "NULL is TEXT in the FILEs and the result"},
         {OptionId::Output, "-o", "", "FILE", "write the result to FILE instead of standard output"},
         {OptionId::Trace, "", "--trace", "", "show every operator's result on standard error"},
         {OptionId::TraceRows, "", "--trace-rows", "N", "rows the trace shows of each result (5)"},
@@ -238,6 +240,10 @@ std::optional<UsageError> OptionReader::apply(const Option& option, const std::s
             invocation.format = *format;
             return std::nullopt;
         }
+        case OptionId::Null:
+            if (invocation.nullText) return UsageError{"option '--null' is given twice"};
+            invocation.nullText = value;
+            return std::nullopt;
         case OptionId::Output:
             if (value.empty()) return UsageError{"option '-o' needs a file name"};
             if (std::optional<UsageError> error = optionLikeFile("-o", value, false)) return error;

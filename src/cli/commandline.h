@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "relam/files/nulltext.h"
 #include "relam/files/outputformat.h"
 
 namespace relam::cli {
@@ -67,6 +68,8 @@ struct Invocation {
     // Standard input, named "-", holds CSV rather than relam's format.
     bool csvStandardInput = false;
     OutputFormat format = kDefaultOutputFormat;
+    // --null: NULL's spelling in the FILEs read and the result written.
+    NullText nullText;
     // -o: where the result goes; standard output when empty.
     std::string resultFile;
     bool trace = false;

@@ -10,7 +10,7 @@ ProgramOutcome runProgram(const Program& program, Database& db, const Trace& tra
     bool endsInAssignment =
         !program.statements.empty() && !program.statements.back().assigned.empty();
     std::optional<TracePrinter> printer;
-    if (trace.out != nullptr) printer.emplace(*trace.out, trace.rows);
+    if (trace.out != nullptr) printer.emplace(*trace.out, trace.rows, trace.nullText);
     Table result = evaluateProgram(program, db, printer ? &*printer : nullptr);
     result.setName("result");
     return ProgramOutcome{result, endsInAssignment};

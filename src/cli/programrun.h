@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "relam/expression/program.h"
+#include "relam/files/nulltext.h"
 #include "relam/model/database.h"
 #include "relam/model/table.h"
 
@@ -21,6 +22,7 @@ struct ProgramOutcome {
 struct Trace {
     std::ostream* out;
     std::size_t rows;
+    NullText nullText = NullText();
 };
 
 // Evaluates `program` over `db`, tracing each operator's result as `trace` asks. Assignments

@@ -17,8 +17,9 @@ std::string displayHeading(const Table& table) {
 
 void SessionHost::evaluate(const std::string& statement, int line, int column, std::ostream& out) {
     Program program = parseProgram(statement, line, column);
-    ProgramOutcome outcome = runProgram(program, db, Trace{trace ? &traceOut : nullptr, traceRows});
-    if (!outcome.endsInAssignment) writeTable(out, outcome.result, format);
+    ProgramOutcome outcome =
+        runProgram(program, db, Trace{trace ? &traceOut : nullptr, traceRows, nullText});
+    if (!outcome.endsInAssignment) writeTable(out, outcome.result, format, nullText);
 }
 
 void SessionHost::listTables(std::ostream& out) {
@@ -39,6 +40,7 @@ void SessionHost::showSchema(const std::string& name, std::ostream& out) {
 void SessionHost::load(const std::string& file) {
     TableFileOptions options;
     options.dashIsStandardInput = false;
+    options.nullText = nullText;
     loadTableFile(file, options, db);
 }
 

@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "cli/shellhost.h"
+#include "relam/files/nulltext.h"
 #include "relam/files/outputformat.h"
 #include "relam/model/database.h"
 
@@ -16,8 +18,13 @@ namespace relam::cli {
 class SessionHost : public ShellHost {
   public:
     SessionHost(Database& db, std::ostream& traceOut, OutputFormat format, bool trace,
-                std::size_t traceRows)
-        : db(db), traceOut(traceOut), format(format), trace(trace), traceRows(traceRows) {}
+                std::size_t traceRows, NullText nullText = NullText())
+        : db(db),
+          traceOut(traceOut),
+          format(format),
+          trace(trace),
+          traceRows(traceRows),
+          nullText(std::move(nullText)) {}
 
     void evaluate(const std::string& statement, int line, int column, std::ostream& out) override;
     // One line per table name, in the order the names first came: the table that the name finds
@@ -35,6 +42,7 @@ class SessionHost : public ShellHost {
     OutputFormat format;
     bool trace;
     std::size_t traceRows;
+    NullText nullText;  // --null: NULL's spelling in the files loaded and the results shown
 };
 
 // A table's heading as a result file writes it, `name(attribute type, ...)`, in the safe display

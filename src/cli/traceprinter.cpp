@@ -16,13 +16,13 @@ std::string rowCount(int count) {
 }
 
 // The first `limit` rows of `table` as the table format shows them, without its closing count.
-std::string firstRows(const Table& table, std::size_t limit) {
+std::string firstRows(const Table& table, std::size_t limit, const NullText& nullText) {
     Table shown(table.getName(), table.getAttributes());
     std::size_t count = static_cast<std::size_t>(table.getRowNumber());
     if (limit < count) count = limit;
     for (std::size_t i = 0; i < count; ++i) shown.addRow(table.rowValues(static_cast<int>(i)));
     std::ostringstream text;
-    writeTable(text, shown, OutputFormat::Table);
+    writeTable(text, shown, OutputFormat::Table, nullText);
     std::string lines = text.str();
     // Drops the "(N rows)" line, which would count only the rows shown.
     std::size_t last = lines.rfind('\n', lines.size() >= 2 ? lines.size() - 2 : 0);
@@ -51,7 +51,7 @@ void TracePrinter::stepEvaluated(const EvaluationStep& step) {
     line += "): " + rowCount(step.result.getRowNumber()) + '\n';
     out << line;
     if (rows == 0 || step.result.getColumnNumber() == 0) return;
-    std::string table = firstRows(step.result, rows);
+    std::string table = firstRows(step.result, rows, nullText);
     std::size_t start = 0;
     while (start < table.size()) {
         std::size_t end = table.find('\n', start);

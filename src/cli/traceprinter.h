@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <ostream>
+#include <utility>
 
 #include "relam/expression/program.h"
+#include "relam/files/nulltext.h"
 
 namespace relam::cli {
 
@@ -27,13 +29,15 @@ class TracePrinter : public EvaluationObserver {
   public:
     static constexpr int kMaxIndentLevels = 32;
 
-    TracePrinter(std::ostream& out, std::size_t rows) : out(out), rows(rows) {}
+    TracePrinter(std::ostream& out, std::size_t rows, NullText nullText = NullText())
+        : out(out), rows(rows), nullText(std::move(nullText)) {}
 
     void stepEvaluated(const EvaluationStep& step) override;
 
   private:
     std::ostream& out;
     std::size_t rows;
+    NullText nullText;  // NULL's spelling in the rows shown
 };
 
 }  // namespace relam::cli

@@ -48,7 +48,7 @@ void checkResultIsNotAnInput(const Invocation& invocation) {
 
 void writeResult(const Invocation& invocation, const Table& result) {
     ResultFile file(invocation.resultFile);
-    writeTable(file.stream(), result, invocation.format);
+    writeTable(file.stream(), result, invocation.format, invocation.nullText);
     file.commit();
 }
 
@@ -82,6 +82,7 @@ int runProgramForm(const Invocation& invocation, std::ostream& err) {
     TableFileOptions options;
     options.csvStandardInput = invocation.csvStandardInput;
     options.sqliteFiles = invocation.sqliteFiles;
+    options.nullText = invocation.nullText;
     Database db;
     Program program;
     if (invocation.form == Form::Input) {
@@ -102,8 +103,9 @@ int runProgramForm(const Invocation& invocation, std::ostream& err) {
         writeResult(invocation, runOnServer(program, db, *server));
         return 0;
     }
-    ProgramOutcome outcome =
-        runProgram(program, db, Trace{invocation.trace ? &err : nullptr, invocation.traceRows});
+    ProgramOutcome outcome = runProgram(
+        program, db,
+        Trace{invocation.trace ? &err : nullptr, invocation.traceRows, invocation.nullText});
     err.flush();
     writeResult(invocation, outcome.result);
     return 0;
@@ -114,9 +116,11 @@ int runShellOver(const Invocation& invocation, LineReader& input, std::ostream& 
     Database db;
     TableFileOptions options;
     options.sqliteFiles = invocation.sqliteFiles;
+    options.nullText = invocation.nullText;
     for (const std::string& file : invocation.files) loadTableFile(file, options, db);
     addServer(invocation, db);
-    SessionHost host(db, err, invocation.format, invocation.trace, invocation.traceRows);
+    SessionHost host(db, err, invocation.format, invocation.trace, invocation.traceRows,
+                     invocation.nullText);
     return runShell(host, input, out, err);
 }
 

@@ -14,6 +14,7 @@
 #include "relam/model/attributes.h"
 #include "relam/model/data.h"
 #include "relam/model/row.h"
+#include "relam/operators/nullvalue.h"
 
 namespace relam {
 
@@ -24,6 +25,7 @@ const char kByteOrderMark[] = "\xEF\xBB\xBF";
 // One record as read: its fields (at most as many as were asked for) and how many it had.
 struct Record {
     std::vector<std::string> fields;
+    std::vector<char> quoted;  // whether each kept field was quoted
     std::size_t fieldCount = 0;
     std::size_t number = 0;  // 1 for the header
     std::uint64_t line = 0;  // where the record starts, from 1
@@ -52,9 +54,13 @@ class RecordReader {
         do {
             std::string* field = nullptr;
             if (record.fieldCount < keep) {
-                if (record.fields.size() <= record.fieldCount) record.fields.emplace_back();
+                if (record.fields.size() <= record.fieldCount) {
+                    record.fields.emplace_back();
+                    record.quoted.push_back(0);
+                }
                 field = &record.fields[record.fieldCount];
                 field->clear();
+                record.quoted[record.fieldCount] = peek() == '"';
             }
             c = readField(field, record);
             ++record.fieldCount;
@@ -62,6 +68,7 @@ class RecordReader {
             count(1, record);  // the comma or line end, so that empty fields count too
         } while (c == ',');
         record.fields.resize(std::min(record.fieldCount, keep));
+        record.quoted.resize(record.fields.size());
         endLine(c);
         return true;
     }
@@ -228,7 +235,7 @@ Attributes headerAttributes(const Record& header) {
     return Attributes(entries);
 }
 
-// Renders `value` to `out` as one field, quoted when `quote` or when its text needs it.
+// Renders the text `value` to `out` as one field, quoted when `quote` or when its text needs it.
 void appendField(std::string& out, const Data& value, bool quote, std::string& text) {
     text.clear();
     value.appendTo(text);
@@ -247,7 +254,7 @@ void appendField(std::string& out, const Data& value, bool quote, std::string& t
 
 }  // namespace
 
-Table readCsv(std::istream& in, const std::string& name) {
+Table readCsv(std::istream& in, const std::string& name, const NullText& nullText) {
     RecordReader reader(in);
     Record record;
     HeaderCheck check(record);
@@ -262,13 +269,17 @@ Table readCsv(std::istream& in, const std::string& name) {
         }
         std::vector<Data> values;
         values.reserve(width);
-        for (const std::string& field : record.fields) values.push_back(Data::fromText(field));
+        for (std::size_t f = 0; f < width; ++f) {
+            const std::string& field = record.fields[f];
+            const bool null = !record.quoted[f] && (nullText ? field == *nullText : field.empty());
+            values.push_back(null ? Data() : Data::fromText(field));
+        }
         table.setRow(Row(std::move(values)));
     }
     return table;
 }
 
-void writeCsv(std::ostream& out, const Table& table) {
+void writeCsv(std::ostream& out, const Table& table, const NullText& nullText) {
     constexpr std::size_t kBatchBytes = std::size_t{1} << 16;
     const std::list<Attribute> entries = table.getAttributes().getAttributes();
     const bool alone = entries.size() == 1;
@@ -288,8 +299,17 @@ void writeCsv(std::ostream& out, const Table& table) {
         const std::vector<Data>& values = row.values();
         for (std::size_t c = 0; c < values.size(); ++c) {
             if (c > 0) text.push_back(',');
-            bool quote = alone && values[c].isText() && values[c].textValue().empty();
-            appendField(text, values[c], quote, scratch);
+            const Data& value = values[c];
+            if (isNull(value)) {
+                if (nullText) text += *nullText;
+                continue;
+            }
+            // A text that reads as NULL unquoted is quoted, so that it reads back as a text.
+            const std::string_view shown = value.textValue();
+            const bool quote =
+                value.isText() &&
+                (nullText ? shown == *nullText || (alone && shown.empty()) : shown.empty());
+            appendField(text, value, quote, scratch);
         }
         text.push_back('\n');
         if (text.size() >= kBatchBytes) {

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "relam/files/nulltext.h"
 #include "relam/model/table.h"
 
 namespace relam {
@@ -19,8 +20,10 @@ namespace relam {
 // skipped anywhere, so a record of one empty field must be written `""`.
 
 // Reads a table named `name` from `in`: the first record names the attributes, each of type
-// `string`; every later record is a row of text values. The rows form a set: a repeated record
-// is kept once, in the place it first appeared.
+// `string`; every later record is a row of values. An unquoted field is NULL when it is empty, or
+// when it equals `nullText` where one is given (an empty one is then the empty text); every other
+// field is a text, `""` the empty one. The rows form a set: a repeated record is kept once, in
+// the place it first appeared.
 //
 // Raises an Exception of class "Csv", whose reason names the record (the header is record 1)
 // and the line it starts on, when the input has no record at all, when a header field is empty
@@ -30,14 +33,16 @@ namespace relam {
 // end of the line follows a closing quote, when a record is longer than 256 MiB, and when reading
 // the stream fails. Memory grows with the input only: nothing is read ahead beyond one block,
 // and the fields of an overlong record past the header's count are counted, not kept.
-Table readCsv(std::istream& in, const std::string& name);
+Table readCsv(std::istream& in, const std::string& name, const NullText& nullText = NullText());
 
 // Writes `table` to `out`: a header record of the attribute names, then one record per row in
 // the table's order, each ended by LF. A field is quoted only where reading it back needs it:
 // when it holds `,`, `"`, CR or LF (quotes inside are doubled), when it is the only field of
 // its record and empty (an empty line would be skipped), and when it is the first field of the
 // header and starts with a byte-order mark. Blanks are never a reason to quote, since the
-// reader keeps them. NULL is written `NULL`, like the text NULL: both read back as that text.
-void writeCsv(std::ostream& out, const Table& table);
+// reader keeps them. NULL is written as readCsv reads it with the same `nullText`: an unquoted
+// empty field, or `nullText` unquoted; so the empty text is written `""`, and a text equal to
+// `nullText` is quoted. (A NULL alone in its record makes an empty line, which reads as no row.)
+void writeCsv(std::ostream& out, const Table& table, const NullText& nullText = NullText());
 
 }  // namespace relam

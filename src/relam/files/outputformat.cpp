@@ -11,6 +11,7 @@
 #include "relam/model/attributes.h"
 #include "relam/model/data.h"
 #include "relam/model/row.h"
+#include "relam/operators/nullvalue.h"
 
 namespace relam {
 
@@ -61,10 +62,89 @@ std::vector<std::string> attributeNames(const relam::Table& table) {
     return names;
 }
 
-// The text of a value as every format shows it before escaping: NULL is `NULL`.
-void renderValue(std::string& out, const Data& value) {
+// The text of a value as every format shows it before escaping: NULL is `NULL` or `nullText`.
+void renderValue(std::string& out, const Data& value, const NullText& nullText) {
     out.clear();
+    if (nullText && isNull(value)) {
+        out += *nullText;
+        return;
+    }
     value.appendTo(out);
+}
+
+// Why a name of a heading cannot be read back from the relam format; empty when it can. `type`
+// is whether it is an attribute's type, which may hold blanks and parentheses inside.
+std::string relamNameFault(std::string_view name, bool type) {
+    if (name.empty()) return "an empty name";
+    if (name.find_first_of("\r\n") != std::string_view::npos) return "a line break";
+    if (name.find(',') != std::string_view::npos) return "a comma";
+    if (type) {
+        if (name.front() == ' ' || name.back() == ' ') return "a blank at an end of its type";
+        return {};
+    }
+    if (name.find(' ') != std::string_view::npos) return "a blank";
+    if (name.find_first_of("()") != std::string_view::npos) return "a parenthesis";
+    return {};
+}
+
+// Why `text`, a value of a row `width` values wide, cannot be read back from the relam format;
+// empty when it can.
+std::string relamValueFault(std::string_view text, std::size_t width, const NullText& nullText,
+                            bool null) {
+    if (text.find(',') != std::string_view::npos) return "a comma";
+    if (text.find_first_of("\r\n") != std::string_view::npos) return "a line break";
+    if (width == 1 && text.empty()) return "an empty value alone in its row, an empty line";
+    if (!null && nullText && text == *nullText) return "a text that reads back as NULL";
+    return {};
+}
+
+// Refuses what the relam format cannot hold, before a byte of it is written.
+void checkRelam(const relam::Table& table, const NullText& nullText) {
+    const std::vector<std::string> names = attributeNames(table);
+    for (const Attribute& entry : table.getAttributes().getAttributes()) {
+        std::string fault = relamNameFault(entry.getSecond(), false);
+        if (fault.empty()) fault = relamNameFault(entry.getFirst(), true);
+        if (!fault.empty()) {
+            std::string shown;
+            appendDisplayText(shown, entry.getSecond());
+            throw errors::relamFormatCannotHoldName(shown, fault);
+        }
+    }
+    std::string value;
+    for (int r = 0; r < table.getRowNumber(); ++r) {
+        const Row row = table.getRow(r);
+        const std::vector<Data>& values = row.values();
+        if (values.empty()) throw errors::relamFormatCannotHoldName("", "a row without values");
+        for (std::size_t c = 0; c < values.size(); ++c) {
+            renderValue(value, values[c], nullText);
+            const std::string fault =
+                relamValueFault(value, values.size(), nullText, isNull(values[c]));
+            if (fault.empty()) continue;
+            std::string shown;
+            appendDisplayText(shown, names[c]);
+            throw errors::relamFormatCannotHoldValue(shown, static_cast<std::size_t>(r) + 1, fault);
+        }
+    }
+}
+
+void writeRelam(std::ostream& out, const relam::Table& table, const NullText& nullText) {
+    checkRelam(table, nullText);
+    BatchWriter writer(out);
+    std::string& text = writer.buffer();
+    text += "select[](result)\n\nresult(" + table.getAttributes().getAttributesAsString() + "\n";
+    std::string value;
+    for (int r = 0; r < table.getRowNumber(); ++r) {
+        const Row row = table.getRow(r);
+        for (std::size_t c = 0; c < row.values().size(); ++c) {
+            if (c > 0) text.push_back(',');
+            renderValue(value, row.values()[c], nullText);
+            text += value;
+        }
+        text.push_back('\n');
+        writer.lineDone();
+    }
+    text.push_back('\n');
+    writer.flush();
 }
 
 void appendTsvField(std::string& out, std::string_view text) {
@@ -88,7 +168,7 @@ void appendTsvField(std::string& out, std::string_view text) {
     }
 }
 
-void writeTsv(std::ostream& out, const relam::Table& table) {
+void writeTsv(std::ostream& out, const relam::Table& table, const NullText& nullText) {
     BatchWriter writer(out);
     std::string& text = writer.buffer();
     const std::vector<std::string> names = attributeNames(table);
@@ -102,7 +182,7 @@ void writeTsv(std::ostream& out, const relam::Table& table) {
         const Row row = table.getRow(r);
         for (std::size_t c = 0; c < row.values().size(); ++c) {
             if (c > 0) text.push_back('\t');
-            renderValue(value, row.values()[c]);
+            renderValue(value, row.values()[c], nullText);
             appendTsvField(text, value);
         }
         text.push_back('\n');
@@ -124,17 +204,18 @@ void appendAlignedLine(std::string& out, const std::vector<std::string>& cells,
 }
 
 // The safe display form of every value of row r, in `cells`.
-void displayRow(const relam::Table& table, int r, std::vector<std::string>& cells) {
+void displayRow(const relam::Table& table, int r, std::vector<std::string>& cells,
+                const NullText& nullText) {
     const Row row = table.getRow(r);
     std::string value;
     for (std::size_t c = 0; c < cells.size(); ++c) {
-        renderValue(value, row.values()[c]);
+        renderValue(value, row.values()[c], nullText);
         cells[c].clear();
         appendDisplayText(cells[c], value);
     }
 }
 
-void writeAligned(std::ostream& out, const relam::Table& table) {
+void writeAligned(std::ostream& out, const relam::Table& table, const NullText& nullText) {
     std::vector<std::string> header;
     for (const std::string& name : attributeNames(table)) {
         header.emplace_back();
@@ -147,7 +228,7 @@ void writeAligned(std::ostream& out, const relam::Table& table) {
     std::vector<std::string> cells(header.size());
     const int rows = table.getRowNumber();
     for (int r = 0; r < rows; ++r) {
-        displayRow(table, r, cells);
+        displayRow(table, r, cells, nullText);
         for (std::size_t c = 0; c < cells.size(); ++c) {
             widths[c] = std::max(widths[c], displayWidth(cells[c]));
         }
@@ -161,7 +242,7 @@ void writeAligned(std::ostream& out, const relam::Table& table) {
     }
     text.push_back('\n');
     for (int r = 0; r < rows; ++r) {
-        displayRow(table, r, cells);
+        displayRow(table, r, cells, nullText);
         appendAlignedLine(text, cells, widths);
         writer.lineDone();
     }
@@ -206,19 +287,20 @@ std::string outputFormatNames(std::string_view separator, std::string_view lastS
     return names;
 }
 
-void writeTable(std::ostream& out, const relam::Table& table, OutputFormat format) {
+void writeTable(std::ostream& out, const relam::Table& table, OutputFormat format,
+                const NullText& nullText) {
     switch (format) {
         case OutputFormat::Table:
-            writeAligned(out, table);
+            writeAligned(out, table, nullText);
             return;
         case OutputFormat::Csv:
-            writeCsv(out, table);
+            writeCsv(out, table, nullText);
             return;
         case OutputFormat::Tsv:
-            writeTsv(out, table);
+            writeTsv(out, table, nullText);
             return;
         case OutputFormat::Relam:
-            out << table;
+            writeRelam(out, table, nullText);
             return;
     }
 }

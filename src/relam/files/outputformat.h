@@ -5,12 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "relam/files/nulltext.h"
 #include "relam/model/table.h"
 
 namespace relam {
 
 // The ways a result table can be shown. Every one ends its lines with LF and writes NULL as
-// `NULL`.
+// `NULL`, but CSV (see writeCsv), unless a NULL text is given.
 enum class OutputFormat {
     // Aligned columns for a person at a terminal, like a SQL shell:
     //      id | name
@@ -28,8 +29,10 @@ enum class OutputFormat {
     // Like PostgreSQL's text format, a backslash, TAB, LF and CR in a name or value are written
     // \\, \t, \n and \r, so every line is one record and every TAB a separator.
     Tsv,
-    // The result file's rendering: the heading `name(attribute type, ...)`, one line per row
-    // with values separated by ", ", and an empty line.
+    // A relam input file that reads back to the same table: the line `select[](result)`, an
+    // empty line, the heading `result(attribute type, ...)`, one line per row with values
+    // separated by ",", and an empty line. A name or value that the format cannot hold (see
+    // writeTable) is refused before anything is written.
     Relam,
 };
 
@@ -51,7 +54,11 @@ std::string_view outputFormatName(OutputFormat format);
 std::string outputFormatNames(std::string_view separator, std::string_view lastSeparator,
                               std::string_view defaultMark = {});
 
-// Writes `table` to `out` in `format`.
-void writeTable(std::ostream& out, const relam::Table& table, OutputFormat format);
+// Writes `table` to `out` in `format`, NULL spelled as `nullText` says. The relam format refuses,
+// naming the attribute and the row (from 1), a value holding `,`, LF or CR, an empty value alone
+// in its row, a text equal to `nullText`, and an attribute name that is empty or holds `(`, `)`,
+// `,`, a blank, LF or CR or a type that it cannot read back.
+void writeTable(std::ostream& out, const relam::Table& table, OutputFormat format,
+                const NullText& nullText = NullText());
 
 }  // namespace relam

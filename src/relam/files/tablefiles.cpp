@@ -98,10 +98,10 @@ void loadTableFile(const std::string& file, const TableFileOptions& options, Dat
     Database loaded;
     readFile(file, standardInput, options, [&](std::istream& in) {
         if (csv) {
-            loaded.addTable(readCsv(in, tableName));
+            loaded.addTable(readCsv(in, tableName, options.nullText));
         } else {
             TextCursor cursor(in);
-            readInput(cursor, loaded);
+            readInput(cursor, loaded, options.nullText);
         }
     });
     for (int i = 0; i < loaded.getTableNumber(); ++i) {
@@ -115,7 +115,7 @@ std::string loadInputFile(const std::string& file, const TableFileOptions& optio
     std::string program;
     readFile(file, options.dashIsStandardInput && file == "-", options, [&](std::istream& in) {
         TextCursor cursor(in);
-        program = readInput(cursor, db);
+        program = readInput(cursor, db, options.nullText);
     });
     return program;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "relam/files/nulltext.h"
 #include "relam/model/database.h"
 
 namespace relam {
@@ -18,6 +19,8 @@ struct TableFileOptions {
     bool dashIsStandardInput = true;
     // FILEs read as SQLite databases whatever their names (--sqlite).
     std::vector<std::string> sqliteFiles;
+    // NULL's spelling in CSV and relam FILEs (see nulltext.h).
+    NullText nullText;
 };
 
 // Adds the tables of `file` to `db`, after those it holds, in the file's order. A name that

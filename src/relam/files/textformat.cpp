@@ -29,9 +29,16 @@ std::string_view trimBlanks(std::string_view text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// Makes NULL every value of `row` spelled `nullText`.
+void markNulls(std::vector<Data>& row, const std::string& nullText) {
+    for (Data& value : row) {
+        if (value.isText() && value.textValue() == nullText) value = Data();
+    }
+}
+
 }  // namespace
 
-std::string readInput(TextCursor& in, Database& db) {
+std::string readInput(TextCursor& in, Database& db, const NullText& nullText) {
     // A byte-order mark, as Windows editors write, is not part of the expression; the copy keeps
     // it.
     in.skip(kByteOrderMark);
@@ -53,6 +60,7 @@ std::string readInput(TextCursor& in, Database& db) {
             in.readLine(line);
             if (line.empty()) break;
             readRow(line, row);
+            if (nullText) markNulls(row, *nullText);
             t.append(row);  // raises the table's width error
         }
         // Repeated rows are dropped once the block is read, with one index of the right size.

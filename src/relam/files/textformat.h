@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "relam/files/nulltext.h"
 #include "relam/model/data.h"
 #include "relam/model/database.h"
 #include "relam/model/table.h"
@@ -32,8 +33,9 @@ class TextCursor;
 // Reads a whole input from `in`, adding its table blocks to `db` in file order; returns the
 // expression. Stops at the first error, which it raises: the malformed-header report (class
 // "Scribe") naming the line, or the width error of Table::setRow for a row line whose value
-// count is not its table's. The blocks before the error stay in `db`.
-std::string readInput(TextCursor& in, Database& db);
+// count is not its table's. The blocks before the error stay in `db`. A value equal to
+// `nullText`, when one is given, is NULL; without one every value is a text, the empty one too.
+std::string readInput(TextCursor& in, Database& db, const NullText& nullText = NullText());
 
 // readInput() over a whole text, which the arena holds for the values that point into it.
 std::string readInput(std::shared_ptr<const std::string> text, Database& db);

@@ -9,6 +9,7 @@
 #include "exception.h"
 #include "relam/model/nameindex.h"
 #include "relam/operators/condition.h"
+#include "relam/operators/nullvalue.h"
 #include "relam/operators/parameterlist.h"
 #include "relam/operators/projection.h"
 #include "relam/operators/sorting.h"
@@ -224,8 +225,8 @@ void QueryWriter::writeTable(const Table& table, const std::string& name, std::s
         out += "INSERT INTO " + name + " VALUES (";
         for (int p = 0; p < table.getColumnNumber(); ++p) {
             if (p > 0) out += ", ";
-            // A table read from a database may hold NULL.
-            out += values[p].isText() ? quoteText(values[p].textValue()) : "NULL";
+            // A NULL read from a CSV field, --null or a database is NULL in the engine too.
+            out += isNull(values[p]) ? "NULL" : quoteText(values[p].textValue());
         }
         out += ");\n";
     }
