@@ -51,6 +51,9 @@ struct Invocation {
     bool trace = false;
     std::size_t traceRows = 5;
     Translation translation = Translation::None;
+    // --echo: every statement is shown before its answer, and every one that is not an
+    // assignment gets its answer (not only the last), as the shell gives them.
+    bool echo = false;
 };
 
 // A command line that asks for nothing sensible: what is wrong with it, in one sentence.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/shellhost.h"
 #include "relam/files/outputformat.h"
@@ -26,6 +27,9 @@ class SessionHost : public ShellHost {
     void showSchema(const std::string& name, std::ostream& out) override;
     // "-" names a file called "-" here: standard input is the shell's own input.
     void load(const std::string& file) override;
+    void drop(const std::string& name, std::ostream& out) override;
+    void reload(const std::string& file, std::ostream& out) override;
+    std::vector<std::string> completionWords() override;
     void setFormat(OutputFormat f) override { format = f; }
     void setTrace(bool on) override { trace = on; }
 
@@ -35,6 +39,8 @@ class SessionHost : public ShellHost {
     OutputFormat format;
     bool trace;
     std::size_t traceRows;
+    // The files loaded, in order, for .reload.
+    std::vector<std::string> files;
 };
 
 // A table's heading as a result file writes it, `name(attribute type, ...)`, in the safe display

@@ -11,6 +11,22 @@ namespace relam {
 
 namespace {
 
+// The operators of the textbook that relam does not have, with what they mean: a name that
+// looks like a slip of one of relam's keywords is not one.
+const char* missingOperatorMeaning(std::string_view keyword) {
+    static const struct {
+        std::string_view keyword;
+        const char* meaning;
+    } kMissing[] = {
+        {"δ", "duplicate elimination: every result of relam is a set already"},
+        {"⋊", "right semijoin: swap the operands of ⋉"},
+    };
+    for (const auto& entry : kMissing) {
+        if (entry.keyword == keyword) return entry.meaning;
+    }
+    return nullptr;
+}
+
 // Blanks between the tokens of a line.
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
@@ -132,6 +148,16 @@ class ProgramReader {
 
   private:
     Exception syntaxError(std::size_t position, const std::string& what) const {
+        return errors::syntaxError(where(position), what);
+    }
+
+    Exception unsupportedOperator(std::size_t position, const std::string& what,
+                                  const std::string& keyword, const char* meaning) const {
+        return errors::unsupportedOperator(where(position), what, keyword, meaning);
+    }
+
+    // "column N", or "line L, column N" in a text of several lines.
+    std::string where(std::size_t position) const {
         std::size_t lineStart = 0;
         int line = firstLine;
         for (std::size_t i = 0; i < position && i < text.size(); ++i) {
@@ -142,9 +168,7 @@ class ProgramReader {
         }
         const std::string column =
             std::to_string(position - lineStart + 1 + (line == firstLine ? firstColumn - 1 : 0));
-        const std::string where =
-            lined ? "line " + std::to_string(line) + ", column " + column : "column " + column;
-        return errors::syntaxError(where, what);
+        return lined ? "line " + std::to_string(line) + ", column " + column : "column " + column;
     }
 
     // Where `position` stands, found by walking on from the last position asked about:
@@ -204,10 +228,13 @@ class ProgramReader {
                 const Command* command = findCommand(name);
                 if (command == nullptr) {
                     const char* nearest = nearestKeyword(name);
-                    throw syntaxError(
-                        begin, "unknown keyword " + quoted(name) +
-                                   (nearest != nullptr ? ", did you mean " + quoted(nearest) + "?"
-                                                       : std::string()));
+                    const std::string what =
+                        "unknown keyword " + quoted(name) +
+                        (nearest != nullptr ? ", did you mean " + quoted(nearest) + "?"
+                                            : std::string());
+                    if (const char* meaning = missingOperatorMeaning(name))
+                        throw unsupportedOperator(begin, what, std::string(name), meaning);
+                    throw syntaxError(begin, what);
                 }
                 if (text[pos] == '[') {
                     const std::size_t close = matchingBracket(text, pos);

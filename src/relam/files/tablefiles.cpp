@@ -21,10 +21,16 @@ namespace {
 
 const char kLoadFunction[] = "void loadTableFile(const std::string&)";
 
+// ".csv" in any letter case: files saved on Windows are often called DATA.CSV.
 bool endsWithCsv(const std::string& name) {
-    static const std::string kSuffix = ".csv";
-    return name.size() >= kSuffix.size() &&
-           name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
+    static const char kSuffix[] = ".csv";
+    if (name.size() < 4) return false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const char c = name[name.size() - 4 + i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kSuffix[i])
+            return false;
+    }
+    return true;
 }
 
 // Opens `file` (standard input when `standardInput`) and hands `read` a stream of it that
@@ -53,7 +59,12 @@ void readFile(const std::string& file, bool standardInput, const TableFileOption
                           standardInput ? "standard input" : file, size);
     CountingStreamBuffer counted(*source, progress);
     std::istream in(&counted);
-    read(in);
+    try {
+        read(in);
+    } catch (const Exception& e) {
+        // A person reading the report learns which FILE it is about.
+        throw errors::whileReading(e, standardInput ? "standard input" : file);
+    }
     if (in.bad()) throw errors::cantReadFile(kLoadFunction, file);
 }
 

@@ -53,7 +53,11 @@ std::string readInput(TextCursor& in, Database& db) {
             in.readLine(line);
             if (line.empty()) break;
             readRow(line, row);
-            t.append(row);  // raises the table's width error
+            if (row.size() != header.schema().entries().size()) {
+                throw errors::rowWidthMismatchOnLine(in.lineNumber() - 1, header.getName(),
+                                                     header.schema().entries().size(), row.size());
+            }
+            t.append(row);
         }
         // Repeated rows are dropped once the block is read, with one index of the right size.
         db.addTable(t.finish());

@@ -3,6 +3,8 @@
 #include <deque>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "relam/model/keyedhash.h"
 #include "relam/model/table.h"
@@ -37,6 +39,12 @@ class Database {
     Table& getTableNamed(std::string name);
     // The first table named `name`, or null when none is.
     Table* findTable(const std::string& name);
+    // Makes `name` find the table it found before the one it finds now: the table an assignment
+    // hid, or none. The table itself stays stored (references to it stay valid) but no name
+    // finds it again. Returns false when `name` finds no table.
+    bool forget(const std::string& name);
+    // The names that find a table, in the order the names first came.
+    std::vector<std::string> tableNames() const;
     int getTableNumber() const { return static_cast<int>(tables.size()); }
     // The table stored at `index` (from 0, in the order added), which must be below
     // getTableNumber().
@@ -49,6 +57,8 @@ class Database {
     std::unordered_map<std::string, std::size_t, TextHash> first;
     // name -> its assigned table
     std::unordered_map<std::string, std::size_t, TextHash> assigned;
+    // positions of the tables that forget() took from their names
+    std::unordered_set<std::size_t> forgotten;
 };
 
 }  // namespace relam

@@ -27,7 +27,7 @@ std::vector<std::string> listItems(std::string_view text) {
 
 int attributePosition(const NameIndex& names, const std::string& name, const char* signature) {
     int at = names.indexOf(name);
-    if (at < 0) throw errors::unknownAttribute(signature, name);
+    if (at < 0) throw errors::unknownAttribute(signature, name, names.names());
     return at;
 }
 
