@@ -71,6 +71,7 @@ build-asan/CMakeCache.txt: | test-deps
 
 run: build-release
 	./build-release/relam $(EXAMPLE) ""
+	@echo "relam is built at $(CURDIR)/build-release/relam (make install puts it in $(PREFIX)/bin)"
 
 test: build
 	cd build && ctest $(CTEST_ARGS) -j $(JOBS)

@@ -1,5 +1,7 @@
 #include "errors.h"
 
+#include "nearestname.h"
+
 namespace errors {
 
 Exception cantOpenFile(const std::string& function, const std::string& name) {
@@ -90,6 +92,50 @@ Exception noTableNamed(const std::string& name) {
                      "There is no table named: '" + name + "'!");
 }
 
+namespace {
+
+// At most this many names are listed in advice; the rest are counted.
+constexpr std::size_t kMostListed = 20;
+
+std::string listed(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size() && i < kMostListed; ++i) {
+        if (i > 0) text += ", ";
+        text += names[i];
+    }
+    if (names.size() > kMostListed)
+        text += " and " + std::to_string(names.size() - kMostListed) + " more";
+    return text;
+}
+
+std::string didYouMean(const std::string& name, const std::vector<std::string>& candidates) {
+    const std::string nearest = nearestName(name, candidates);
+    return nearest.empty() ? std::string() : "Did you mean '" + nearest + "'?\n";
+}
+
+}  // namespace
+
+Exception noTableNamed(const std::string& name, const std::vector<std::string>& tables) {
+    std::string advice = didYouMean(name, tables);
+    if (advice.empty())
+        advice =
+            tables.empty() ? "No table is loaded.\n" : "The tables are: " + listed(tables) + ".\n";
+    return noTableNamed(name).withPersonReport("", advice);
+}
+
+Exception rowWidthMismatchOnLine(std::size_t line, const std::string& table, std::size_t expected,
+                                 std::size_t found) {
+    return rowWidthMismatch().withPersonReport(
+        "Line " + std::to_string(line) + " has " + std::to_string(found) +
+            (found == 1 ? " value" : " values") + ", table '" + table + "' has " +
+            std::to_string(expected) + (expected == 1 ? " attribute!" : " attributes!"),
+        "");
+}
+
+Exception whileReading(const Exception& e, const std::string& file) {
+    return e.withPersonReport(file + ": " + e.getPersonReason(), "");
+}
+
 // The operators.
 
 namespace signatures {
@@ -127,8 +173,33 @@ Exception schemaMismatch(const char* function) {
     return operatorError(function, "The schema of the two tables are missmatch.");
 }
 
+Exception schemaMismatch(const char* function, const std::string& keyword, const std::string& left,
+                         const std::string& right, const std::string& renaming) {
+    std::string advice =
+        "The left operand of " + keyword + " has " + left + ",\nthe right one has " + right + ".\n";
+    if (!renaming.empty())
+        advice += "Writing the right one as " + renaming + "(...) would make them agree.\n";
+    return schemaMismatch(function).withPersonReport(
+        "The operands of " + keyword + " have different schemas!", advice);
+}
+
 Exception unknownAttribute(const char* function, const std::string& name) {
     return operatorError(function, "Unknown attribute: " + quotedAtEnd(name));
+}
+
+Exception unknownAttribute(const char* function, const std::string& name,
+                           const std::vector<std::string>& attributes) {
+    std::string advice = didYouMean(name, attributes);
+    // A text in the wrong quotes reads as a name.
+    for (const char* quote : {"\"", "\u2018", "\u201c"}) {
+        if (name.rfind(quote, 0) == 0) {
+            advice = "Texts are written in single quotes: 'Paris'";
+            advice +=
+                quote[0] == '"' ? ".\n" : "; curly quotes (pasted from slides?) are not quotes.\n";
+        }
+    }
+    return unknownAttribute(function, name)
+        .withPersonReport("", advice + "The operand's attributes are: " + listed(attributes) + ".");
 }
 
 Exception productTooLarge() {
@@ -136,7 +207,32 @@ Exception productTooLarge() {
 }
 
 Exception invalidCondition(const std::string& text) {
-    return operatorError(signatures::kSelect, "Invalid condition: " + quotedAtEnd(text));
+    struct Slip {
+        const char* shows;
+        const char* advice;
+    };
+    static const Slip kSlips[] = {
+        {"&&", "Conditions are joined with and, not &&: a > 1 and b < 2.\n"},
+        {"||", "Conditions are joined with or, not ||: a = 1 or a = 2.\n"},
+        {"==", "Values are compared with a single =: city = 'Paris'.\n"},
+        {"\"", "Texts are written in single quotes: city = 'Paris'.\n"},
+        {"\u2018", "Curly quotes (pasted from slides?) are not quotes: type 'Paris'.\n"},
+        {"\u2019", "Curly quotes (pasted from slides?) are not quotes: type 'Paris'.\n"},
+        {"\u201c", "Curly quotes (pasted from slides?) are not quotes: type 'Paris'.\n"},
+        {"\u201d", "Curly quotes (pasted from slides?) are not quotes: type 'Paris'.\n"},
+    };
+    std::string advice;
+    for (const Slip& slip : kSlips) {
+        if (text.find(slip.shows) != std::string::npos &&
+            advice.find(slip.advice) == std::string::npos)
+            advice += slip.advice;
+    }
+    if (advice.empty())
+        advice =
+            "A condition compares attributes and values (= != <> < <= > >=, is null), joined "
+            "by and, or, not and parentheses: city = 'Paris' and not (qty < 10).\n";
+    return operatorError(signatures::kSelect, "Invalid condition: " + quotedAtEnd(text))
+        .withPersonReport("", advice);
 }
 
 Exception ambiguousAttribute(const std::string& name) {
@@ -285,6 +381,14 @@ Exception unknownCommand(const std::string& keyword) {
     return Exception("Solution", kExecuteTree, "Unknown command: " + quotedAtEnd(keyword));
 }
 
+Exception unsupportedOperator(const std::string& where, const std::string& what,
+                              const std::string& keyword, const std::string& meaning) {
+    return syntaxError(where, what)
+        .withPersonReport("Syntax error at " + where + ": the operator '" + keyword + "' (" +
+                              meaning + ") is not supported!",
+                          "");
+}
+
 Exception missingOperand(const std::string& keyword) {
     return Exception("Solution", kExecuteTree,
                      "Missing operand for command: " + quotedAtEnd(keyword));
@@ -413,7 +517,12 @@ Exception commandNeedsArgument(const std::string& command, const std::string& us
 }
 
 Exception badTraceSetting(const std::string& setting) {
-    return shellCommandError("The command .trace takes on or off, not " + quotedAtEnd(setting));
+    return badSetting(".trace", setting);
+}
+
+Exception badSetting(const std::string& command, const std::string& setting) {
+    return shellCommandError("The command " + command + " takes on or off, not " +
+                             quotedAtEnd(setting));
 }
 
 Exception unknownOutputFormat(const std::string& name, const std::string& known) {

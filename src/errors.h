@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "exception.h"
 
@@ -53,6 +54,16 @@ Exception columnPositionOutOfRange();
 Exception rowPositionOutOfRange();
 // "There is no table named: '<name>'!"
 Exception noTableNamed(const std::string& name);
+// noTableNamed, with advice for a person: the nearest of `tables` (did you mean), or the tables
+// there are.
+Exception noTableNamed(const std::string& name, const std::vector<std::string>& tables);
+// "This row cant be part of this table!", with a person's reason naming the line, the table and
+// both widths: "Line <line> has <found> values, table '<table>' has <expected> attributes!"
+Exception rowWidthMismatchOnLine(std::size_t line, const std::string& table, std::size_t expected,
+                                 std::size_t found);
+// `e` raised while the FILE `file` of the workbench was read: a person's reason that names it,
+// "<file>: <reason>".
+Exception whileReading(const Exception& e, const std::string& file);
 
 // The operators (class TableAction).
 
@@ -73,13 +84,23 @@ extern const char* const kSort;
 Exception projectionRefused();
 // "The schema of the two tables are missmatch."
 Exception schemaMismatch(const char* function);
+// schemaMismatch, with advice for a person: both schemas (`left` and `right` as written
+// `(name type, ...)`) and, when not empty, the `renaming` ("rename[...]") of the right operand
+// that would make them agree.
+Exception schemaMismatch(const char* function, const std::string& keyword, const std::string& left,
+                         const std::string& right, const std::string& renaming);
 // "Unknown attribute: '<name>'!"
 Exception unknownAttribute(const char* function, const std::string& name);
+// unknownAttribute, with advice for a person: the nearest of the operand's `attributes` (did you
+// mean) and all of them.
+Exception unknownAttribute(const char* function, const std::string& name,
+                           const std::vector<std::string>& attributes);
 // "Out of memory!", as a run reports exhausted memory: a product with more rows than a table
 // can count could never be held.
 Exception productTooLarge();
 
-// "Invalid condition: '<text>'!", raised by the selection.
+// "Invalid condition: '<text>'!", raised by the selection; for a person, with advice on the
+// slips it shows: `&&`, `||`, `==`, double or curly quotes.
 Exception invalidCondition(const std::string& text);
 // "Ambiguous attribute: '<name>'! Rename an operand to tell them apart."
 Exception ambiguousAttribute(const std::string& name);
@@ -151,6 +172,10 @@ Exception noDatabaseToExecute();
 Exception cantExecuteTree();
 // "Unknown command: '<keyword>'!"
 Exception unknownCommand(const std::string& keyword);
+// syntaxError(where, what) for an operator of the textbook that relam does not have; a person
+// reads "Syntax error at <where>: the operator '<keyword>' (<meaning>) is not supported!".
+Exception unsupportedOperator(const std::string& where, const std::string& what,
+                              const std::string& keyword, const std::string& meaning);
 // "Missing operand for command: '<keyword>'!"
 Exception missingOperand(const std::string& keyword);
 
@@ -205,6 +230,8 @@ Exception commandTakesNoArgument(const std::string& command, const std::string& 
 Exception commandNeedsArgument(const std::string& command, const std::string& usage);
 // "The command .trace takes on or off, not '<setting>'!"
 Exception badTraceSetting(const std::string& setting);
+// "The command <command> takes on or off, not '<setting>'!"
+Exception badSetting(const std::string& command, const std::string& setting);
 // "Unknown output format '<name>': the formats are <known>!"
 Exception unknownOutputFormat(const std::string& name, const std::string& known);
 // "The relam format cannot hold the attribute '<name>' (<why>): write the result with --format

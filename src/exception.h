@@ -6,6 +6,10 @@
 // The one error type of the system. Every failure carries three fixed texts: the class (or
 // label) that raised it, the raising function's signature written as text, and the reason.
 // Only the run catches it and prints it with the report operator below.
+//
+// The workbench and the shell report to people rather than to the file form's readers, and
+// may say more: a reason of their own (the file form's, when empty) and advice on what to do,
+// which only their report shows (see failurereport.h). The four-line report never shows them.
 class Exception {
   public:
     Exception(std::string source, std::string function, std::string message);
@@ -13,6 +17,14 @@ class Exception {
     std::string getSource() const { return source; }
     std::string getFunction() const { return function; }
     std::string getMessage() const { return message; }
+    // The reason the workbench and the shell show.
+    std::string getPersonReason() const { return personReason.empty() ? message : personReason; }
+    // Advice after the reason, lines ended by LF; empty when there is none.
+    std::string getAdvice() const { return advice; }
+
+    // This failure with the workbench's reason `reason` (unchanged when empty) and `advice`
+    // added to what it already holds.
+    Exception withPersonReport(std::string reason, const std::string& moreAdvice) const;
 
     // Writes the four-line report, each line ended and flushed; field texts appear unchanged.
     friend std::ostream& operator<<(std::ostream& o, const Exception& e);
@@ -21,4 +33,6 @@ class Exception {
     std::string source;
     std::string function;
     std::string message;
+    std::string personReason;
+    std::string advice;
 };

@@ -130,7 +130,7 @@ TEST(CommandLineTest, WrongCommandLinesNameTheirProblem) {
         {{"-i", "--format"}, "option '--format' needs FORMAT"},
         {{"-i", "--trace-rows"}, "option '--trace-rows' needs N"},
         {{"-i", "--format", "xml"},
-         "unknown format 'xml' (the formats are table, csv, tsv and relam)"},
+         "unknown format 'xml' (the formats are table, csv, tsv, relam, markdown and latex)"},
         {{"-i", "--trace-rows", "-1"},
          "option '--trace-rows' needs a whole number from 0 to 2147483647, not '-1'"},
         {{"-i", "--trace-rows", "2147483648"},

@@ -30,7 +30,7 @@ TEST(CsvRoundTripTest, RoundTripsThroughTheWriter) {
     const Case cases[] = {
         {"plain", "a,b\n1,2\n3,4\n"},
         {"quoting", "a,\"b,c\"\n\"x,y\",\"q\"\"q\"\n\"line\nbreak\",\"cr\r\nlf\"\n"},
-        {"blanks and empty fields", " a ,b\n, \n x ,\n"},
+        {"blanks and empty fields", "\" a \",b\n, \n x ,\n"},
         {"one column with an empty value", "a\n\"\"\nz\n"},
         {"bytes that are not UTF-8", "a\n\xff\xfe\x80\n"},
         {"a first attribute name starting with a byte-order mark",

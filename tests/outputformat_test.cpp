@@ -1,4 +1,5 @@
 #include "relam/files/outputformat.h"
+#include "relam/files/markupformats.h"
 
 #include <gtest/gtest.h>
 
@@ -190,11 +191,46 @@ TEST(OutputFormatTest, FormatsAreChosenByTheirExactName) {
 
 TEST(OutputFormatTest, AnUnknownNameIsReportedWithTheKnownOnes) {
     const char function[] = "OutputFormat outputFormatNamed(const std::string&)";
-    expectError(raised([] { outputFormatNamed("json"); }), "OutputFormat", function,
-                "Unknown output format 'json': the formats are table, csv, tsv, relam!");
+    expectError(
+        raised([] { outputFormatNamed("json"); }), "OutputFormat", function,
+        "Unknown output format 'json': the formats are table, csv, tsv, relam, markdown, latex!");
     expectError(raised([] { outputFormatNamed("\x1b[2J"); }), "OutputFormat", function,
-                "Unknown output format '\\x1b[2J': the formats are table, csv, tsv, relam!");
+                "Unknown output format '\\x1b[2J': the formats are table, csv, tsv, relam, "
+                "markdown, latex!");
 }
 
 }  // namespace
 }  // namespace relam::cli
+
+namespace relam {
+namespace {
+
+// Every value is escaped so that it cannot start markup, end a cell or run a command.
+TEST(MarkupFormatTest, CellsAreEscapedForTheirFormat) {
+    struct Case {
+        std::string value;
+        std::string markdown;
+        std::string latex;
+    };
+    const Case cases[] = {
+        {"plain", "plain", "plain"},
+        {"a|b\\c", "a\\|b\\\\c", "a\\textbar{}b\\textbackslash{}c"},
+        {"*x* _y_ `z` [l](u) <b>&amp;", "\\*x\\* \\_y\\_ \\`z\\` \\[l\\](u) \\<b\\>\\&amp;",
+         "*x* \\_y\\_ `z` [l](u) \\textless{}b\\textgreater{}\\&amp;"},
+        {"# title", "\\# title", "\\# title"},
+        {"-5", "-5", "-5"},
+        {"- item", "\\- item", "- item"},
+        {"{$x^2$} 50% ~", "{$x^2$} 50% \\~",
+         "\\{\\$x\\textasciicircum{}2\\$\\} 50\\% \\textasciitilde{}"},
+        {"two\nlines\r\nthree", "two<br>lines<br>three", "\\shortstack[l]{two\\\\lines\\\\three}"},
+        {"\\end{tabular}", "\\\\end{tabular}", "\\textbackslash{}end\\{tabular\\}"},
+        {std::string("bell\x07"), "bell\\\\x07", "bell\\textbackslash{}x07"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(markdownCell(c.value), c.markdown) << c.value;
+        EXPECT_EQ(latexCell(c.value), c.latex) << c.value;
+    }
+}
+
+}  // namespace
+}  // namespace relam

@@ -43,13 +43,19 @@ class RecordingHost : public ShellHost {
         calls.push_back("setFormat " + std::string(outputFormatName(format)));
     }
     void setTrace(bool on) override { calls.push_back(on ? "setTrace on" : "setTrace off"); }
+    void drop(const std::string& name, std::ostream& out) override {
+        calls.push_back("drop " + name);
+        out << "dropped " << name << "\n";
+    }
+    void reload(const std::string& file, std::ostream&) override {
+        calls.push_back("reload " + file);
+    }
+    std::vector<std::string> completionWords() override { return {"select", "R"}; }
 };
 
-std::string report(const std::string& source, const std::string& function,
-                   const std::string& reason) {
-    std::ostringstream text;
-    text << Exception(source, function, reason);
-    return text.str();
+// The shell's report of a failure: for a person, one line with the reason.
+std::string report(const std::string&, const std::string&, const std::string& reason) {
+    return "relam: error: " + reason + "\n";
 }
 
 const char kCommand[] = "void Shell::runCommand(const std::string&)";
@@ -112,7 +118,10 @@ TEST(ShellTest, RunsCommandsAndReportsTheirMisuse) {
         {".tables R", {}, "", "The command .tables takes no argument, but was given 'R'!"},
         {".schema", {}, "", "The command .schema needs an argument: .schema NAME!"},
         {".load ;", {}, "", "The command .load needs an argument: .load FILE!"},
-        {".format", {}, "", "The command .format needs an argument: .format table|csv|tsv|relam!"},
+        {".format",
+         {},
+         "",
+         "The command .format needs an argument: .format table|csv|tsv|relam|markdown|latex!"},
         {".trace yes", {}, "", "The command .trace takes on or off, not 'yes'!"},
         {".Tables", {}, "", "Unknown command: '.Tables'! .help lists the commands."},
         {".", {}, "", "Unknown command: '.'! .help lists the commands."},
@@ -133,8 +142,9 @@ TEST(ShellTest, RunsCommandsAndReportsTheirMisuse) {
 TEST(ShellTest, AnUnknownFormatIsReportedByItsOwnName) {
     ShellRun run = runScript(".format xml\n");
     EXPECT_EQ(run.calls, std::vector<std::string>{});
-    EXPECT_NE(run.err.find("Class: OutputFormat"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("xml"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err,
+              "relam: error: Unknown output format 'xml': the formats are table, csv, tsv, relam, "
+              "markdown, latex!\n");
     EXPECT_EQ(run.status, 1);
 }
 
@@ -181,7 +191,7 @@ TEST(ShellTest, AtATerminalPromptsPerStatementAndFailuresDoNotSetTheStatus) {
     ShellRun run = runScript("R\nunion(S,\n\nT)\nbad\n", true);
     EXPECT_EQ(run.out,
               "relam> = R\n"
-              "relam>   ...>   ...> = union(S,\n\nT)\n"
+              "relam>   (...>   (...> = union(S,\n\nT)\n"
               "relam> relam> \n");
     EXPECT_EQ(run.err, report("Host", "void evaluate()", "Bad statement: 'bad'!"));
     EXPECT_EQ(run.status, 0);
@@ -227,10 +237,54 @@ TEST(ShellTest, AnInterruptDropsTheStatementBeingTyped) {
 TEST(ShellTest, HelpNamesEveryCommand) {
     ShellRun run = runScript(".help\n");
     EXPECT_EQ(run.err, "");
-    for (const char* usage : {".tables", ".schema NAME", ".load FILE",
-                              ".format table|csv|tsv|relam", ".trace on|off", ".help", ".quit"}) {
+    for (const char* usage :
+         {".tables", ".schema NAME", ".load FILE", ".format table|csv|tsv|relam|markdown|latex",
+          ".trace on|off", ".help", ".quit", ".drop NAME", ".reload [FILE]", ".echo on|off"}) {
         EXPECT_NE(run.out.find("\n  " + std::string(usage) + " "), std::string::npos) << usage;
     }
+    // Every operator of the command table, with its aliases and an example.
+    for (const char* line : {"\n  project π\n      project[name, city](S)\n",
+                             "\n  group γ\n      group[city; count(*) -> n](S)\n",
+                             "\n  join ⋈\n      join(S, SP)\n"}) {
+        EXPECT_NE(run.out.find(line), std::string::npos) << line;
+    }
+}
+
+TEST(ShellTest, DropReloadAndEchoReachTheHost) {
+    struct Case {
+        const char* script;
+        std::vector<std::string> calls;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {".drop P\n", {"drop P"}, "dropped P\n", ""},
+        {".drop\n", {}, "", "relam: error: The command .drop needs an argument: .drop NAME!\n"},
+        // The argument of .reload may be left out: every file is read again.
+        {".reload\n.reload data.csv\n", {"reload ", "reload data.csv"}, "", ""},
+        {".echo maybe\n",
+         {},
+         "",
+         "relam: error: The command .echo takes on or off, not 'maybe'!\n"},
+        // Each statement after the prompts, then its answer; an assignment has none.
+        {".echo on\nA = R;\nunion(S,\n T)\n.echo off\nR\n",
+         {"evaluate 2:1 A = R", "evaluate 3:1 union(S,\n T)", "evaluate 6:1 R"},
+         "relam> A = R;\n= A = R\nrelam> union(S,\n  ...>  T);\n= union(S,\n T)\n= R\n",
+         ""},
+    };
+    for (const Case& c : cases) {
+        ShellRun run = runScript(c.script);
+        EXPECT_EQ(run.calls, c.calls) << c.script;
+        EXPECT_EQ(run.out, c.out) << c.script;
+        EXPECT_EQ(run.err, c.err) << c.script;
+    }
+}
+
+TEST(ShellTest, TheContinuationPromptShowsWhatIsOpen) {
+    ShellRun run = runScript("select['a\nb'](R\n)\nproject[\nx](R)\n", true);
+    EXPECT_EQ(run.out,
+              "relam>   ['...>   (...> = select['a\nb'](R\n)\n"
+              "relam>   [...> = project[\nx](R)\nrelam> \n");
 }
 
 }  // namespace

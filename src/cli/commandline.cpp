@@ -23,6 +23,7 @@ enum class OptionId {
     Output,
     Trace,
     TraceRows,
+    Echo,
     Sql,
     SqlQuery,
     Sqlite,
@@ -58,6 +59,8 @@ const std::vector<Option>& options() {
         {OptionId::Output, "-o", "", "FILE", "write the result to FILE instead of standard output"},
         {OptionId::Trace, "", "--trace", "", "show every operator's result on standard error"},
         {OptionId::TraceRows, "", "--trace-rows", "N", "rows the trace shows of each result (5)"},
+        {OptionId::Echo, "", "--echo", "",
+         "show each statement, then its answer (every one, not only the last)"},
         {OptionId::Sql, "", "--sql", "", "print the program as an SQL script instead of its value"},
         {OptionId::SqlQuery, "", "--sql-query", "",
          "print the SQL query alone, without the tables"},
@@ -253,6 +256,9 @@ std::optional<UsageError> OptionReader::apply(const Option& option, const std::s
         case OptionId::Trace:
             invocation.trace = true;
             return std::nullopt;
+        case OptionId::Echo:
+            invocation.echo = true;
+            return std::nullopt;
         case OptionId::TraceRows: {
             std::optional<std::size_t> rows = parseCount(value);
             if (!rows) {
@@ -388,6 +394,12 @@ std::optional<UsageError> OptionReader::check() {
     if (invocation.form == Form::Shell && invocation.translation != Translation::None) {
         return UsageError{"the shell evaluates its statements; '--sql' is for -e, -f or an INPUT"};
     }
+    if (invocation.echo && invocation.translation != Translation::None) {
+        return UsageError{"'--echo' shows answers; '--sql' shows the program in SQL"};
+    }
+    if (invocation.echo && !invocation.resultFile.empty()) {
+        return UsageError{"'--echo' shows every answer on standard output, not in '-o'"};
+    }
     if (invocation.form == Form::Shell && !invocation.resultFile.empty()) {
         return UsageError{"the shell writes its results to standard output, not to '-o'"};
     }
@@ -482,6 +494,7 @@ void writeUsage(std::ostream& out, const std::string& problem) {
 
 void writeHelp(std::ostream& out) {
     out << kFileFormUsage << '\n'
+        << "(That is Hungarian for \"usage: program input output\", the file form below.)\n"
         << '\n'
         << "relam evaluates relational-algebra programs over tables.\n"
         << '\n'

@@ -82,6 +82,9 @@ struct Invocation {
     std::string database;
     // --on-server: the program runs on the server of --db.
     bool onServer = false;
+    // --echo: every statement is shown before its answer, and every one that is not an
+    // assignment gets its answer (not only the last), as the shell gives them.
+    bool echo = false;
 };
 
 // A command line that asks for nothing sensible: what is wrong with it, in one sentence.

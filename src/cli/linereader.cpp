@@ -7,9 +7,14 @@ namespace relam::cli {
 const char kStatementPrompt[] = "relam> ";
 const char kContinuationPrompt[] = "  ...> ";
 
+std::string continuationPrompt(const std::string& open) {
+    if (open.empty()) return kContinuationPrompt;
+    return "  " + open + "...> ";
+}
+
 std::optional<std::string> StreamLineReader::read(Prompt prompt) {
     if (prompts != nullptr && !midLine) {
-        *prompts << (prompt == Prompt::Statement ? kStatementPrompt : kContinuationPrompt);
+        *prompts << promptText(prompt);
         prompts->flush();
     }
     std::string piece;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace relam::cli {
 
@@ -14,6 +17,11 @@ enum class Prompt { Statement, Continuation };
 
 extern const char kStatementPrompt[];
 extern const char kContinuationPrompt[];
+
+// The prompt of a line that continues a statement in which `open` is left open (its quote,
+// brackets and parentheses, outermost first): kContinuationPrompt when nothing is, otherwise
+// the openers before the dots, "  (...> ", "  '...> ".
+std::string continuationPrompt(const std::string& open);
 
 // Where the shell's input comes from.
 class LineReader {
@@ -29,6 +37,28 @@ class LineReader {
     // True when the last read() was cut short by the user (Ctrl-C at a terminal): it returned an
     // empty piece, and the statement being typed is to be dropped.
     virtual bool wasInterrupted() const { return false; }
+
+    // What the statement being read leaves open, shown in the prompt of the next continuation
+    // line (see continuationPrompt).
+    void setOpen(std::string open) { openText = std::move(open); }
+    // The words a person may complete with Tab (keywords, table and attribute names), asked
+    // for when Tab is pressed; readers without line editing ignore them.
+    void setCompletions(std::function<std::vector<std::string>()> words) {
+        completionWords = std::move(words);
+    }
+
+  protected:
+    std::string promptText(Prompt prompt) const {
+        return prompt == Prompt::Statement ? std::string(kStatementPrompt)
+                                           : continuationPrompt(openText);
+    }
+    std::vector<std::string> completions() const {
+        return completionWords ? completionWords() : std::vector<std::string>();
+    }
+
+  private:
+    std::string openText;
+    std::function<std::vector<std::string>()> completionWords;
 };
 
 // Reads plain lines from a stream, in pieces of at most kPieceBytes bytes so that a line without

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cli/shellhost.h"
 #include "relam/files/nulltext.h"
@@ -33,8 +34,13 @@ class SessionHost : public ShellHost {
     void showSchema(const std::string& name, std::ostream& out) override;
     // "-" names a file called "-" here: standard input is the shell's own input.
     void load(const std::string& file) override;
+    void drop(const std::string& name, std::ostream& out) override;
+    void reload(const std::string& file, std::ostream& out) override;
+    std::vector<std::string> completionWords() override;
     void setFormat(OutputFormat f) override { format = f; }
     void setTrace(bool on) override { trace = on; }
+    // Files among these are read as SQLite databases, whatever their names (--sqlite).
+    void setSqliteFiles(std::vector<std::string> names) { sqliteFiles = std::move(names); }
 
   private:
     Database& db;
@@ -43,6 +49,10 @@ class SessionHost : public ShellHost {
     bool trace;
     std::size_t traceRows;
     NullText nullText;  // --null: NULL's spelling in the files loaded and the results shown
+    // The files loaded, in order, for .reload.
+    std::vector<std::string> files;
+    // --sqlite: the files read as SQLite databases whatever their names.
+    std::vector<std::string> sqliteFiles;
 };
 
 // A table's heading as a result file writes it, `name(attribute type, ...)`, in the safe display

@@ -6,8 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/failurereport.h"
 #include "cli/statementreader.h"
 #include "errors.h"
+#include "relam/expression/commandexamples.h"
+#include "relam/files/displaytext.h"
 #include "relam/files/outputformat.h"
 #include "relam/operators/parameterlist.h"
 
@@ -28,8 +31,8 @@ struct Command {
 
 class Shell {
   public:
-    Shell(ShellHost& host, LineReader& input, std::ostream& out, std::ostream& err)
-        : host(host), input(input), out(out), err(err) {}
+    Shell(ShellHost& host, LineReader& input, std::ostream& out, std::ostream& err, bool echo)
+        : host(host), input(input), out(out), err(err), echo(echo) {}
 
     int run();
 
@@ -38,11 +41,15 @@ class Shell {
     void load(const std::string& file) { host.load(file); }
     void format(const std::string& name) { host.setFormat(outputFormatNamed(name)); }
     void trace(const std::string& setting);
+    void echoing(const std::string& setting);
+    void drop(const std::string& name) { host.drop(name, out); }
+    void reload(const std::string& file) { host.reload(file, out); }
     void help(const std::string&) { writeShellHelp(out); }
     void quit(const std::string&) { quitting = true; }
 
   private:
     void runItem(const InputItem& item);
+    void writeEcho(const std::string& statement);
     void runCommand(const std::string& line);
     void report(const Exception& e);
 
@@ -50,17 +57,23 @@ class Shell {
     LineReader& input;
     std::ostream& out;
     std::ostream& err;
+    bool echo;
     bool failed = false;
     bool quitting = false;
 };
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> kCommands = {
+        {".drop", "NAME", "forget the table NAME (an assignment's: the table it hid is back)",
+         &Shell::drop},
+        {".echo", "on|off", "show each statement before its answer", &Shell::echoing},
         {".format", outputFormatNames("|", "|"), "show results in this format", &Shell::format},
         {".help", "", "show this help", &Shell::help},
         {".load", "FILE", "load the tables of FILE (a relam input file, or a .csv file)",
          &Shell::load},
         {".quit", "", "leave the shell (so does the end of the input)", &Shell::quit},
+        {".reload", "[FILE]", "read FILE (or every file loaded) again, replacing its tables",
+         &Shell::reload},
         {".schema", "NAME", "show the schema of the table NAME", &Shell::schema},
         {".tables", "", "list the tables with their schemas and row counts", &Shell::tables},
         {".trace", "on|off", "show every operator's result on standard error", &Shell::trace},
@@ -95,7 +108,13 @@ std::string argumentOf(std::string_view rest) {
 
 int Shell::run() {
     StatementReader reader;
+    input.setCompletions([this] {
+        std::vector<std::string> words = host.completionWords();
+        for (const Command& command : commands()) words.emplace_back(command.name);
+        return words;
+    });
     while (!quitting) {
+        input.setOpen(reader.openings());
         std::optional<std::string> piece =
             input.read(reader.isOpen() ? Prompt::Continuation : Prompt::Statement);
         if (input.wasInterrupted()) {
@@ -122,6 +141,7 @@ void Shell::runItem(const InputItem& item) {
     try {
         switch (item.kind) {
             case InputItem::Kind::Statement:
+                if (echo) writeEcho(item.text);
                 host.evaluate(item.text, item.line, item.column, out);
                 break;
             case InputItem::Kind::Command:
@@ -136,6 +156,23 @@ void Shell::runItem(const InputItem& item) {
     }
 }
 
+// The statement as a transcript shows it: after the prompts, each line in its safe display
+// form, ended by `;`.
+void Shell::writeEcho(const std::string& statement) {
+    std::string text = kStatementPrompt;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = statement.find('\n', start);
+        appendDisplayText(text, std::string_view(statement).substr(
+                                    start, end == std::string::npos ? end : end - start));
+        if (end == std::string::npos) break;
+        text += "\n";
+        text += kContinuationPrompt;
+        start = end + 1;
+    }
+    out << text << ";\n";
+}
+
 void Shell::runCommand(const std::string& line) {
     std::string_view text = line;
     std::size_t end = 0;
@@ -146,9 +183,15 @@ void Shell::runCommand(const std::string& line) {
     const std::string argument = argumentOf(text.substr(end));
     if (command->argument.empty() && !argument.empty())
         throw errors::commandTakesNoArgument(std::string(command->name), argument);
-    if (!command->argument.empty() && argument.empty())
+    const bool optional = !command->argument.empty() && command->argument.front() == '[';
+    if (!command->argument.empty() && !optional && argument.empty())
         throw errors::commandNeedsArgument(std::string(command->name), usage(*command));
     (this->*command->run)(argument);
+}
+
+void Shell::echoing(const std::string& setting) {
+    if (setting != "on" && setting != "off") throw errors::badSetting(".echo", setting);
+    echo = setting == "on";
 }
 
 void Shell::trace(const std::string& setting) {
@@ -160,13 +203,13 @@ void Shell::report(const Exception& e) {
     failed = true;
     // What the statements before it wrote comes first, even where both streams are one.
     out.flush();
-    err << e;
+    writeReport(err, e, ReportStyle::Person);
 }
 
 }  // namespace
 
-int runShell(ShellHost& host, LineReader& input, std::ostream& out, std::ostream& err) {
-    return Shell(host, input, out, err).run();
+int runShell(ShellHost& host, LineReader& input, std::ostream& out, std::ostream& err, bool echo) {
+    return Shell(host, input, out, err, echo).run();
 }
 
 void writeShellHelp(std::ostream& out) {
@@ -180,6 +223,13 @@ void writeShellHelp(std::ostream& out) {
         std::string line = "  " + usage(command);
         line.resize(width + 4, ' ');
         out << line << command.summary << '\n';
+    }
+    out << "Operators, each with an example over S(sid, name, city), P(pid, pname) and\n"
+           "SP(sid, pid, qty):\n";
+    for (const OperatorExample& entry : operatorExamples()) {
+        std::string line = "  " + entry.keyword;
+        for (const std::string& alias : entry.aliases) line += " " + alias;
+        out << line << '\n' << "      " << entry.example << '\n';
     }
 }
 

@@ -15,9 +15,14 @@ namespace relam::cli {
 //
 // Returns the exit status: 1 when something failed and the input was not interactive, so that
 // a script run through the shell fails as a whole; 0 otherwise.
-int runShell(ShellHost& host, LineReader& input, std::ostream& out, std::ostream& err);
+//
+// With `echo` (and after `.echo on`), each statement is written before its answer, after the
+// prompt, as a transcript shows it.
+int runShell(ShellHost& host, LineReader& input, std::ostream& out, std::ostream& err,
+             bool echo = false);
 
-// The text `.help` writes: how statements end, and every command with what it does.
+// The text `.help` writes: how statements end, every command with what it does, and every
+// operator with its aliases and an example.
 void writeShellHelp(std::ostream& out);
 
 }  // namespace relam::cli

@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "relam/files/outputformat.h"
 
@@ -29,6 +30,14 @@ class ShellHost {
     // Adds the tables of `file` to the session (a relam input file, or a CSV file when its name
     // ends in `.csv`).
     virtual void load(const std::string& file) = 0;
+    // Makes `name` find the table it found before (the loaded table an assignment hid) or none,
+    // and writes what it did to `out`; raises when `name` finds no table.
+    virtual void drop(const std::string& name, std::ostream& out) = 0;
+    // Reads again `file`, or every file loaded when it is empty, and replaces the tables of the
+    // same names (and any assignment to them) by what it holds now; writes what it did to `out`.
+    virtual void reload(const std::string& file, std::ostream& out) = 0;
+    // The words Tab completes: keywords, the names of the tables and of their attributes.
+    virtual std::vector<std::string> completionWords() = 0;
     // The format of the results of later expressions.
     virtual void setFormat(OutputFormat format) = 0;
     // Whether later expressions trace each operator's result.

@@ -70,6 +70,13 @@ class StatementReader {
     std::optional<InputItem> next();
     // True while a statement has begun and not ended, so that the next line continues it.
     bool isOpen() const { return started; }
+    // What the open statement leaves open, for a person to see: "'" inside a quoted text, the
+    // outermost bracket or parenthesis still open ("(" or "["), nothing otherwise.
+    std::string openings() const {
+        if (!started || skipping) return {};
+        if (mode == Mode::Quote) return depth > 0 ? std::string{outerOpener, '\''} : "'";
+        return depth > 0 ? std::string(1, outerOpener) : std::string();
+    }
 
   private:
     // A statement, or a dot-command line whose bytes are all taken as they are.

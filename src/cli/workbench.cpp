@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "cli/failurereport.h"
 #include "cli/checkrun.h"
@@ -114,14 +115,35 @@ int runProgramForm(const Invocation& invocation, std::ostream& err) {
 int runShellOver(const Invocation& invocation, LineReader& input, std::ostream& out,
                  std::ostream& err) {
     Database db;
+    SessionHost host(db, err, invocation.format, invocation.trace, invocation.traceRows,
+                     invocation.nullText);
+    host.setSqliteFiles(invocation.sqliteFiles);
+    for (const std::string& file : invocation.files) host.load(file);
+    addServer(invocation, db);
+    return runShell(host, input, out, err, invocation.echo);
+}
+
+// --echo for a program: its statements run one by one as the shell runs them, each shown with
+// its answer or its report; the status is 1 when one failed.
+int runProgramEchoing(const Invocation& invocation, std::ostream& out, std::ostream& err) {
+    Database db;
     TableFileOptions options;
     options.sqliteFiles = invocation.sqliteFiles;
     options.nullText = invocation.nullText;
-    for (const std::string& file : invocation.files) loadTableFile(file, options, db);
+    std::string text;
+    if (invocation.form == Form::Input) {
+        text = loadInputFile(invocation.input, options, db);
+    } else {
+        text = invocation.form == Form::Expression ? invocation.input
+                                                   : readProgramFile(invocation.input);
+        for (const std::string& file : invocation.files) loadTableFile(file, options, db);
+    }
     addServer(invocation, db);
+    std::istringstream program(text);
+    StreamLineReader input(program);
     SessionHost host(db, err, invocation.format, invocation.trace, invocation.traceRows,
                      invocation.nullText);
-    return runShell(host, input, out, err);
+    return runShell(host, input, out, err, true);
 }
 
 }  // namespace
@@ -152,11 +174,16 @@ std::string readProgramFile(const std::string& name) {
 
 int runWorkbench(const Invocation& invocation, LineReader* shellInput, std::ostream& out,
                  std::ostream& err) {
-    return runReportingFailures(err, [&] {
-        if (invocation.form == Form::Shell) return runShellOver(invocation, *shellInput, out, err);
-        if (invocation.form == Form::Check) return runCheck(invocation, out, err);
-        return runProgramForm(invocation, err);
-    });
+    return runReportingFailures(
+        err,
+        [&] {
+            if (invocation.form == Form::Shell)
+                return runShellOver(invocation, *shellInput, out, err);
+            if (invocation.form == Form::Check) return runCheck(invocation, out, err);
+            if (invocation.echo) return runProgramEchoing(invocation, out, err);
+            return runProgramForm(invocation, err);
+        },
+        ReportStyle::Person);
 }
 
 }  // namespace relam::cli

@@ -29,11 +29,11 @@ expect_out() {
 
 type_in 'union(R,\n  S); T\n.tables\nfail\nlast one\n.quit\n'
 expect_out 'relam> ' 'first prompt'
-expect_out '  ...> ' 'continuation prompt'
+expect_out '  (...> ' 'continuation prompt showing the open parenthesis'
 expect_out '= union(R,' 'statement over two lines'
 expect_out '= T (line 2, column 7)' 'second statement of a line'
 expect_out 'listTables' 'command'
-expect_out 'Reason: Asked to fail!' 'report of a failure'
+expect_out 'relam: error: Asked to fail!' 'report of a failure'
 expect_out '= last one (line 5, column 1)' 'the shell goes on after a failure'
 history=$home/.relam_history
 if [ ! -f "$history" ]; then

@@ -22,13 +22,50 @@ expect_out() {
     grep -qF -- "$1" "$home/out" || { fail "$2: no '$1' in:"; cat "$home/out"; }
 }
 expect_out 'relam> ' 'first prompt'
-expect_out '  ...> ' 'continuation prompt'
+expect_out "  (...> " "continuation prompt showing the open parenthesis"
 expect_out ' Blake' 'the result of a statement over two lines, over an assigned table'
 expect_out '(2 rows)' 'the table format'
-expect_out "Reason: There is no table named: 'nosuch'!" 'report of a failure'
+expect_out "relam: error: There is no table named: 'nosuch'!" "report of a failure"
 expect_out 'Jones,Paris' 'the shell goes on after a failure, in the format chosen'
 [ "$status" = 0 ] || fail "exit status $status at a terminal, not 0"
 [ -f "$home/.relam_history" ] || fail "no history file"
+
+# A class at the terminal: Tab completes a keyword and a table name, an open quote shows in the
+# prompt, .help explains the operators, an edited CSV is reloaded, and .drop gives back the
+# table an assignment hid.
+printf 'name,city\nJones,Paris\nSmith,London\nBlake,Paris\n' >"$home/suppliers.csv"
+edit="printf 'name,city\\nAdams,Athens\\n' >suppliers.csv"
+{
+    printf 'proj\t[name](supp\t)\n'
+    printf "select[city = 'Par\n"
+    printf "is'](suppliers)\n"
+    printf '.help\n'
+    sleep 1
+    printf '.format csv\nsuppliers = project[city](suppliers)\nsuppliers\n'
+    sleep 1
+    printf '.drop suppliers\nsuppliers\n'
+    sleep 1
+    printf '.drop nosuch\n'
+    sleep 1
+    printf '.reload\nsuppliers\n.quit\n'
+} | (cd "$home" && HOME=$home timeout 20 script -qec \
+    "'$relam' -i suppliers.csv" /dev/null 2>&1) | tr -d '\r' >"$home/out" &
+sleep 3
+(cd "$home" && eval "$edit")
+wait
+line_editing=$2
+if [ "$line_editing" = 1 ]; then
+    # The line is redrawn with terminal escapes: that the statement ran shows it was completed.
+    expect_out ' Jones' 'Tab completes a keyword and a table name, and the statement runs'
+    if grep -qF "unknown keyword" "$home/out"; then fail 'a word left uncompleted'; fi
+fi
+expect_out "  ['...> " 'the prompt shows the open bracket and quote'
+expect_out 'tetajoin[S.sid < SP.sid](S, SP)' '.help gives an example of each operator'
+expect_out "Dropped 'suppliers': the name finds suppliers(name string, city string) again." \
+    '.drop gives back the table an assignment hid'
+expect_out "relam: error: There is no table named: 'nosuch'!" '.drop of a name that finds nothing'
+expect_out 'Reloaded suppliers(name string, city string)  1 row' '.reload reads the edited file'
+expect_out 'Adams,Athens' 'the reloaded table is seen'
 
 [ "$failures" = 0 ] || exit 1
 echo "passed"

@@ -3,6 +3,7 @@
 // It lets the terminal side (prompts, line editing, history) be tried under a real terminal.
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "cli/shell.h"
 #include "cli/terminal/standardinput.h"
@@ -25,6 +26,13 @@ class EchoHost : public relam::cli::ShellHost {
         std::cout << "setFormat " << relam::outputFormatName(format) << "\n";
     }
     void setTrace(bool on) override { std::cout << "setTrace " << (on ? "on" : "off") << "\n"; }
+    void drop(const std::string& name, std::ostream& out) override {
+        out << "drop " << name << "\n";
+    }
+    void reload(const std::string& file, std::ostream& out) override {
+        out << "reload " << file << "\n";
+    }
+    std::vector<std::string> completionWords() override { return {"select", "suppliers"}; }
 };
 
 }  // namespace

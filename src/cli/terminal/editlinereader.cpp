@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "relam/files/signalblock.h"
 
@@ -65,6 +67,9 @@ EditLineReader::EditLineReader(std::string historyFile)
         el_set(editor, EL_CLIENTDATA, this);
         el_set(editor, EL_PROMPT, &EditLineReader::promptOf);
         el_set(editor, EL_EDITOR, "emacs");
+        el_set(editor, EL_ADDFN, "relam-complete", "complete a keyword or name",
+               &EditLineReader::complete);
+        el_set(editor, EL_BIND, "^I", "relam-complete", nullptr);
         // Gives the terminal back in its own mode when a signal ends the shell.
         el_set(editor, EL_SIGNAL, 1);
         if (entries != nullptr) el_set(editor, EL_HIST, ::history, entries);
@@ -114,13 +119,57 @@ EditLineReader::~EditLineReader() {
 const char* EditLineReader::promptOf(editline* editor) {
     void* data = nullptr;
     el_get(editor, EL_CLIENTDATA, &data);
-    return static_cast<EditLineReader*>(data)->prompt;
+    return static_cast<EditLineReader*>(data)->prompt.c_str();
+}
+
+unsigned char EditLineReader::complete(editline* editor, int) {
+    void* data = nullptr;
+    el_get(editor, EL_CLIENTDATA, &data);
+    return static_cast<EditLineReader*>(data)->completeWord();
+}
+
+unsigned char EditLineReader::completeWord() {
+    const LineInfo* line = el_line(editor);
+    // The word before the cursor: the bytes back to a blank or a character of the language's
+    // punctuation. Letters of several bytes (π, ⋈) belong to words.
+    const char* start = line->cursor;
+    while (start > line->buffer && std::strchr(" \t\n([]),;=<>!.'", start[-1]) == nullptr) --start;
+    const std::string typed(start, line->cursor);
+    std::vector<std::string> matches;
+    for (const std::string& word : completions()) {
+        if (word.size() > typed.size() && word.compare(0, typed.size(), typed) == 0 &&
+            std::find(matches.begin(), matches.end(), word) == matches.end())
+            matches.push_back(word);
+    }
+    if (matches.empty()) return CC_ERROR;
+    // The longest beginning the matches share is typed for the user.
+    std::string common = matches[0];
+    for (const std::string& word : matches) {
+        std::size_t n = 0;
+        while (n < common.size() && n < word.size() && common[n] == word[n]) ++n;
+        common.resize(n);
+    }
+    if (matches.size() == 1) common += ' ';
+    if (common.size() > typed.size()) {
+        el_insertstr(editor, common.substr(typed.size()).c_str());
+        return CC_REFRESH;
+    }
+    // Nothing more in common: the choices are listed under the line.
+    std::sort(matches.begin(), matches.end());
+    std::fputs("\n", stdout);
+    for (const std::string& word : matches) {
+        std::fputs(word.c_str(), stdout);
+        std::fputs("  ", stdout);
+    }
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+    return CC_REDISPLAY;
 }
 
 std::optional<std::string> EditLineReader::read(Prompt kind) {
     interrupted = false;
     if (editor == nullptr) return std::nullopt;
-    prompt = kind == Prompt::Statement ? kStatementPrompt : kContinuationPrompt;
+    prompt = promptText(kind);
     int count = 0;
     // No SA_RESTART: the interrupt must end the wait for a key. libedit, which handles the
     // signal first to give the terminal back its own mode, hands it on to this handler.

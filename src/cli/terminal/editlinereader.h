@@ -45,6 +45,9 @@ class EditLineReader : public LineReader {
 
   private:
     static const char* promptOf(editline* editor);
+    // Tab: completes the word before the cursor from completions(), or lists the choices.
+    static unsigned char complete(editline* editor, int key);
+    unsigned char completeWord();
     void remember(const std::string& line);
     // Reads historyFile when it is a history worth reading; clears historyFile when it exists
     // and was not read, so that it is never written.
@@ -58,7 +61,7 @@ class EditLineReader : public LineReader {
     history* entries;
     std::string historyFile;  // empty when the history is not to be written
     mode_t historyMode = 0600;
-    const char* prompt = kStatementPrompt;
+    std::string prompt = kStatementPrompt;
     bool interrupted = false;
 };
 

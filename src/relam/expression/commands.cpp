@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "nearestname.h"
+#include "relam/operators/attributerename.h"
 #include "relam/operators/resultnames.h"
 #include "relam/operators/tableaction.h"
 
@@ -236,23 +238,6 @@ std::vector<Command> makeCommands() {
 
 // In lookup order: the first keyword equal to a node's command decides.
 const std::vector<Command> kCommands = makeCommands();
-
-// The edit distance of a and b, or `bound` + 1 when it is larger than `bound`.
-std::size_t editDistance(std::string_view a, std::string_view b, std::size_t bound) {
-    if (a.size() > b.size() + bound || b.size() > a.size() + bound) return bound + 1;
-    std::vector<std::size_t> previous(b.size() + 1);
-    std::vector<std::size_t> current(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        current[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t substitution = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitution});
-        }
-        std::swap(previous, current);
-    }
-    return std::min(previous[b.size()], bound + 1);
-}
 
 }  // namespace
 

@@ -27,8 +27,9 @@ struct Record {
     std::vector<std::string> fields;
     std::vector<char> quoted;  // whether each kept field was quoted
     std::size_t fieldCount = 0;
-    std::size_t number = 0;  // 1 for the header
-    std::uint64_t line = 0;  // where the record starts, from 1
+    std::size_t number = 0;   // 1 for the header
+    std::uint64_t line = 0;   // where the record starts, from 1
+    bool lastQuoted = false;  // whether the field last read was quoted
 };
 
 // Splits a stream into records. The stream is read in blocks, so a long field costs its own
@@ -88,8 +89,9 @@ class RecordReader {
 
     // Reads one field into `field` (nothing is kept when it is null) and returns the character
     // that ended it: ',', '\n', '\r' or kEnd.
-    int readField(std::string* field, const Record& record) {
-        if (peek() != '"') {
+    int readField(std::string* field, Record& record) {
+        record.lastQuoted = peek() == '"';
+        if (!record.lastQuoted) {
             takeWhile(field, record, [](char c) { return c != ',' && c != '\n' && c != '\r'; });
             return get();
         }
@@ -199,14 +201,20 @@ class HeaderCheck {
     // short names from costing many times its size.
     static constexpr std::size_t kMostFields = std::size_t{1} << 16;
 
-    explicit HeaderCheck(const Record& header)
-        : seen(0, NameHash{&header.fields}, SameName{&header.fields}) {}
+    explicit HeaderCheck(Record& header)
+        : header(header), seen(0, NameHash{&header.fields}, SameName{&header.fields}) {}
 
-    void operator()(const Record& header) {
+    void operator()(const Record&) {
         const std::size_t field = header.fieldCount - 1;
         if (header.fieldCount > kMostFields)
             throw errors::csvHeaderTooWide(header.line, kMostFields);
-        const std::string& name = header.fields[field];
+        std::string& name = header.fields[field];
+        // "sid, name" as people type it names `name`; a quoted name keeps its blanks.
+        if (!header.lastQuoted) {
+            const std::size_t begin = name.find_first_not_of(" \t");
+            const std::size_t end = name.find_last_not_of(" \t");
+            name = begin == std::string::npos ? std::string() : name.substr(begin, end - begin + 1);
+        }
         if (name.empty()) throw errors::emptyCsvHeaderField(field + 1, header.line);
         auto [earlier, fresh] = seen.insert(field);
         if (!fresh)
@@ -226,6 +234,7 @@ class HeaderCheck {
         const std::vector<std::string>* fields;
         bool operator()(std::size_t a, std::size_t b) const { return (*fields)[a] == (*fields)[b]; }
     };
+    Record& header;
     std::unordered_set<std::size_t, NameHash, SameName> seen;
 };
 
@@ -289,7 +298,11 @@ void writeCsv(std::ostream& out, const Table& table, const NullText& nullText) {
     for (const Attribute& entry : entries) {
         if (!first) text.push_back(',');
         const std::string name = entry.getSecond();
-        bool quote = (alone && name.empty()) || (first && name.compare(0, 3, kByteOrderMark) == 0);
+        // A name with blanks at its ends is quoted: unquoted, they would be trimmed when read.
+        const bool blankEnd = !name.empty() && (name.front() == ' ' || name.front() == '\t' ||
+                                                name.back() == ' ' || name.back() == '\t');
+        bool quote = (alone && name.empty()) ||
+                     (first && name.compare(0, 3, kByteOrderMark) == 0) || blankEnd;
         appendField(text, Data(name), quote, scratch);
         first = false;
     }

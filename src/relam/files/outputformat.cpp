@@ -8,6 +8,7 @@
 #include "errors.h"
 #include "relam/files/csv.h"
 #include "relam/files/displaytext.h"
+#include "relam/files/markupformats.h"
 #include "relam/model/attributes.h"
 #include "relam/model/data.h"
 #include "relam/model/row.h"
@@ -23,10 +24,9 @@ struct NamedFormat {
 };
 
 constexpr NamedFormat kFormats[] = {
-    {"table", OutputFormat::Table},
-    {"csv", OutputFormat::Csv},
-    {"tsv", OutputFormat::Tsv},
-    {"relam", OutputFormat::Relam},
+    {"table", OutputFormat::Table},       {"csv", OutputFormat::Csv},
+    {"tsv", OutputFormat::Tsv},           {"relam", OutputFormat::Relam},
+    {"markdown", OutputFormat::Markdown}, {"latex", OutputFormat::Latex},
 };
 
 constexpr std::size_t kBatchBytes = std::size_t{1} << 16;
@@ -301,6 +301,12 @@ void writeTable(std::ostream& out, const relam::Table& table, OutputFormat forma
             return;
         case OutputFormat::Relam:
             writeRelam(out, table, nullText);
+            return;
+        case OutputFormat::Markdown:
+            writeMarkdown(out, table);
+            return;
+        case OutputFormat::Latex:
+            writeLatex(out, table);
             return;
     }
 }

@@ -34,14 +34,18 @@ enum class OutputFormat {
     // separated by ",", and an empty line. A name or value that the format cannot hold (see
     // writeTable) is refused before anything is written.
     Relam,
+    // A Markdown pipe table, for notes and sheets (see markupformats.h).
+    Markdown,
+    // A LaTeX tabular, for slides and papers (see markupformats.h).
+    Latex,
 };
 
 // The format a result is shown in unless another is asked for.
 constexpr OutputFormat kDefaultOutputFormat = OutputFormat::Table;
 
-// The format called `name` ("table", "csv", "tsv" or "relam", exactly); nothing for any other
-// name. These names are spelled only here: every help text and report lists them with
-// outputFormatNames.
+// The format called `name` ("table", "csv", "tsv", "relam", "markdown" or "latex", exactly);
+// nothing for any other name. These names are spelled only here: every help text and report lists
+// them with outputFormatNames.
 std::optional<OutputFormat> findOutputFormat(std::string_view name);
 // The format called `name`; raises an Exception of class "OutputFormat" naming the known
 // formats when there is none.
@@ -50,7 +54,8 @@ OutputFormat outputFormatNamed(const std::string& name);
 std::string_view outputFormatName(OutputFormat format);
 // Every format's name, in a fixed order, separated by `separator` and, before the last one, by
 // `lastSeparator`; the default format's name is followed by `defaultMark`:
-// outputFormatNames(", ", " or ", " (the default)") is "table (the default), csv, tsv or relam".
+// outputFormatNames(", ", " or ", " (the default)") is "table (the default), csv, tsv, relam,
+// markdown or latex".
 std::string outputFormatNames(std::string_view separator, std::string_view lastSeparator,
                               std::string_view defaultMark = {});
 

@@ -28,8 +28,16 @@ bool endsWith(const std::string& name, const std::string& suffix) {
            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// ".csv" in any letter case: files saved on Windows are often called DATA.CSV.
 bool endsWithCsv(const std::string& name) {
-    return endsWith(name, ".csv");
+    static const char kSuffix[] = ".csv";
+    if (name.size() < 4) return false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const char c = name[name.size() - 4 + i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kSuffix[i])
+            return false;
+    }
+    return true;
 }
 
 bool isSqliteFile(const std::string& file, const TableFileOptions& options) {
@@ -74,7 +82,12 @@ void readFile(const std::string& file, bool standardInput, const TableFileOption
                           standardInput ? "standard input" : file, size);
     CountingStreamBuffer counted(*source, progress);
     std::istream in(&counted);
-    read(in);
+    try {
+        read(in);
+    } catch (const Exception& e) {
+        // A person reading the report learns which FILE it is about.
+        throw errors::whileReading(e, standardInput ? "standard input" : file);
+    }
     if (in.bad()) throw errors::cantReadFile(kLoadFunction, file);
 }
 

@@ -24,12 +24,12 @@ struct TableFileOptions {
 };
 
 // Adds the tables of `file` to `db`, after those it holds, in the file's order. A name that
-// ends in ".csv" is a CSV file (see csv.h), read as one table named after the file's base name
-// without ".csv"; "-" is standard input (see TableFileOptions); any other name is a relam input
-// file, whose first two lines (the expression and the line after it) are skipped and whose table
-// blocks are read. A name that ends in ".db", ".sqlite" or ".sqlite3", or one of
-// options.sqliteFiles, is an SQLite database (see sqlitesource.h): its tables are read when a
-// program names them.
+// ends in ".csv" (in any letter case) is a CSV file (see csv.h), read as one table named after
+// the file's base name without ".csv"; "-" is standard input (see TableFileOptions); any other
+// name is a relam input file, whose first two lines (the expression and the line after it) are
+// skipped and whose table blocks are read. A name that ends in ".db", ".sqlite" or ".sqlite3",
+// or one of options.sqliteFiles, is an SQLite database (see sqlitesource.h): its tables are
+// read when a program names them.
 //
 // Raises "Can't open file" for a file that cannot be opened or is a folder, the CSV reader's and
 // the text format's reports for a malformed file, and a report naming the file and the table
@@ -40,7 +40,8 @@ void loadTableFile(const std::string& file, const TableFileOptions& options, Dat
 // returns its line 1, the program. Raises as loadTableFile does, and the text format's reports.
 std::string loadInputFile(const std::string& file, const TableFileOptions& options, Database& db);
 
-// The name of the table a CSV file called `file` becomes: its base name without ".csv" and
+// The name of the table a CSV file called `file` becomes: its base name without ".csv" (in any
+// letter case) and
 // without the blanks (spaces, tabs) at its ends, which no name in a program keeps.
 std::string csvTableName(const std::string& file);
 

@@ -60,8 +60,12 @@ std::string readInput(TextCursor& in, Database& db, const NullText& nullText) {
             in.readLine(line);
             if (line.empty()) break;
             readRow(line, row);
+            if (row.size() != header.schema().entries().size()) {
+                throw errors::rowWidthMismatchOnLine(in.lineNumber() - 1, header.getName(),
+                                                     header.schema().entries().size(), row.size());
+            }
             if (nullText) markNulls(row, *nullText);
-            t.append(row);  // raises the table's width error
+            t.append(row);
         }
         // Repeated rows are dropped once the block is read, with one index of the right size.
         db.addTable(t.finish());

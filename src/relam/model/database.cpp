@@ -54,9 +54,37 @@ void Database::addSource(std::shared_ptr<TableSource> source) {
 Table& Database::getTableNamed(std::string name) {
     Table* table = findTable(name);
     if (table == nullptr) {
-        throw errors::noTableNamed(name);
+        throw errors::noTableNamed(name, tableNames());
     }
     return *table;
+}
+
+bool Database::forget(const std::string& name) {
+    auto found = first.find(name);
+    if (found == first.end()) return false;
+    const std::size_t gone = found->second;
+    forgotten.insert(gone);
+    first.erase(found);
+    assigned.erase(name);
+    // The earliest table of the name still remembered, as addTable would have found it.
+    for (std::size_t i = 0; i < gone; ++i) {
+        if (tables[i].getName() == name && forgotten.count(i) == 0) {
+            first.emplace(name, i);
+            break;
+        }
+    }
+    return true;
+}
+
+std::vector<std::string> Database::tableNames() const {
+    std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const std::string& table = tables[i].getName();
+        auto found = first.find(table);
+        if (found != first.end() && seen.insert(table).second) names.push_back(table);
+    }
+    return names;
 }
 
 }  // namespace relam

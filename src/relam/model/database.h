@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "relam/model/keyedhash.h"
@@ -48,6 +49,12 @@ class Database {
     // assignments included, hide a source's table of the same name.
     void addSource(std::shared_ptr<TableSource> source);
     const std::vector<std::shared_ptr<TableSource>>& tableSources() const { return sources; }
+    // Makes `name` find the table it found before the one it finds now: the table an assignment
+    // hid, or none. The table itself stays stored (references to it stay valid) but no name
+    // finds it again. Returns false when `name` finds no table.
+    bool forget(const std::string& name);
+    // The names that find a table, in the order the names first came.
+    std::vector<std::string> tableNames() const;
     int getTableNumber() const { return static_cast<int>(tables.size()); }
     // The table stored at `index` (from 0, in the order added), which must be below
     // getTableNumber().
@@ -61,6 +68,8 @@ class Database {
     // name -> its assigned table
     std::unordered_map<std::string, std::size_t, TextHash> assigned;
     std::vector<std::shared_ptr<TableSource>> sources;
+    // positions of the tables that forget() took from their names
+    std::unordered_set<std::size_t> forgotten;
 };
 
 }  // namespace relam

@@ -240,7 +240,8 @@ Condition::Condition(const ConditionTree& tree, const Attributes& schema) : prog
             }
             o->position = names->indexOf(o->text);
             if (o->position < 0)
-                throw errors::unknownAttribute(errors::signatures::kSelect, o->text);
+                throw errors::unknownAttribute(errors::signatures::kSelect, o->text,
+                                               names->names());
             // Reading the first of them would quietly compare the wrong values.
             if (std::binary_search(repeated.begin(), repeated.end(), o->text))
                 throw errors::ambiguousAttribute(o->text);

@@ -6,6 +6,7 @@
 #include "errors.h"
 #include "relam/operators/keyindex.h"
 #include "relam/operators/resultnames.h"
+#include "relam/operators/schemamismatch.h"
 
 namespace relam {
 
@@ -42,7 +43,7 @@ Table divide(const Table& t1, const Table& t2, bool l) {
     if (own.empty()) throw errors::projectionRefused();
     bool lined_up = shared.size() == static_cast<std::size_t>(divisor.getSize());
     for (int q : divisor_order) lined_up = lined_up && q >= 0;
-    if (!lined_up) throw errors::schemaMismatch(errors::signatures::kDivide);
+    if (!lined_up) throw schemaMismatchOf(errors::signatures::kDivide, "divide", dividend, divisor);
 
     std::vector<Attribute> quotient_schema;
     for (int p : own) quotient_schema.push_back(dividend.at(p));

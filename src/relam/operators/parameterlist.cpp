@@ -42,7 +42,7 @@ std::vector<NameItem> readNameList(std::string_view text, SourceLocator& locator
 
 int attributePosition(const NameIndex& names, const std::string& name, const char* signature) {
     int at = names.indexOf(name);
-    if (at < 0) throw errors::unknownAttribute(signature, name);
+    if (at < 0) throw errors::unknownAttribute(signature, name, names.names());
     return at;
 }
 

@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "relam/operators/resultnames.h"
 #include "relam/operators/rowpicking.h"
+#include "relam/operators/schemamismatch.h"
 
 namespace relam {
 
@@ -29,7 +30,8 @@ Table filterByMembership(const Table& t1, const Table& t2, bool wanted, std::str
 }  // namespace
 
 Table uni(const Table& t1, const Table& t2, bool l) {
-    if (t1.schema() != t2.schema()) throw errors::schemaMismatch(errors::signatures::kUnion);
+    if (t1.schema() != t2.schema())
+        throw schemaMismatchOf(errors::signatures::kUnion, "union", t1.schema(), t2.schema());
     std::string name = l ? callName(heads::kUnion, t1.getName(), t2.getName()) : t1.getName();
     // t1's rows, shared with t1, then t2's rows that t1 lacks: distinct all, so no index is
     // needed to add them, and the one the lookups built is freed before they are added.
@@ -46,13 +48,15 @@ Table uni(const Table& t1, const Table& t2, bool l) {
 }
 
 Table minus(const Table& t1, const Table& t2, bool l) {
-    if (t1.schema() != t2.schema()) throw errors::schemaMismatch(errors::signatures::kMinus);
+    if (t1.schema() != t2.schema())
+        throw schemaMismatchOf(errors::signatures::kMinus, "minus", t1.schema(), t2.schema());
     return filterByMembership(
         t1, t2, false, l ? callName(heads::kMinus, t1.getName(), t2.getName()) : t1.getName());
 }
 
 Table cut(const Table& t1, const Table& t2, bool l) {
-    if (t1.schema() != t2.schema()) throw errors::schemaMismatch(errors::signatures::kCut);
+    if (t1.schema() != t2.schema())
+        throw schemaMismatchOf(errors::signatures::kCut, "cut", t1.schema(), t2.schema());
     return filterByMembership(t1, t2, true,
                               l ? callName(heads::kCut, t1.getName(), t2.getName()) : t1.getName());
 }
