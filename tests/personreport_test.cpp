@@ -35,7 +35,8 @@ TEST(PersonReportTest, TheFileFormReportStaysThePlainOne) {
         {errors::whileReading(errors::emptyCsvInput(), "x.csv"), errors::emptyCsvInput()},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(written(c.richer, ReportStyle::FileForm), written(c.plain, ReportStyle::FileForm));
+        EXPECT_EQ(written(c.richer, ReportStyle::FileForm),
+                  written(c.plain, ReportStyle::FileForm));
         EXPECT_NE(written(c.richer, ReportStyle::Person), written(c.plain, ReportStyle::Person));
     }
 }

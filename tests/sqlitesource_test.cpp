@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "relam/files/tablefiles.h"
 #include "exception.h"
 #include "relam/expression/program.h"
+#include "relam/files/tablefiles.h"
 #include "relam/model/database.h"
 #include "relam/sql/sqltranslation.h"
 #include "scratchfolder.h"
@@ -135,8 +135,7 @@ TEST_F(SqliteSourceTest, ReportsWhatCannotBeRead) {
     for (const Case& c : cases) {
         Database db;
         Exception e = test::raised([&] {
-            for (const std::string& file : c.files)
-                loadTableFile(file, TableFileOptions(), db);
+            for (const std::string& file : c.files) loadTableFile(file, TableFileOptions(), db);
         });
         EXPECT_EQ(e.getMessage(), c.reason);
     }

@@ -61,11 +61,13 @@ TEST_F(StudentMistakesTest, EachMistakeGetsAReportThatSaysWhatToDo) {
          "  The operand's attributes are: sid, name, city.\n"},
         {"select[city = ‘Paris’](S)",
          "relam: error: Unknown attribute: '‘Paris’'!\n"
-         "  Texts are written in single quotes: 'Paris'; curly quotes (pasted from slides?) are not quotes.\n"
+         "  Texts are written in single quotes: 'Paris'; curly quotes (pasted from slides?) are "
+         "not quotes.\n"
          "  The operand's attributes are: sid, name, city.\n"},
         {"select[city = “Paris”](S)",
          "relam: error: Unknown attribute: '“Paris”'!\n"
-         "  Texts are written in single quotes: 'Paris'; curly quotes (pasted from slides?) are not quotes.\n"
+         "  Texts are written in single quotes: 'Paris'; curly quotes (pasted from slides?) are "
+         "not quotes.\n"
          "  The operand's attributes are: sid, name, city.\n"},
         {"select[city = 'Paris' && sid > 1](S)",
          "relam: error: Invalid condition: 'city = 'Paris' && sid > 1'!\n"
@@ -82,10 +84,12 @@ TEST_F(StudentMistakesTest, EachMistakeGetsAReportThatSaysWhatToDo) {
          "  The operand's attributes are: sid, name, city.\n"},
         {"select[city = 'Paris' and](S)",
          "relam: error: Invalid condition: 'city = 'Paris' and'!\n"
-         "  A condition compares attributes and values (= != <> < <= > >=, is null), joined by and, or, not and parentheses: city = 'Paris' and not (qty < 10).\n"},
+         "  A condition compares attributes and values (= != <> < <= > >=, is null), joined by "
+         "and, or, not and parentheses: city = 'Paris' and not (qty < 10).\n"},
         {"select[(city = 'Paris'](S)",
          "relam: error: Invalid condition: '(city = 'Paris''!\n"
-         "  A condition compares attributes and values (= != <> < <= > >=, is null), joined by and, or, not and parentheses: city = 'Paris' and not (qty < 10).\n"},
+         "  A condition compares attributes and values (= != <> < <= > >=, is null), joined by "
+         "and, or, not and parentheses: city = 'Paris' and not (qty < 10).\n"},
         {"union(S, P)",
          "relam: error: The operands of union have different schemas!\n"
          "  The left operand of union has (sid string, name string, city string),\n"
@@ -106,41 +110,37 @@ TEST_F(StudentMistakesTest, EachMistakeGetsAReportThatSaysWhatToDo) {
          "  the right one has (name string, sid string).\n"
          "  Writing the right one as project[sid, name](...) would make them agree.\n"},
         {"δ(S)",
-         "relam: error: Syntax error at column 1: the operator 'δ' (duplicate elimination: every result of relam is a set already) is not supported!\n"},
+         "relam: error: Syntax error at column 1: the operator 'δ' (duplicate elimination: every "
+         "result of relam is a set already) is not supported!\n"},
         {"⋊(S, SP)",
-         "relam: error: Syntax error at column 1: the operator '⋊' (right semijoin: swap the operands of ⋉) is not supported!\n"},
+         "relam: error: Syntax error at column 1: the operator '⋊' (right semijoin: swap the "
+         "operands of ⋉) is not supported!\n"},
         {"projekt[name](S)",
-         "relam: error: Syntax error at column 1: unknown keyword 'projekt', did you mean 'project'?\n"},
-        {"project[name](S",
-         "relam: error: Syntax error at column 14: missing ')'\n"},
+         "relam: error: Syntax error at column 1: unknown keyword 'projekt', did you mean "
+         "'project'?\n"},
+        {"project[name](S", "relam: error: Syntax error at column 14: missing ')'\n"},
         {"project name(S)",
          "relam: error: Syntax error at column 1: unknown keyword 'project name'\n"},
-        {"project[name]S",
-         "relam: error: Syntax error at column 14: expected '('\n"},
-        {"join(S)",
-         "relam: error: Syntax error at column 1: 'join' takes two operands\n"},
+        {"project[name]S", "relam: error: Syntax error at column 14: expected '('\n"},
+        {"join(S)", "relam: error: Syntax error at column 1: 'join' takes two operands\n"},
         {"rename[id -> sid](S)",
          "relam: error: Unknown attribute: 'id'!\n"
          "  Did you mean 'sid'?\n"
          "  The operand's attributes are: sid, name, city.\n"},
         {"group[city count(*) -> n](S)",
-         "relam: error: Missing ';' between the grouping attributes and the aggregates: 'city count(*) -> n'!\n"},
-        {"group[city; cnt(*) -> n](S)",
-         "relam: error: Unknown aggregate: 'cnt'!\n"},
+         "relam: error: Missing ';' between the grouping attributes and the aggregates: 'city "
+         "count(*) -> n'!\n"},
+        {"group[city; cnt(*) -> n](S)", "relam: error: Unknown aggregate: 'cnt'!\n"},
         {"sort[nme](S)",
          "relam: error: Unknown attribute: 'nme'!\n"
          "  Did you mean 'name'?\n"
          "  The operand's attributes are: sid, name, city.\n"},
-        {"project[sid, sid](S)",
-         "relam: error: Attribute listed twice: 'sid'!\n"},
-        {"union(S)",
-         "relam: error: Syntax error at column 1: 'union' takes two operands\n"},
-        {"S = ",
-         "relam: error: Syntax error at column 5: no expression after '='\n"},
+        {"project[sid, sid](S)", "relam: error: Attribute listed twice: 'sid'!\n"},
+        {"union(S)", "relam: error: Syntax error at column 1: 'union' takes two operands\n"},
+        {"S = ", "relam: error: Syntax error at column 5: no expression after '='\n"},
         {"select[sid > 1](SP, S)",
          "relam: error: Syntax error at column 1: 'select' takes one operand\n"},
-        {"project[](S)",
-         "relam: error: The new schema isn't part of the table's schema.\n"},
+        {"project[](S)", "relam: error: The new schema isn't part of the table's schema.\n"},
         {"select[city = Paris](S)",
          "relam: error: Unknown attribute: 'Paris'!\n"
          "  The operand's attributes are: sid, name, city.\n"},

@@ -32,11 +32,14 @@ bool endsWith(const std::string& name, const char* suffix) {
     return name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
 }
 
+// A report's constructor in the catalogue that names a folder.
+using FolderReport = decltype(&errors::cantReadAnswers);
+
 // The regular files of `folder` whose names end in one of `suffixes` and do not start with a
 // dot, in byte order of their names. Raises `unreadable` when the folder cannot be listed.
 std::vector<std::string> filesIn(const std::string& folder,
                                  std::initializer_list<const char*> suffixes,
-                                 Exception (*unreadable)(const std::string&)) {
+                                 FolderReport unreadable) {
     std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.c_str()), closedir);
     if (!listing) throw unreadable(folder);
     std::vector<std::string> names;

@@ -74,7 +74,7 @@ class StatementReader {
     // outermost bracket or parenthesis still open ("(" or "["), nothing otherwise.
     std::string openings() const {
         if (!started || skipping) return {};
-        if (mode == Mode::Quote) return depth > 0 ? std::string{outerOpener, '\''} : "'";
+        if (quoteOpen) return depth > 0 ? std::string{outerOpener, '\''} : "'";
         return depth > 0 ? std::string(1, outerOpener) : std::string();
     }
 

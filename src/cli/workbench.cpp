@@ -6,8 +6,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "cli/failurereport.h"
 #include "cli/checkrun.h"
+#include "cli/failurereport.h"
 #include "cli/programrun.h"
 #include "cli/sessionhost.h"
 #include "cli/shell.h"

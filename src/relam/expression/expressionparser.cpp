@@ -132,7 +132,8 @@ class ProgramReader {
     std::string where(std::size_t position) const {
         const Position at = SourceLocator(original, Position{firstLine, firstColumn}).at(position);
         const std::string column = std::to_string(at.column);
-        return lined ? "line " + std::to_string(at.line) + ", column " + column : "column " + column;
+        return lined ? "line " + std::to_string(at.line) + ", column " + column
+                     : "column " + column;
     }
 
     // Where `position` stands, found by walking on from the last position asked about:
