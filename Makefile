@@ -80,6 +80,7 @@ test-asan: build-asan/CMakeCache.txt | test-deps
 	$(if $(WERROR),cmake -S . -B build-asan -DRELAM_WERROR=$(WERROR))
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest $(CTEST_ARGS) -j $(JOBS)
 
 # The runner is a Python 3 script; it installs GNU time and sqlite3 itself when they are missing.
