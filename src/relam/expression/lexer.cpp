@@ -75,10 +75,17 @@ Token Lexer::next() {
             }
             break;
         }
+    } else if (c == '_' && pos + 1 < text.size() && text[pos + 1] == '{') {
+        // A subscript: "_{" opens a parameter, as in LaTeX.
+        token.kind = TokenKind::Symbol;
+        pos += 2;
+        ++depth;
     } else if (startsWord(c) || (c == '\\' && pos + 1 < text.size() && startsWord(text[pos + 1]))) {
         token.kind = TokenKind::Word;
         ++pos;
-        while (pos < text.size() && continuesWord(text[pos])) ++pos;
+        while (pos < text.size() && continuesWord(text[pos]) &&
+               !(text[pos] == '_' && pos + 1 < text.size() && text[pos + 1] == '{'))
+            ++pos;
     } else if (isDigit(c)) {
         token.kind = TokenKind::Number;
         while (pos < text.size() && isDigit(text[pos])) ++pos;

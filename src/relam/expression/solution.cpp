@@ -5,12 +5,12 @@
 
 #include "errors.h"
 #include "relam/expression/commands.h"
-#include "relam/operators/parameterlist.h"
 #include "relam/expression/evaluator.h"
 #include "relam/expression/expressionparser.h"
 #include "relam/expression/operatorcall.h"
 #include "relam/expression/textbookparser.h"
 #include "relam/expression/treebuilder.h"
+#include "relam/operators/parameterlist.h"
 
 namespace relam {
 
