@@ -24,6 +24,22 @@ class ConditionTest : public ::testing::Test {
     }
 };
 
+// A quote inside a quoted text is written twice, as SQL writes it.
+TEST(ConditionQuotes, ADoubledQuoteIsOneQuoteOfTheText) {
+    Table t = test::makeTable("R", {"d text"}, {{"it's"}});
+    const struct {
+        const char* condition;
+        bool met;
+    } cases[] = {
+        {"d = 'it''s'", true},
+        {"d = 'it'", false},
+        {"d = 'it''''s'", false},
+        {"'it''s' = d and d != ''''", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Condition(c.condition, t.schema()).matches(t.rowValues(0)), c.met) << c.condition;
+}
+
 TEST_F(ConditionTest, EvaluatesTheLanguage) {
     static const struct {
         const char* condition;
@@ -99,7 +115,6 @@ TEST_F(ConditionTest, RefusesTextsOutsideTheLanguage) {
         "a = 5 or or a = 6",
         "a = 5 AND b = 'x'",  // keywords are lower case
         "a=5and b='x'",       // "5and" is one word
-        "a = 'it''s'",        // no escapes in quotes
         "not not",
         "a = 5 not b = 6",
         "(a = 5) (b = 'x')",

@@ -109,7 +109,8 @@ Evaluated evaluateTree(const arbo::BinaryTree<NodeType>& tree, bool fullLanguage
             continue;
         }
         const std::string keyword = node->getValue().getCommand();
-        const Command* command = findCommand(keyword);
+        const Command* command = node->getValue().getRow();
+        if (command == nullptr) command = findCommand(keyword);
         if (command == nullptr || (!fullLanguage && !command->inOperatorCall))
             throw errors::unknownCommand(keyword);
         arbo::Node<NodeType>* left = node->getLeftChild();

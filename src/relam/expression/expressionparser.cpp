@@ -315,7 +315,7 @@ void ExpressionParser::build(const Statement& statement, Database& database,
         pending.pop_back();
         const SyntaxNode& node = nodes[placement.node];
         NodeType value = node.table ? NodeType(database.getTableNamed(node.text))
-                                    : NodeType(node.text, node.parameter);
+                                    : NodeType(node.text, node.parameter, node.command);
         arbo::Node<NodeType>* placed = placeNode(tree, placement.slot, std::move(value));
         if (node.table) {
             placed->setSterile(true);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "relam/operators/sourcetext.h"
@@ -140,6 +142,54 @@ class ProgramScanner {
     Position heldAt;
     bool starEnds = false;  // the last byte of a block comment was a "*"
     Position here;
+};
+
+}  // namespace relam
+
+namespace relam {
+
+// The tokens of the textbook notation.
+enum class TokenKind : std::uint8_t {
+    Word,        // [A-Za-z_][A-Za-z0-9_]*, or a "\" and such a word (radb's "\select")
+    Number,      // digits, perhaps with a "." and more digits
+    Text,        // a quoted text '...'; `value` is the text, its doubled quotes single
+    QuotedName,  // a name in double quotes "..."; `value` is the name, its doubled quotes single
+    Symbol,      // an operator or a punctuation mark, ASCII or a UTF-8 symbol
+    LineEnd,     // a line end outside any parenthesis or bracket
+    End,
+    Bad,  // a quote or a comment left open, or a byte no token starts with
+};
+
+struct Token {
+    TokenKind kind = TokenKind::End;
+    std::string_view text;  // as written
+    std::string value;      // for texts and quoted names
+    std::size_t offset = 0;
+    Position at;
+};
+
+// Cuts a program into the tokens of the textbook notation, with the lexical rules above; blanks
+// and comments ("--", "/* */") separate tokens. A line end inside a parenthesis, a bracket or a
+// brace is a blank, elsewhere a LineEnd token. Positions count characters.
+class Lexer {
+  public:
+    Lexer(std::string_view text, Position origin = Position{1, 1});
+    Token next();
+    // Where the next token would be read: restore() goes back there.
+    std::size_t mark() const { return pos; }
+    void restore(std::size_t at, long depthThen) {
+        pos = at;
+        depth = depthThen;
+    }
+    long nesting() const { return depth; }
+    std::string_view source() const { return text; }
+    Position positionOf(std::size_t offset) { return locator.at(offset); }
+
+  private:
+    std::string_view text;
+    SourceLocator locator;
+    std::size_t pos = 0;
+    long depth = 0;
 };
 
 }  // namespace relam

@@ -40,7 +40,8 @@ NodeType::NodeType(NodeType&& nt) noexcept
       table(nt.table),
       command(std::move(nt.command)),
       parameter(std::move(nt.parameter)),
-      read(std::move(nt.read)) {
+      read(std::move(nt.read)),
+      commandRow(nt.commandRow) {
     nt.t_type = false;
     nt.s_type = false;
     nt.table = nullptr;
@@ -59,6 +60,7 @@ NodeType& NodeType::operator=(const NodeType& nt) {
     command = nt.command;
     parameter = nt.parameter;
     read = nt.read;
+    commandRow = nt.commandRow;
     return *this;
 }
 
@@ -71,6 +73,7 @@ NodeType& NodeType::operator=(NodeType&& nt) noexcept {
     command = std::move(nt.command);
     parameter = std::move(nt.parameter);
     read = std::move(nt.read);
+    commandRow = nt.commandRow;
     nt.command.clear();
     nt.parameter.clear();
     return *this;

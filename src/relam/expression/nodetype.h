@@ -10,6 +10,8 @@
 
 namespace relam {
 
+struct Command;
+
 // The payload of an expression-tree node: an operator, which carries its keyword (`command`)
 // and a text argument (`parameter`), or a table, which carries its own copy of a table. A
 // default payload is of neither kind.
@@ -27,6 +29,14 @@ class NodeType {
     // An operator payload with keyword s and the parameter p, already read; its text is the
     // text argument.
     NodeType(std::string s, std::shared_ptr<const Parameter> p);
+    // The same for a command whose row is known, written `s` as the user wrote it (a textbook
+    // word or symbol that is no keyword of the table).
+    NodeType(std::string s, std::shared_ptr<const Parameter> p, const Command* row)
+        : NodeType(std::move(s), std::move(p)) {
+        commandRow = row;
+    }
+    // The row of the command, when the parser gave it; null otherwise (look the keyword up).
+    const Command* getRow() const { return s_type ? commandRow : nullptr; }
     // A table payload holding a copy of t.
     explicit NodeType(const Table& t);
     // A deep copy, the same as default construction followed by assignment.
@@ -65,6 +75,7 @@ class NodeType {
     std::string parameter;
     // Shared with the parsed program, which never changes it.
     std::shared_ptr<const Parameter> read;
+    const Command* commandRow = nullptr;
 };
 
 }  // namespace relam

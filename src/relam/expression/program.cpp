@@ -5,11 +5,31 @@
 
 #include "binarytree.h"
 #include "relam/expression/nodetype.h"
+#include "relam/expression/textbookparser.h"
 
 namespace relam {
 
 Program parseProgram(const std::string& text, int firstLine, int firstColumn) {
-    Program program{ExpressionParser::parseProgram(text, firstLine, firstColumn)};
+    // The bracketed language first, as it reads today; the textbook notation where it refuses
+    // the text, or took an operator of the notation for part of a table name.
+    Program program;
+    try {
+        program.statements = ExpressionParser::parseProgram(text, firstLine, firstColumn);
+        if (namesAnOddTable(program.statements)) {
+            try {
+                program.statements = parseTextbook(text, firstLine, firstColumn);
+            } catch (const Exception&) {
+            }
+        }
+    } catch (const Exception&) {
+        const std::exception_ptr bracketed = std::current_exception();
+        try {
+            program.statements = parseTextbook(text, firstLine, firstColumn);
+        } catch (const Exception&) {
+            // No reading takes it: the report it has always had.
+            std::rethrow_exception(bracketed);
+        }
+    }
     if (std::exception_ptr error = ExpressionParser::firstParameterError(program.statements))
         std::rethrow_exception(error);
     return program;

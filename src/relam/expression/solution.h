@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "binarytree.h"
+#include "relam/expression/expressionparser.h"
 #include "relam/expression/nodetype.h"
 #include "relam/expression/program.h"
 #include "relam/model/database.h"
@@ -37,7 +39,7 @@ class Solution {
     void execute();
 
     // The parsed expression, for inspection.
-    const arbo::BinaryTree<NodeType>& getTree() const { return btree; }
+    const arbo::BinaryTree<NodeType>& getTree() const { return *btree; }
 
   private:
     // Parses e into the empty tree: with the full language when its text before the first "("
@@ -45,12 +47,22 @@ class Solution {
     // names. A program of more than one statement, or one assignment, is kept as `program`
     // instead, and its tables are looked up as it is evaluated.
     void interpret(std::string e);
+    // The readings of today: the one-operator language, or the full language when the line
+    // says so (see ExpressionParser::appliesTo).
+    void interpretAsAlways(const std::string& e);
+    // The full language, then the textbook notation; whether one of them read the line and
+    // found its tables. Nothing stays of a reading that failed.
+    bool interpretOtherwise(const std::string& e);
+    // Keeps the statements: one expression as the tree, more as the program.
+    void adopt(std::vector<Statement> statements);
     // Builds the tree of one operator applied to the operand tokens that follow it, shaped as
     // every tree is (see treebuilder.h).
     void interpretOperatorCall(const std::vector<std::string>& tokens);
 
     SafePointer<Database>* database;
-    arbo::BinaryTree<NodeType> btree;
+    // Replaced whole when a reading of the line fails and another is tried.
+    std::unique_ptr<arbo::BinaryTree<NodeType>> btree =
+        std::make_unique<arbo::BinaryTree<NodeType>>();
     Program program;
     // Whether the tree holds the full language, whose keywords the evaluation then knows.
     bool fullLanguage = false;

@@ -44,7 +44,11 @@ class Lexer {
             return {c == '(' ? TokenKind::Open : TokenKind::Close, text.substr(start, 1), start};
         }
         if (c == '\'') {
+            // A quote inside the text is written twice.
             std::size_t close = text.find('\'', start + 1);
+            while (close != std::string_view::npos && close + 1 < text.size() &&
+                   text[close + 1] == '\'')
+                close = text.find('\'', close + 2);
             if (close == std::string_view::npos) {
                 pos = text.size();
                 return {TokenKind::Bad, {}, start};
@@ -140,6 +144,14 @@ ConditionTree readCondition(const std::string& text, SourceLocator& locator) {
         ConditionTree::Operand o;
         o.word = t.kind == TokenKind::Word;
         o.text = std::string(t.text);
+        if (!o.word) {
+            std::string single;
+            for (std::size_t i = 0; i < o.text.size(); ++i) {
+                single += o.text[i];
+                if (o.text[i] == '\'' && i + 1 < o.text.size()) ++i;
+            }
+            o.text = std::move(single);
+        }
         o.at = locator.at(t.offset);
         return o;
     };

@@ -54,7 +54,8 @@ class Translator : public EvaluationObserver {
         if (!leavesRead) readLeaves(node);
         const NodeType& value = node->getValue();
         // The evaluator found and applied the command, so it is known.
-        const Command& command = *findCommand(value.getCommand());
+        const Command& command =
+            value.getRow() != nullptr ? *value.getRow() : *findCommand(value.getCommand());
         Parameter readHere;
         const Parameter* parameter = value.getReadParameter();
         if (parameter == nullptr) {

@@ -1,0 +1,703 @@
+#include "relam/expression/textbookparser.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "errors.h"
+#include "relam/expression/commands.h"
+#include "relam/expression/lexer.h"
+
+namespace relam {
+
+namespace {
+
+// Deeper nesting than this is refused, so that reading stays within the call stack.
+constexpr int kDeepestNesting = 100;
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// An expression as read, before it is laid out as a statement's nodes.
+struct Expr {
+    bool table = false;
+    std::string text;
+    const Command* command = nullptr;
+    std::shared_ptr<const Parameter> parameter;
+    std::vector<std::unique_ptr<Expr>> operands;
+    Position at;
+};
+
+// The unary operators: symbols and words (lower case) and the command each stands for.
+struct UnarySpelling {
+    const char* spelling;
+    const char* keyword;  // null for δ, which a set leaves as it is
+};
+const UnarySpelling kUnary[] = {
+    {"π", "project"},       {"pi", "project"},   {"project", "project"}, {"\\project", "project"},
+    {"σ", "select"},        {"sigma", "select"}, {"select", "select"},   {"\\select", "select"},
+    {"ρ", "rename"},        {"β", "rename"},     {"rho", "rename"},      {"rename", "rename"},
+    {"\\rename", "rename"}, {"γ", "group"},      {"gamma", "group"},     {"group", "group"},
+    {"\\aggr", "group"},    {"τ", "sort"},       {"tau", "sort"},        {"sort", "sort"},
+    {"δ", nullptr},         {"∂", nullptr},      {"delta", nullptr},
+};
+
+// The binary operators: each spelling is one to three words or one symbol.
+struct BinarySpelling {
+    const char* spelling;  // words separated by one blank, lower case
+    const char* keyword;
+    int level;             // 2, 3 or 4 (see textbookparser.h)
+    bool swapped = false;  // the right semi-join: the left one with its operands swapped
+};
+const BinarySpelling kBinary[] = {
+    {"×", "product", 2},
+    {"⨯", "product", 2},
+    {"x", "product", 2},
+    {"*", "product", 2},
+    {"cross join", "product", 2},
+    {"\\cross", "product", 2},
+    {"⋈", "⋈", 2},
+    {"⨝", "⋈", 2},
+    {"join", "⋈", 2},
+    {"natural join", "⋈", 2},
+    {"inner join", "⋈", 2},
+    {"\\join", "⋈", 2},
+    {"⟕", "leftjoin", 2},
+    {"⧑", "leftjoin", 2},
+    {"left join", "leftjoin", 2},
+    {"left outer join", "leftjoin", 2},
+    {"⟖", "rightjoin", 2},
+    {"⧒", "rightjoin", 2},
+    {"right join", "rightjoin", 2},
+    {"right outer join", "rightjoin", 2},
+    {"⟗", "fulljoin", 2},
+    {"⧓", "fulljoin", 2},
+    {"full join", "fulljoin", 2},
+    {"full outer join", "fulljoin", 2},
+    {"⋉", "halfjoin", 2},
+    {"left semi join", "halfjoin", 2},
+    {"semijoin", "halfjoin", 2},
+    {"⋊", "halfjoin", 2, true},
+    {"right semi join", "halfjoin", 2, true},
+    {"▷", "antijoin", 2},
+    {"⊳", "antijoin", 2},
+    {"anti join", "antijoin", 2},
+    {"anti semi join", "antijoin", 2},
+    {"antijoin", "antijoin", 2},
+    {"÷", "divide", 2},
+    {"/", "divide", 2},
+    {"divide", "divide", 2},
+    {"∩", "cut", 3},
+    {"intersect", "cut", 3},
+    {"\\intersect", "cut", 3},
+    {"∪", "union", 4},
+    {"union", "union", 4},
+    {"\\union", "union", 4},
+    {"−", "minus", 4},
+    {"-", "minus", 4},
+    {"∖", "minus", 4},
+    {"\\", "minus", 4},
+    {"minus", "minus", 4},
+    {"except", "minus", 4},
+    {"\\diff", "minus", 4},
+};
+
+// Every word that is a keyword of the notation: never a name unless quoted.
+bool isKeywordWord(const std::string& word) {
+    for (const UnarySpelling& u : kUnary) {
+        if (word == u.spelling) return true;
+    }
+    for (const BinarySpelling& b : kBinary) {
+        std::string_view s = b.spelling;
+        if (s.substr(0, s.find(' ')) == word) return true;
+    }
+    return false;
+}
+
+const std::pair<const char*, const char*> kRelations[] = {
+    {"=", "="},  {"==", "="},  {"≠", "!="}, {"!=", "!="}, {"<>", "!="}, {"<", "<"},
+    {"≤", "<="}, {"<=", "<="}, {">", ">"},  {"≥", ">="},  {">=", ">="},
+};
+
+class TextbookReader {
+  public:
+    TextbookReader(std::string_view text, int firstLine, int firstColumn)
+        : lexer(text, Position{firstLine, firstColumn}) {
+        advance();
+    }
+
+    std::vector<Statement> read() {
+        std::vector<Statement> statements;
+        for (;;) {
+            while (isSymbol(";") || current.kind == TokenKind::LineEnd) advance();
+            if (current.kind == TokenKind::End) break;
+            statements.push_back(readStatement());
+            if (!isSymbol(";") && current.kind != TokenKind::LineEnd &&
+                current.kind != TokenKind::End)
+                fail("text after the expression");
+        }
+        if (statements.empty()) fail("no expression");
+        return statements;
+    }
+
+  private:
+    [[noreturn]] void fail(const std::string& what) const {
+        throw errors::syntaxError("line " + std::to_string(current.at.line) + ", column " +
+                                      std::to_string(current.at.column),
+                                  what);
+    }
+
+    void advance() {
+        current = lexer.next();
+        if (current.kind == TokenKind::Bad) fail("a quote or a comment is not closed");
+    }
+
+    bool isSymbol(std::string_view s) const {
+        return current.kind == TokenKind::Symbol && current.text == s;
+    }
+    bool isWord(std::string_view lowerWord) const {
+        return current.kind == TokenKind::Word && lower(current.text) == lowerWord;
+    }
+    void expectSymbol(std::string_view s) {
+        if (!isSymbol(s)) fail("expected '" + std::string(s) + "'");
+        advance();
+    }
+
+    // A saved reading position, to try a reading and go back.
+    struct Mark {
+        std::size_t pos;
+        long depth;
+        Token token;
+    };
+    Mark mark() const { return {lexer.mark(), lexer.nesting(), current}; }
+    void restore(const Mark& m) {
+        lexer.restore(m.pos, m.depth);
+        current = m.token;
+    }
+
+    Statement readStatement() {
+        Statement statement;
+        statement.line = current.at.line;
+        statement.column = current.at.column;
+        if (current.kind == TokenKind::Word || current.kind == TokenKind::QuotedName) {
+            const Mark start = mark();
+            const std::string name =
+                current.kind == TokenKind::Word ? std::string(current.text) : current.value;
+            advance();
+            if (isSymbol("=") || isSymbol(":=") || isSymbol("←") || isSymbol("<-") ||
+                isSymbol(":-")) {
+                advance();
+                statement.assigned = name;
+            } else {
+                restore(start);
+            }
+        }
+        std::unique_ptr<Expr> expr = readLevel(4, 0);
+        layOut(*expr, statement.nodes);
+        return statement;
+    }
+
+    // Lays the expression out in text order: a node before its operands.
+    static void layOut(Expr& expr, std::vector<SyntaxNode>& nodes) {
+        std::vector<std::pair<Expr*, std::size_t>> pending{{&expr, SIZE_MAX}};
+        while (!pending.empty()) {
+            auto [e, parent] = pending.back();
+            pending.pop_back();
+            const std::size_t index = nodes.size();
+            SyntaxNode node;
+            node.table = e->table;
+            node.text = e->text;
+            node.command = e->command;
+            node.parameter = e->parameter;
+            node.line = e->at.line;
+            node.column = e->at.column;
+            nodes.push_back(std::move(node));
+            if (parent != SIZE_MAX) nodes[parent].operands.push_back(index);
+            for (std::size_t k = e->operands.size(); k-- > 0;)
+                pending.push_back({e->operands[k].get(), index});
+        }
+        // Operands were pushed last first: put each node's list back in operand order.
+        for (SyntaxNode& node : nodes) std::sort(node.operands.begin(), node.operands.end());
+    }
+
+    // The binary operator at the current token, of the given level, if there is one; on a match
+    // the tokens of its spelling are read.
+    const BinarySpelling* readBinary(int level) {
+        const Mark start = mark();
+        for (const BinarySpelling& b : kBinary) {
+            if (b.level != level) continue;
+            restore(start);
+            std::string_view spelling = b.spelling;
+            bool matched = true;
+            while (!spelling.empty()) {
+                const std::size_t blank = spelling.find(' ');
+                const std::string_view part = spelling.substr(0, blank);
+                const bool word = current.kind == TokenKind::Word && lower(current.text) == part;
+                const bool symbol = current.kind == TokenKind::Symbol && current.text == part;
+                if (!word && !symbol) {
+                    matched = false;
+                    break;
+                }
+                advance();
+                spelling = blank == std::string_view::npos ? std::string_view()
+                                                           : spelling.substr(blank + 1);
+            }
+            if (matched) return &b;
+        }
+        restore(start);
+        return nullptr;
+    }
+
+    std::unique_ptr<Expr> readLevel(int level, int nesting) {
+        if (nesting > kDeepestNesting) fail("the expression is nested too deeply");
+        if (level == 1) return readUnary(nesting);
+        std::unique_ptr<Expr> left = readLevel(level - 1, nesting);
+        for (;;) {
+            const Position at = current.at;
+            const std::string written(current.text);
+            const BinarySpelling* op = readBinary(level);
+            if (op == nullptr) return left;
+            std::string condition;
+            bool hasCondition = false;
+            if (level == 2) hasCondition = readJoinCondition(condition);
+            std::unique_ptr<Expr> right = readLevel(level - 1, nesting);
+            auto node = std::make_unique<Expr>();
+            const char* keyword = op->keyword;
+            if (hasCondition && std::string_view(keyword) != "⋈" &&
+                std::string_view(keyword) != "product")
+                fail("'" + written + "' takes no condition");
+            if (hasCondition && std::string_view(keyword) == "product") keyword = "⋈";
+            node->command = findCommand(keyword);
+            node->text = node->command->keyword;
+            node->at = at;
+            node->parameter = std::make_shared<const Parameter>(
+                readParameter(node->command->parameter, hasCondition ? condition : ""));
+            if (op->swapped) std::swap(left, right);
+            node->operands.push_back(std::move(left));
+            node->operands.push_back(std::move(right));
+            left = std::move(node);
+        }
+    }
+
+    // A θ-join's condition after its operator: subscripted, in brackets, or bare when what
+    // follows it can start an operand.
+    bool readJoinCondition(std::string& condition) {
+        if (isSymbol("_{") || isSymbol("[")) {
+            const std::string close = isSymbol("_{") ? "}" : "]";
+            advance();
+            condition = readCondition();
+            expectSymbol(close);
+            return true;
+        }
+        const Mark start = mark();
+        try {
+            std::string bare = readCondition();
+            if (!bare.empty() && startsOperand()) {
+                condition = std::move(bare);
+                return true;
+            }
+        } catch (const Exception&) {
+        }
+        restore(start);
+        return false;
+    }
+
+    bool startsOperand() const {
+        if (current.kind == TokenKind::Word || current.kind == TokenKind::QuotedName) return true;
+        if (isSymbol("(")) return true;
+        if (current.kind != TokenKind::Symbol) return false;
+        for (const UnarySpelling& u : kUnary) {
+            if (current.text == u.spelling) return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<Expr> readUnary(int nesting) {
+        if (nesting > kDeepestNesting) fail("the expression is nested too deeply");
+        const Position at = current.at;
+        if (current.kind == TokenKind::Word || current.kind == TokenKind::Symbol) {
+            const std::string written(current.text);
+            // The call form keeps its exact keywords.
+            const Command* exact = findCommand(written);
+            if (exact != nullptr) {
+                const Mark start = mark();
+                advance();
+                if (isSymbol("(") || isSymbol("[")) return readCall(exact, written, at, nesting);
+                restore(start);
+            }
+            const std::string spelling = current.kind == TokenKind::Word ? lower(written) : written;
+            for (const UnarySpelling& u : kUnary) {
+                if (spelling != u.spelling) continue;
+                advance();
+                return readUnaryOperator(u, written, at, nesting);
+            }
+        }
+        return readPrimary(nesting);
+    }
+
+    // A call keyword[param](operand, ...), as the bracketed language writes it.
+    std::unique_ptr<Expr> readCall(const Command* command, const std::string& written, Position at,
+                                   int nesting) {
+        std::string parameter;
+        if (isSymbol("[")) {
+            parameter = rawUntilClose("]");
+            if (!parameter.empty() && command->parameter == ParameterKind::None)
+                fail("'" + written + "' takes no parameter");
+        }
+        expectSymbol("(");
+        auto node = std::make_unique<Expr>();
+        node->command = command;
+        node->text = written;
+        node->at = at;
+        node->parameter =
+            std::make_shared<const Parameter>(readParameter(command->parameter, parameter));
+        std::vector<std::unique_ptr<Expr>> operands;
+        operands.push_back(readLevel(4, nesting + 1));
+        while (isSymbol(",")) {
+            advance();
+            operands.push_back(readLevel(4, nesting + 1));
+        }
+        expectSymbol(")");
+        if (command->operands == 1 && operands.size() != 1)
+            fail("'" + written + "' takes one operand");
+        if (command->operands == 2 && operands.size() < 2)
+            fail("'" + written + "' takes two operands");
+        // More than two operands nest on the right under the nesting command.
+        while (operands.size() > 2) {
+            auto nested = std::make_unique<Expr>();
+            nested->command = &nestingCommand();
+            nested->text = nested->command->keyword;
+            nested->parameter =
+                std::make_shared<const Parameter>(readParameter(nested->command->parameter, ""));
+            nested->at = operands[operands.size() - 2]->at;
+            nested->operands.push_back(std::move(operands[operands.size() - 2]));
+            nested->operands.push_back(std::move(operands.back()));
+            operands.pop_back();
+            operands.back() = std::move(nested);
+        }
+        node->operands = std::move(operands);
+        return node;
+    }
+
+    // The text up to the closer matching the opener at the current token, which is read; the
+    // closer is read too. Brackets nest.
+    std::string rawUntilClose(const std::string& close) {
+        const std::string open(current.text);
+        const std::size_t from = current.offset + current.text.size();
+        int depth = 1;
+        advance();
+        for (;;) {
+            if (current.kind == TokenKind::End) fail("missing '" + close + "'");
+            if (isSymbol(open) || (open == "_{" && isSymbol("{"))) ++depth;
+            if (isSymbol(close) && --depth == 0) break;
+            advance();
+        }
+        std::string text(lexer.source().substr(from, current.offset - from));
+        advance();
+        // As the bracketed language reads it: line ends are blanks, the ends trimmed.
+        for (char& c : text) {
+            if (c == '\n' || c == '\r') c = ' ';
+        }
+        const std::size_t first = text.find_first_not_of(" \t");
+        if (first == std::string::npos) return std::string();
+        return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    }
+
+    std::unique_ptr<Expr> readUnaryOperator(const UnarySpelling& u, const std::string& written,
+                                            Position at, int nesting) {
+        const std::string keyword = u.keyword != nullptr ? u.keyword : "";
+        std::string parameter;
+        const bool enclosed = isSymbol("_{") || isSymbol("[");
+        if (enclosed) {
+            const std::string close = isSymbol("_{") ? "}" : "]";
+            advance();
+            parameter = readUnaryParameter(keyword);
+            expectSymbol(close);
+        } else if (!keyword.empty()) {
+            parameter = readUnaryParameter(keyword);
+        }
+        std::unique_ptr<Expr> operand = readUnary(nesting + 1);
+        if (u.keyword == nullptr) return operand;  // δ: a set has no duplicates
+        auto node = std::make_unique<Expr>();
+        node->command = findCommand(keyword);
+        node->text = written;
+        node->at = at;
+        node->parameter =
+            std::make_shared<const Parameter>(readParameter(node->command->parameter, parameter));
+        node->operands.push_back(std::move(operand));
+        return node;
+    }
+
+    std::string readUnaryParameter(const std::string& keyword) {
+        if (keyword == "select") return readCondition();
+        if (keyword == "project") return readNames();
+        if (keyword == "sort") return readSortKeys();
+        if (keyword == "group") return readGrouping();
+        return readRenaming();
+    }
+
+    // A name, perhaps qualified (R.a), perhaps quoted.
+    std::string readName() {
+        if (current.kind == TokenKind::QuotedName) {
+            std::string name = current.value;
+            advance();
+            return name;
+        }
+        if (current.kind != TokenKind::Word) fail("expected a name");
+        std::string name(current.text);
+        advance();
+        while (isSymbol(".")) {
+            advance();
+            if (current.kind != TokenKind::Word) fail("expected a name after '.'");
+            name += "." + std::string(current.text);
+            advance();
+        }
+        return name;
+    }
+
+    std::string readNames() {
+        std::string names = readName();
+        while (isSymbol(",")) {
+            advance();
+            names += ", " + readName();
+        }
+        return names;
+    }
+
+    std::string readSortKeys() {
+        std::string keys;
+        for (;;) {
+            keys += readName();
+            if (isWord("asc") || isWord("desc")) {
+                keys += " " + lower(current.text);
+                advance();
+            }
+            if (!isSymbol(",")) return keys;
+            keys += ", ";
+            advance();
+        }
+    }
+
+    // "a, b; sum(c) -> x", radb's "a, b: sum(c) -> x" or a mixed list "a, SUM(c) -> x".
+    std::string readGrouping() {
+        std::vector<std::string> keys;
+        std::vector<std::string> aggregates;
+        for (;;) {
+            const std::string name = readName();
+            if (isSymbol("(")) {
+                advance();
+                std::string argument;
+                if (isSymbol("*")) {
+                    argument = "*";
+                    advance();
+                } else if (current.kind == TokenKind::Number) {
+                    argument = "*";  // count(1) counts rows
+                    advance();
+                } else {
+                    argument = readName();
+                }
+                expectSymbol(")");
+                std::string output;
+                if (isSymbol("->") || isSymbol("→")) {
+                    advance();
+                    output = readName();
+                } else {
+                    // radb names an aggregate after its function and argument.
+                    output = lower(name) + (argument == "*" ? "" : "_" + argument);
+                }
+                aggregates.push_back(lower(name) + "(" + argument + ") -> " + output);
+            } else {
+                keys.push_back(name);
+            }
+            if (isSymbol(",") || isSymbol(";") || isSymbol(":")) {
+                advance();
+                continue;
+            }
+            break;
+        }
+        std::string text;
+        for (std::size_t k = 0; k < keys.size(); ++k) text += (k > 0 ? ", " : "") + keys[k];
+        text += "; ";
+        for (std::size_t k = 0; k < aggregates.size(); ++k)
+            text += (k > 0 ? ", " : "") + aggregates[k];
+        return text;
+    }
+
+    // "T", "a -> x, b -> y", "x <- a", the arrows → ← ➡, radb's "T: *".
+    std::string readRenaming() {
+        std::string first = readName();
+        if (isSymbol(":")) {
+            advance();
+            if (!isSymbol("*")) fail("only 'T: *' renames a relation this way");
+            advance();
+            return first;
+        }
+        if (isSymbol("/"))
+            fail("'" + first + "/...' has no agreed direction: write 'old -> new' or 'new <- old'");
+        if (!(isSymbol("->") || isSymbol("→") || isSymbol("➡") || isSymbol("<-") || isSymbol("←")))
+            return first;
+        std::string text;
+        for (;;) {
+            const bool right = isSymbol("->") || isSymbol("→") || isSymbol("➡");
+            if (!right && !(isSymbol("<-") || isSymbol("←"))) fail("expected an arrow");
+            advance();
+            const std::string second = readName();
+            text += right ? first + " -> " + second : second + " -> " + first;
+            if (!isSymbol(",")) return text;
+            advance();
+            text += ", ";
+            first = readName();
+        }
+    }
+
+    // A condition, as the bracketed language writes it.
+    std::string readCondition() {
+        if (isWord("true")) {
+            advance();
+            return std::string();
+        }
+        return readOr();
+    }
+
+    std::string readOr() {
+        std::string text = readAnd();
+        while (isWord("or") || isSymbol("∨")) {
+            advance();
+            text += " or " + readAnd();
+        }
+        return text;
+    }
+
+    std::string readAnd() {
+        std::string text = readNot();
+        while (isWord("and") || isSymbol("∧")) {
+            advance();
+            text += " and " + readNot();
+        }
+        return text;
+    }
+
+    std::string readNot() {
+        if (isWord("not") || isSymbol("¬") || isSymbol("!")) {
+            advance();
+            return "not " + readNot();
+        }
+        if (isSymbol("(")) {
+            advance();
+            std::string inner = readOr();
+            expectSymbol(")");
+            return "(" + inner + ")";
+        }
+        return readComparison();
+    }
+
+    std::string readOperand() {
+        if (current.kind == TokenKind::Text) {
+            std::string text = "'" + current.value + "'";
+            // A quote inside the text is doubled again, as conditions read it.
+            std::string escaped;
+            for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+                escaped += text[i];
+                if (text[i] == '\'') escaped += '\'';
+            }
+            advance();
+            return "'" + escaped + "'";
+        }
+        if (current.kind == TokenKind::Number) {
+            std::string number(current.text);
+            advance();
+            return number;
+        }
+        if (isSymbol("-")) {
+            advance();
+            if (current.kind != TokenKind::Number) fail("expected a number after '-'");
+            std::string number = "-" + std::string(current.text);
+            advance();
+            return number;
+        }
+        if (current.kind == TokenKind::Word && isKeywordWord(lower(current.text)) && !isWord("x"))
+            fail("a name like a keyword is written in double quotes");
+        return readName();
+    }
+
+    std::string readComparison() {
+        const std::string left = readOperand();
+        if (isWord("is")) {
+            advance();
+            bool negated = false;
+            if (isWord("not")) {
+                negated = true;
+                advance();
+            }
+            if (!isWord("null")) fail("expected 'null'");
+            advance();
+            return left + (negated ? " is not null" : " is null");
+        }
+        for (const auto& [symbol, relation] : kRelations) {
+            if (isSymbol(symbol)) {
+                advance();
+                return left + " " + relation + " " + readOperand();
+            }
+        }
+        fail("expected a comparison");
+    }
+
+    std::unique_ptr<Expr> readPrimary(int nesting) {
+        const Position at = current.at;
+        if (isSymbol("(")) {
+            advance();
+            std::unique_ptr<Expr> inner = readLevel(4, nesting + 1);
+            expectSymbol(")");
+            return inner;
+        }
+        // Where an operand stands, a word is a name unless it is a keyword as written: "X" is
+        // a relation, "x" the product, which a relation of that name escapes by quotes.
+        if (current.kind == TokenKind::QuotedName ||
+            (current.kind == TokenKind::Word && !isKeywordWord(std::string(current.text)))) {
+            auto node = std::make_unique<Expr>();
+            node->table = true;
+            node->text =
+                current.kind == TokenKind::Word ? std::string(current.text) : current.value;
+            node->at = at;
+            advance();
+            return node;
+        }
+        if (current.kind == TokenKind::Word)
+            fail("'" + std::string(current.text) +
+                 "' is a keyword: a relation of that name is written \"" +
+                 std::string(current.text) + "\"");
+        fail("expected a relation");
+    }
+
+    Lexer lexer;
+    Token current;
+};
+
+bool plainName(const std::string& name) {
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    });
+}
+
+}  // namespace
+
+std::vector<Statement> parseTextbook(std::string_view text, int firstLine, int firstColumn) {
+    return TextbookReader(text, firstLine, firstColumn).read();
+}
+
+bool namesAnOddTable(const std::vector<Statement>& statements) {
+    for (const Statement& statement : statements) {
+        for (const SyntaxNode& node : statement.nodes) {
+            if (node.table && !plainName(node.text)) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace relam

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "relam/expression/expressionparser.h"
+
+namespace relam {
+
+// The textbook notation: unary operators before their operand with a bare, subscripted
+// (`_{...}`) or bracketed parameter, infix binary operators, any spelling of lexer.h's symbols
+// and words. It reads to the same statements as the bracketed language, so a program in it is
+// evaluated, traced and translated alike.
+//
+// Precedence (RelaX's), every binary operator associating to the left:
+//   1 (tightest)  π σ ρ γ τ δ, before their operand
+//   2             × ⋈ and the θ-joins, ⟕ ⟖ ⟗ ⋉ ⋊ ▷ ÷
+//   3             ∩
+//   4 (loosest)   ∪ −
+// Operator words, "and or not", "asc desc", aggregate names and "is null" are read in any
+// letter case; names keep theirs. A keyword counts only as a whole word; a relation named like
+// one is written in double quotes ("x"). The call form of the bracketed language,
+// keyword[param](operands), with its exact keywords, may stand for any operand.
+//
+// Raises Exception (class "Solution") when the text is not in the notation; the callers report
+// the bracketed language's own error instead unless the report is a hint about a textbook form.
+std::vector<Statement> parseTextbook(std::string_view text, int firstLine = 1, int firstColumn = 1);
+
+// Whether any table name of the statements is not a plain name (letters, digits, "_", not
+// starting with a digit): the bracketed language then read an operator of the notation as part
+// of a table name ("S ⋈ SP").
+bool namesAnOddTable(const std::vector<Statement>& statements);
+
+}  // namespace relam
