@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace relam::cli {
@@ -24,6 +25,9 @@ enum class OptionId {
     TraceRows,
     Sql,
     SqlQuery,
+    Tree,
+    Ascii,
+    Export,
     Help,
     Version
 };
@@ -51,6 +55,10 @@ const std::vector<Option>& options() {
         {OptionId::Sql, "", "--sql", "", "print the program as an SQL script instead of its value"},
         {OptionId::SqlQuery, "", "--sql-query", "",
          "print the SQL query alone, without the tables"},
+        {OptionId::Tree, "", "--tree", "", "print the operator tree instead of the value"},
+        {OptionId::Ascii, "", "--ascii", "", "draw the tree with ASCII characters and keywords"},
+        {OptionId::Export, "", "--export", "KIND",
+         "print the evaluation as latex, latex-tree, dot or html"},
         {OptionId::Help, "-h", "--help", "", "show this help"},
         {OptionId::Version, "", "--version", "", "show the version"},
     };
@@ -103,8 +111,11 @@ class OptionReader {
     Invocation invocation;
     bool formSet = false;
     std::string formOption;
+    std::optional<UsageError> setPicture(Picture picture, const std::string& name);
+
     bool help = false;
     bool version = false;
+    std::string pictureOption;
 };
 
 std::variant<Invocation, UsageError> OptionReader::read() {
@@ -167,6 +178,16 @@ std::optional<UsageError> OptionReader::setForm(Form form, const std::string& na
     return std::nullopt;
 }
 
+std::optional<UsageError> OptionReader::setPicture(Picture picture, const std::string& name) {
+    if (invocation.picture != Picture::None) {
+        if (pictureOption == name) return UsageError{"option '" + name + "' is given twice"};
+        return UsageError{"options '" + pictureOption + "' and '" + name + "' exclude each other"};
+    }
+    invocation.picture = picture;
+    pictureOption = name;
+    return std::nullopt;
+}
+
 std::optional<UsageError> OptionReader::apply(const Option& option, const std::string& value) {
     switch (option.id) {
         case OptionId::Expression:
@@ -222,6 +243,22 @@ std::optional<UsageError> OptionReader::apply(const Option& option, const std::s
             invocation.translation = wanted;
             return std::nullopt;
         }
+        case OptionId::Tree:
+            return setPicture(Picture::Tree, "--tree");
+        case OptionId::Ascii:
+            invocation.ascii = true;
+            return std::nullopt;
+        case OptionId::Export: {
+            static const std::pair<const char*, Picture> kKinds[] = {
+                {"latex", Picture::Latex},
+                {"latex-tree", Picture::LatexTree},
+                {"dot", Picture::Dot},
+                {"html", Picture::Html}};
+            for (const auto& [kind, picture] : kKinds)
+                if (value == kind) return setPicture(picture, "--export");
+            return UsageError{"unknown export '" + value +
+                              "' (the exports are latex, latex-tree, dot and html)"};
+        }
         case OptionId::Help:
             help = true;
             return std::nullopt;
@@ -263,6 +300,17 @@ std::optional<UsageError> OptionReader::check() {
     if (invocation.form == Form::Shell && invocation.translation != Translation::None) {
         return UsageError{"the shell evaluates its statements; '--sql' is for -e, -f or an INPUT"};
     }
+    if (invocation.picture != Picture::None) {
+        if (invocation.form == Form::Shell)
+            return UsageError{"the shell evaluates its statements; '" + pictureOption +
+                              "' is for -e, -f or an INPUT"};
+        if (invocation.translation != Translation::None)
+            return UsageError{"options '" + pictureOption + "' and '--sql' exclude each other"};
+        if (invocation.trace)
+            return UsageError{"options '" + pictureOption + "' and '--trace' exclude each other"};
+    }
+    if (invocation.ascii && invocation.picture != Picture::Tree)
+        return UsageError{"'--ascii' is for '--tree'"};
     if (invocation.form == Form::Shell && !invocation.resultFile.empty()) {
         return UsageError{"the shell writes its results to standard output, not to '-o'"};
     }

@@ -35,6 +35,16 @@ enum class Translation {
     QueryOnly,
 };
 
+// What the program forms write instead of the program's value: a picture of its evaluation.
+enum class Picture {
+    None,
+    Tree,       // --tree: the operator tree as text
+    Latex,      // --export latex: the program as LaTeX math
+    LatexTree,  // --export latex-tree: the operator tree as a LaTeX forest
+    Dot,        // --export dot: the operator tree in Graphviz DOT
+    Html,       // --export html: a page of the program, its tree and every node's table
+};
+
 // A command line of one of the workbench forms, as parsed.
 struct Invocation {
     Form form = Form::File;
@@ -51,6 +61,9 @@ struct Invocation {
     bool trace = false;
     std::size_t traceRows = 5;
     Translation translation = Translation::None;
+    Picture picture = Picture::None;
+    // --ascii: the tree drawn with ASCII characters and keywords.
+    bool ascii = false;
 };
 
 // A command line that asks for nothing sensible: what is wrong with it, in one sentence.
