@@ -15,9 +15,11 @@ BENCH_ARGS      ?=
 # Debian packages the build needs; `make deps` installs whichever are missing. libedit-dev gives
 # the shell (`relam -i`) line editing and history at a terminal. Only the tests need GoogleTest,
 # so only the targets that build them install it (`make test-deps`), with sqlite3, which the
-# SQL translation's differential test runs.
+# SQL translation's differential test runs, and the readers of the pictures of an evaluation
+# (pdflatex with TikZ, pdftotext, Graphviz, headless Chromium), which the exports test runs.
 DEPS      := cmake g++ make libedit-dev
-TEST_DEPS := libgtest-dev sqlite3
+TEST_DEPS := libgtest-dev sqlite3 texlive-latex-base texlive-pictures poppler-utils graphviz \
+	chromium
 
 # `make fuzz`: the libFuzzer target for FUZZ_SECONDS seconds, in one process. Inputs it
 # learns go to build-fuzz/corpus, findings to build-fuzz/findings; any finding fails the target.
