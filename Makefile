@@ -33,7 +33,7 @@ FUZZ_DEPS    := clang libclang-rt-14-dev
 # reconfigured when it is given.
 WERROR ?=
 
-.PHONY: all run test test-asan build build-release deps test-deps bench bench-deps microbench install clean format \
+.PHONY: all run test test-asan build build-release deps test-deps bench bench-check bench-deps microbench install clean format \
 	fuzz fuzz-deps format-deps check-guards check-format check-layers check-reports
 
 all: build
@@ -91,6 +91,10 @@ bench-deps:
 bench: build-release bench-deps
 	python3 bench/run.py --relam build-release/relam --work build-release/bench \
 		--n $(BENCH_N) --workloads "$(BENCH_WORKLOADS)" --runs $(BENCH_RUNS) $(BENCH_ARGS)
+
+# `make bench-check`: relam --check over a class of 200 answers and a database of 10,000 rows.
+bench-check: build-release bench-deps
+	bash bench/check/run.sh build-release/relam 10000 200
 
 # Google Benchmark micro-benchmarks of the building blocks (Debian package libbenchmark-dev).
 microbench: build-release/CMakeCache.txt

@@ -435,6 +435,11 @@ Exception unclosedOpener(char opener, int line, int column) {
                           " is not closed at the end of the input!");
 }
 
+Exception unclosedComment(int line, int column) {
+    return statementFault("The comment opened at " + position(line, column) +
+                          " is not closed at the end of the input!");
+}
+
 Exception statementTooManyLines(int line, int column, int lines) {
     return statementFault("The statement that starts at " + position(line, column) +
                           " spans more than " + std::to_string(lines) + " lines: it is skipped!");
@@ -527,6 +532,50 @@ Exception sqlColumnsAlikeInCase(const std::string& name, const std::string& firs
     return Exception("Sql", kSqlFunction,
                      "Can't read the table '" + name + "' in SQL: its attributes '" + first +
                          "' and '" + second + "' differ only in letter case!");
+}
+
+// Checking answers.
+
+namespace {
+const char kCheck[] = "Check";
+const char kCheckFunction[] = "int runCheck(const Invocation&)";
+
+Exception ledBy(const std::string& whose, const Exception& cause) {
+    return Exception(cause.getSource(), cause.getFunction(),
+                     whose + " failed: " + cause.getMessage());
+}
+}  // namespace
+
+Exception answerFailed(const Exception& cause) {
+    return ledBy("The answer", cause);
+}
+
+Exception modelAnswerFailed(const Exception& cause) {
+    return ledBy("The model answer", cause);
+}
+
+Exception checkTimeExceeded(const std::string& seconds) {
+    return Exception(kCheck, kCheckFunction,
+                     "Ran longer than the time limit of " + seconds + " s!");
+}
+
+Exception checkMemoryExceeded(std::size_t mib) {
+    return Exception(kCheck, kCheckFunction,
+                     "Needed more than the memory limit of " + std::to_string(mib) + " MiB!");
+}
+
+Exception checkRunEnded(int signal) {
+    return Exception(kCheck, kCheckFunction,
+                     "The run ended without a report (signal " + std::to_string(signal) + ")!");
+}
+
+Exception cantReadAnswers(const std::string& name) {
+    return Exception(kCheck, kCheckFunction, "Can't read the folder of answers: '" + name + "'!");
+}
+
+Exception cantReadDataFolder(const std::string& name) {
+    return Exception(kCheck, kCheckFunction,
+                     "Can't read the folder of a database: '" + name + "'!");
 }
 
 }  // namespace errors

@@ -215,6 +215,7 @@ Exception statementFault(const std::string& reason);
 Exception unclosedQuote(int line, int column);
 // "The '<opener>' opened at line <line>, column <column> is not closed at the end of the input!"
 Exception unclosedOpener(char opener, int line, int column);
+Exception unclosedComment(int line, int column);
 // "The statement that starts at line <line>, column <column> spans more than <lines> lines: it
 // is skipped!"
 Exception statementTooManyLines(int line, int column, int lines);
@@ -261,5 +262,22 @@ Exception sqlTablesAlikeInCase(const std::string& first, const std::string& seco
 // letter case!"
 Exception sqlColumnsAlikeInCase(const std::string& name, const std::string& first,
                                 const std::string& second);
+
+// Checking answers against a model answer (class Check).
+
+// The report of a program that the check ran, its reason led by whose program failed: "The
+// answer failed: <reason>" or "The model answer failed: <reason>"; class and function kept.
+Exception answerFailed(const Exception& cause);
+Exception modelAnswerFailed(const Exception& cause);
+// "Ran longer than the time limit of <seconds> s!"
+Exception checkTimeExceeded(const std::string& seconds);
+// "Needed more than the memory limit of <mib> MiB!"
+Exception checkMemoryExceeded(std::size_t mib);
+// "The run ended without a report (signal <signal>)!"
+Exception checkRunEnded(int signal);
+// "Can't read the folder of answers: '<name>'!"
+Exception cantReadAnswers(const std::string& name);
+// "Can't read the folder of a database: '<name>'!"
+Exception cantReadDataFolder(const std::string& name);
 
 }  // namespace errors

@@ -169,8 +169,7 @@ TEST(CommandLineTest, WrongCommandLinesNameTheirProblem) {
         {{"--tree", "--export=dot", "-e", "A"},
          "options '--tree' and '--export' exclude each other"},
         {{"--export=dot", "--export", "html", "-e", "A"}, "option '--export' is given twice"},
-        {{"--tree", "-i"},
-         "the shell evaluates its statements; '--tree' is for -e, -f or an INPUT"},
+        {{"--tree", "-i"}, "'--tree' is for -e, -f or an INPUT"},
         {{"--tree", "--sql", "-e", "A"}, "options '--tree' and '--sql' exclude each other"},
         {{"--export", "html", "--trace", "-e", "A"},
          "options '--export' and '--trace' exclude each other"},
@@ -196,6 +195,67 @@ TEST(CommandLineTest, WrongCommandLinesNameTheirProblem) {
         }
         ASSERT_NE(error, nullptr) << joined(c.arguments);
         EXPECT_EQ(error->problem, c.problem) << joined(c.arguments);
+    }
+}
+
+TEST(CommandLineTest, CheckForms) {
+    Invocation one = parsed({"--check", "m.ra", "-e", "A", "a.csv", "--check-time", "2.5"});
+    EXPECT_EQ(one.form, Form::Check);
+    EXPECT_EQ(one.check.model, "m.ra");
+    EXPECT_TRUE(one.check.answerIsExpression);
+    EXPECT_EQ(one.input, "A");
+    EXPECT_EQ(one.check.milliseconds, 2500);
+    EXPECT_EQ(one.files, Arguments{"a.csv"});
+    Invocation file = parsed({"-f", "-", "--check", "m.ra", "--check-data", "w1"});
+    EXPECT_EQ(file.form, Form::Check);
+    EXPECT_FALSE(file.check.answerIsExpression);
+    EXPECT_EQ(file.input, "-");
+    Invocation klass = parsed({"--check=m.ra", "--answers", "class", "--check-data", "w1",
+                               "--check-data", "w2", "--format", "json", "--check-memory", "64"});
+    EXPECT_EQ(klass.form, Form::Check);
+    EXPECT_EQ(klass.check.answers, "class");
+    EXPECT_EQ(klass.check.data, (Arguments{"w1", "w2"}));
+    EXPECT_TRUE(klass.check.json);
+    EXPECT_EQ(klass.check.memoryMiB, 64u);
+    EXPECT_FALSE(parsed({"--check", "m", "--answers", "d", "--format", "csv", "a.csv"}).check.json);
+
+    struct Case {
+        Arguments arguments;
+        std::string problem;
+    };
+    static const Case kCases[] = {
+        {{"--check", "m.ra", "a.csv"}, "--check needs an answer: -e, -f or --answers"},
+        {{"--check", "m.ra", "-e", "A"}, "--check needs tables: FILEs or --check-data folders"},
+        {{"--check", "m.ra", "-e", "A", "--answers", "d", "a.csv"},
+         "options '-e' and '--answers' exclude each other"},
+        {{"--check", "m.ra", "-i", "a.csv"}, "option '-i' is not for --check"},
+        {{"--check", "m.ra", "--check", "n.ra"}, "option '--check' is given twice"},
+        {{"--check", "", "-e", "A"}, "option '--check' needs a file name"},
+        {{"--check", "m.ra", "-e", "A", "-o", "x", "a.csv"}, "'-o' is not for --check"},
+        {{"--check", "m.ra", "-e", "A", "--sql", "a.csv"}, "'--sql' is not for --check"},
+        {{"--check", "m.ra", "-e", "A", "--trace", "a.csv"}, "'--trace' is not for --check"},
+        {{"--check", "m.ra", "-e", "A", "--format", "json", "a.csv"},
+         "'--format' is for the report of --answers (csv or json)"},
+        {{"--check", "m.ra", "--answers", "d", "--format", "table", "a.csv"},
+         "the report of --answers is csv or json"},
+        {{"--check", "-", "-f", "-", "a.csv"}, "standard input ('-') can be read only once"},
+        {{"-e", "A", "--answers", "d"}, "option '--answers' is for --check"},
+        {{"-e", "A", "--check-data", "d"}, "option '--check-data' is for --check"},
+        {{"-e", "A", "--format", "json"},
+         "format 'json' is for the report of --check with --answers"},
+        {{"--check", "m", "-e", "A", "a.csv", "--check-time", "0"},
+         "option '--check-time' needs seconds from 0.001 to 86400, not '0'"},
+        {{"--check", "m", "-e", "A", "a.csv", "--check-time", "1.2345"},
+         "option '--check-time' needs seconds from 0.001 to 86400, not '1.2345'"},
+        {{"--check", "m", "-e", "A", "a.csv", "--check-time", "86401"},
+         "option '--check-time' needs seconds from 0.001 to 86400, not '86401'"},
+        {{"--check", "m", "-e", "A", "a.csv", "--check-time", "2."},
+         "option '--check-time' needs seconds from 0.001 to 86400, not '2.'"},
+        {{"--check", "m", "-e", "A", "a.csv", "--check-memory", "8"},
+         "option '--check-memory' needs a whole number of MiB from 16 to 1048576, not '8'"},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(problemOf(c.arguments), c.problem) << joined(c.arguments);
     }
 }
 

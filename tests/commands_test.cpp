@@ -22,6 +22,13 @@ class CommandsTest : public relam::test::EvaluationTest {
   protected:
     CommandsTest() { addSwapSensitiveTables(); }
 
+    // The length of `text` in characters, which columns count.
+    static int characters(const std::string& text) {
+        int count = 0;
+        for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        return count;
+    }
+
     // The operands that a call of c takes.
     static std::string operands(const Command& c) { return c.operands == 1 ? "P" : "P,T"; }
 };
@@ -80,8 +87,8 @@ TEST_F(CommandsTest, TheFullLanguageChecksOperandsAndParameters) {
         }
         const std::string withParameter = evaluate(keyword + "[x](" + operands(c) + ")");
         if (c.parameter == ParameterKind::None) {
-            EXPECT_EQ(withParameter, syntaxError(static_cast<int>(keyword.size()) + 1,
-                                                 "'" + keyword + "' takes no parameter"));
+            EXPECT_EQ(withParameter,
+                      syntaxError(characters(keyword) + 1, "'" + keyword + "' takes no parameter"));
         } else {
             // Read and passed on: either a table or the operator's own refusal of "x".
             EXPECT_EQ(withParameter.find("Syntax error"), std::string::npos) << withParameter;

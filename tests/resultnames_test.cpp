@@ -1,4 +1,4 @@
-#include "relam/expression/resultnames.h"
+#include "relam/operators/resultnames.h"
 
 #include <gtest/gtest.h>
 

@@ -104,6 +104,27 @@ TEST(StatementReaderTest, SplitsStatementsCommandsAndComments) {
     }
 }
 
+TEST(StatementReaderTest, BlockCommentsAndColumnsInCharacters) {
+    static const SplitCase cases[] = {
+        {"a block comment holds a statement open across lines, and is kept for the parser",
+         "R ∪ /* the\nothers; */ S\nT\n",
+         {"S 1:1 R ∪ /* the\nothers; */ S", "S 3:1 T"}},
+        {"a block comment before a statement is dropped", "/* a\n b */ R\n", {"S 2:7 R"}},
+        {"columns count characters",
+         "π[a](R); σ[a = 'é'](R); S\n",
+         {"S 1:1 π[a](R)", "S 1:10 σ[a = 'é'](R)", "S 1:25 S"}},
+        {"a slash alone is code", "R / S\n", {"S 1:1 R / S"}},
+        {"unclosed block comment at the end",
+         "R /* open\n",
+         {"F 1:1 The comment opened at line 1, column 3 is not closed at the end of the input!"}},
+    };
+    for (const SplitCase& c : cases) {
+        EXPECT_EQ(split(c.input, c.input.size() + 1), c.items) << c.name;
+        EXPECT_EQ(split(c.input, 1), c.items) << c.name << " (byte by byte)";
+        EXPECT_EQ(split(c.input, 3), c.items) << c.name << " (3 bytes at a time)";
+    }
+}
+
 TEST(StatementReaderTest, IsOpenExactlyWhileAStatementContinues) {
     StatementReader reader;
     EXPECT_FALSE(reader.isOpen());

@@ -28,6 +28,11 @@ enum class OptionId {
     Tree,
     Ascii,
     Export,
+    Check,
+    Answers,
+    CheckData,
+    CheckTime,
+    CheckMemory,
     Help,
     Version
 };
@@ -59,6 +64,13 @@ const std::vector<Option>& options() {
         {OptionId::Ascii, "", "--ascii", "", "draw the tree with ASCII characters and keywords"},
         {OptionId::Export, "", "--export", "KIND",
          "print the evaluation as latex, latex-tree, dot or html"},
+        {OptionId::Check, "", "--check", "MODEL",
+         "check an answer (-e, -f) or --answers against MODEL"},
+        {OptionId::Answers, "", "--answers", "DIR", "check every *.ra and *.txt answer in DIR"},
+        {OptionId::CheckData, "", "--check-data", "DIR", "one more database: the tables in DIR"},
+        {OptionId::CheckTime, "", "--check-time", "SECONDS", "the time one answer may take (10)"},
+        {OptionId::CheckMemory, "", "--check-memory", "MIB",
+         "the memory one answer may take (1024)"},
         {OptionId::Help, "-h", "--help", "", "show this help"},
         {OptionId::Version, "", "--version", "", "show the version"},
     };
@@ -106,6 +118,8 @@ class OptionReader {
     std::optional<UsageError> apply(const Option& option, const std::string& value);
     std::optional<UsageError> setForm(Form form, const std::string& name);
     std::optional<UsageError> check();
+    // The checks of a command line with --check; makes its form Form::Check.
+    std::optional<UsageError> checkCheck();
 
     const std::vector<std::string>& arguments;
     Invocation invocation;
@@ -116,7 +130,27 @@ class OptionReader {
     bool help = false;
     bool version = false;
     std::string pictureOption;
+    // Given as options; checked together once every argument is read.
+    bool formatGiven = false;
+    bool checkOptionGiven = false;
+    std::string checkOption;
 };
+
+// "2", "0.5", "10.25": seconds, to the millisecond, from 0.001 to a day.
+std::optional<long long> parseMilliseconds(const std::string& text) {
+    std::size_t point = text.find('.');
+    std::string whole = text.substr(0, point);
+    std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+    if (whole.empty() || whole.size() > 5 || fraction.size() > 3) return std::nullopt;
+    if (point != std::string::npos && fraction.empty()) return std::nullopt;
+    long long value = 0;
+    for (char c : whole + fraction + std::string(3 - fraction.size(), '0')) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > 86400000) return std::nullopt;
+    return value;
+}
 
 std::variant<Invocation, UsageError> OptionReader::read() {
     bool optionsEnded = false;
@@ -204,6 +238,12 @@ std::optional<UsageError> OptionReader::apply(const Option& option, const std::s
             invocation.csvStandardInput = true;
             return std::nullopt;
         case OptionId::Format: {
+            formatGiven = true;
+            if (value == "json") {
+                invocation.check.json = true;
+                return std::nullopt;
+            }
+            invocation.check.json = false;
             std::optional<OutputFormat> format = findOutputFormat(value);
             if (!format) {
                 return UsageError{"unknown format '" + value + "' (the formats are " +
@@ -259,6 +299,51 @@ std::optional<UsageError> OptionReader::apply(const Option& option, const std::s
             return UsageError{"unknown export '" + value +
                               "' (the exports are latex, latex-tree, dot and html)"};
         }
+        case OptionId::Check:
+            if (value.empty()) return UsageError{"option '--check' needs a file name"};
+            if (!invocation.check.model.empty())
+                return UsageError{"option '--check' is given twice"};
+            invocation.check.model = value;
+            return std::nullopt;
+        case OptionId::Answers:
+            if (value.empty()) return UsageError{"option '--answers' needs a folder name"};
+            if (!invocation.check.answers.empty()) {
+                return UsageError{"option '--answers' is given twice"};
+            }
+            invocation.check.answers = value;
+            checkOptionGiven = true;
+            checkOption = "--answers";
+            return std::nullopt;
+        case OptionId::CheckData:
+            if (value.empty()) return UsageError{"option '--check-data' needs a folder name"};
+            invocation.check.data.push_back(value);
+            checkOptionGiven = true;
+            checkOption = "--check-data";
+            return std::nullopt;
+        case OptionId::CheckTime: {
+            std::optional<long long> time = parseMilliseconds(value);
+            if (!time) {
+                return UsageError{"option '--check-time' needs seconds from 0.001 to 86400, not '" +
+                                  value + "'"};
+            }
+            invocation.check.milliseconds = *time;
+            checkOptionGiven = true;
+            checkOption = "--check-time";
+            return std::nullopt;
+        }
+        case OptionId::CheckMemory: {
+            std::optional<std::size_t> mib = parseCount(value);
+            if (!mib || *mib < 16 || *mib > (std::size_t{1} << 20)) {
+                return UsageError{
+                    "option '--check-memory' needs a whole number of MiB from 16 to 1048576, "
+                    "not '" +
+                    value + "'"};
+            }
+            invocation.check.memoryMiB = *mib;
+            checkOptionGiven = true;
+            checkOption = "--check-memory";
+            return std::nullopt;
+        }
         case OptionId::Help:
             help = true;
             return std::nullopt;
@@ -271,7 +356,14 @@ std::optional<UsageError> OptionReader::apply(const Option& option, const std::s
 
 std::optional<UsageError> OptionReader::check() {
     std::vector<std::string>& files = invocation.files;
-    if (!formSet) {
+    if (!invocation.check.model.empty()) {
+        if (std::optional<UsageError> error = checkCheck()) return *error;
+    } else if (checkOptionGiven) {
+        return UsageError{"option '" + checkOption + "' is for --check"};
+    } else if (invocation.check.json) {
+        return UsageError{"format 'json' is for the report of --check with --answers"};
+    }
+    if (!formSet && invocation.form != Form::Check) {
         if (files.size() != 1) {
             return UsageError{files.empty() ? "no program given (-e, -f, -i or an INPUT)"
                                             : "an INPUT is one file, and comes without FILEs"};
@@ -285,25 +377,30 @@ std::optional<UsageError> OptionReader::check() {
         if (file == "-") ++standardInputs;
         if (file.empty()) return UsageError{"a FILE has an empty name"};
     }
+    const CheckRequest& request = invocation.check;
+    bool checksOneFile =
+        invocation.form == Form::Check && request.answers.empty() && !request.answerIsExpression;
     bool programFromStandardInput =
         invocation.input == "-" &&
-        (invocation.form == Form::ProgramFile || invocation.form == Form::Input);
+        (invocation.form == Form::ProgramFile || invocation.form == Form::Input || checksOneFile);
     if (programFromStandardInput) ++standardInputs;
+    bool modelFromStandardInput = invocation.form == Form::Check && request.model == "-";
+    if (modelFromStandardInput) ++standardInputs;
     if (standardInputs > 1) return UsageError{"standard input ('-') can be read only once"};
     if (invocation.form == Form::Shell && standardInputs > 0) {
         return UsageError{
             "the shell reads its statements from standard input, so no FILE can be '-'"};
     }
-    if (invocation.csvStandardInput && (standardInputs == 0 || programFromStandardInput)) {
+    if (invocation.csvStandardInput &&
+        (standardInputs == 0 || programFromStandardInput || modelFromStandardInput)) {
         return UsageError{"'--csv' is for a FILE '-' (standard input)"};
     }
     if (invocation.form == Form::Shell && invocation.translation != Translation::None) {
         return UsageError{"the shell evaluates its statements; '--sql' is for -e, -f or an INPUT"};
     }
     if (invocation.picture != Picture::None) {
-        if (invocation.form == Form::Shell)
-            return UsageError{"the shell evaluates its statements; '" + pictureOption +
-                              "' is for -e, -f or an INPUT"};
+        if (invocation.form == Form::Shell || invocation.form == Form::Check)
+            return UsageError{"'" + pictureOption + "' is for -e, -f or an INPUT"};
         if (invocation.translation != Translation::None)
             return UsageError{"options '" + pictureOption + "' and '--sql' exclude each other"};
         if (invocation.trace)
@@ -314,6 +411,35 @@ std::optional<UsageError> OptionReader::check() {
     if (invocation.form == Form::Shell && !invocation.resultFile.empty()) {
         return UsageError{"the shell writes its results to standard output, not to '-o'"};
     }
+    return std::nullopt;
+}
+
+std::optional<UsageError> OptionReader::checkCheck() {
+    CheckRequest& request = invocation.check;
+    bool oneAnswer = invocation.form == Form::Expression || invocation.form == Form::ProgramFile;
+    if (formSet && !oneAnswer) return UsageError{"option '" + formOption + "' is not for --check"};
+    if (oneAnswer && !request.answers.empty()) {
+        return UsageError{"options '" + formOption + "' and '--answers' exclude each other"};
+    }
+    if (!oneAnswer && request.answers.empty()) {
+        return UsageError{"--check needs an answer: -e, -f or --answers"};
+    }
+    if (invocation.files.empty() && request.data.empty()) {
+        return UsageError{"--check needs tables: FILEs or --check-data folders"};
+    }
+    if (invocation.translation != Translation::None) {
+        return UsageError{"'--sql' is not for --check"};
+    }
+    if (!invocation.resultFile.empty()) return UsageError{"'-o' is not for --check"};
+    if (invocation.trace) return UsageError{"'--trace' is not for --check"};
+    if (formatGiven && oneAnswer) {
+        return UsageError{"'--format' is for the report of --answers (csv or json)"};
+    }
+    if (formatGiven && !request.json && invocation.format != OutputFormat::Csv) {
+        return UsageError{"the report of --answers is csv or json"};
+    }
+    request.answerIsExpression = invocation.form == Form::Expression;
+    invocation.form = Form::Check;
     return std::nullopt;
 }
 
@@ -337,6 +463,11 @@ const char kForms[] =
     "       relam [options] -f PROGRAM_FILE [FILE...]\n"
     "       relam [options] -i [FILE...]\n"
     "       relam [options] INPUT\n";
+
+// The forms of --check, which --help shows after the others.
+const char kCheckForms[] =
+    "       relam --check MODEL [options] (-e PROGRAM | -f PROGRAM_FILE) [FILE...]\n"
+    "       relam --check MODEL [options] --answers DIR [FILE...]\n";
 
 }  // namespace
 
@@ -365,7 +496,7 @@ void writeHelp(std::ostream& out) {
         << '\n'
         << "relam evaluates relational-algebra programs over tables.\n"
         << '\n'
-        << kForms << '\n'
+        << kForms << kCheckForms << '\n'
         << "The file form reads <input> (line 1 the expression, then the tables) and writes a\n"
            "copy of it followed by the result table to <output>; \"\" names standard input or\n"
            "output, and '--' before them allows names that start with '-'. The other forms\n"
@@ -374,13 +505,20 @@ void writeHelp(std::ostream& out) {
            "becomes one table named after the file; '-' is standard input. An INPUT is a file\n"
            "of the file form: its line 1 is the program. Errors go to standard error, with\n"
            "exit status 1; a wrong command line exits with 2.\n"
+           "\n"
+           "--check compares an answer with the model answer MODEL over the FILEs' tables and\n"
+           "each --check-data folder's (its *.csv and *.txt files): exit status 0 when they\n"
+           "give the same result, 3 when they differ (with the smallest counterexample found),\n"
+           "1 when either fails. --answers checks every *.ra and *.txt answer in DIR and\n"
+           "reports one line each, as CSV or with --format json.\n"
         << '\n'
         << "Options:\n";
     for (const Option& option : options()) writeOptionForms(out, option);
     out << '\n'
         << "Examples:\n"
            "  relam -e \"project[name](select[city = 'Paris'](suppliers))\" suppliers.csv\n"
-           "  relam --format csv -o answer.csv -f query.ra parts.csv suppliers.csv\n";
+           "  relam --format csv -o answer.csv -f query.ra parts.csv suppliers.csv\n"
+           "  relam --check model.ra --answers class/ --format json parts.csv suppliers.csv\n";
 }
 
 }  // namespace relam::cli

@@ -24,6 +24,9 @@ enum class Form {
     Input,
     Help,
     Version,
+    // --check MODEL: an answer (-e or -f) or a folder of answers (--answers) checked against
+    // the model answer.
+    Check,
 };
 
 // What the program forms write: the program's value, or the program in SQL.
@@ -40,9 +43,27 @@ enum class Picture {
     None,
     Tree,       // --tree: the operator tree as text
     Latex,      // --export latex: the program as LaTeX math
-    LatexTree,  // --export latex-tree: the operator tree as a LaTeX forest
+    LatexTree,  // --export latex-tree: the operator tree as a TikZ picture
     Dot,        // --export dot: the operator tree in Graphviz DOT
     Html,       // --export html: a page of the program, its tree and every node's table
+};
+
+// What --check is asked to do.
+struct CheckRequest {
+    // The model answer's program file.
+    std::string model;
+    // With -e or -f, one answer: the program of -e (true) or the file of -f, in
+    // Invocation::input. Otherwise the folder of answers of --answers.
+    bool answerIsExpression = false;
+    std::string answers;
+    // The folders of --check-data, each one more database beside the FILEs'.
+    std::vector<std::string> data;
+    // --check-time: the time one answer may take, in milliseconds.
+    long long milliseconds = 10000;
+    // --check-memory: the memory one answer may take, in MiB.
+    std::size_t memoryMiB = 1024;
+    // --format json: the report of a folder of answers in JSON rather than CSV.
+    bool json = false;
 };
 
 // A command line of one of the workbench forms, as parsed.
@@ -64,6 +85,7 @@ struct Invocation {
     Picture picture = Picture::None;
     // --ascii: the tree drawn with ASCII characters and keywords.
     bool ascii = false;
+    CheckRequest check;
 };
 
 // A command line that asks for nothing sensible: what is wrong with it, in one sentence.

@@ -8,12 +8,8 @@ namespace relam::cli {
 
 namespace {
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
 void trimEnd(std::string& text) {
-    while (!text.empty() && (isBlank(text.back()) || text.back() == '\n')) text.pop_back();
+    while (!text.empty() && isSpace(text.back())) text.pop_back();
 }
 
 }  // namespace
@@ -30,23 +26,29 @@ void StatementReader::feed(std::string_view text) {
 }
 
 void StatementReader::finish() {
-    if (dashHeld) releaseDash();
+    scanner.finish([this](char c, ByteRole role, Position at) { takeByte(c, role, at); });
     if (started && !skipping) {
-        if (mode == Mode::Quote) {
+        if (mode == Mode::Command) {
+            complete();
+        } else if (scanner.inText()) {
             fault(errors::unclosedQuote(quoteLine, quoteColumn));
+        } else if (scanner.inBlockComment()) {
+            fault(errors::unclosedComment(commentLine, commentColumn));
         } else if (depth > 0) {
             fault(errors::unclosedOpener(outerOpener, outerLine, outerColumn));
         } else {
             complete();
         }
     }
+    scanner.reset();
     reset();
 }
 
 void StatementReader::discard() {
-    dashHeld = false;
+    scanner.reset();
+    // The next byte starts a line of its own.
+    scanner = ProgramScanner(BlockComments::On, Position{scanner.position().line, 1});
     lineStart = true;
-    column = 1;
     reset();
 }
 
@@ -58,102 +60,97 @@ std::optional<InputItem> StatementReader::next() {
 }
 
 void StatementReader::take(char c) {
+    scanner.take(c, [this](char b, ByteRole role, Position at) { takeByte(b, role, at); });
+}
+
+void StatementReader::takeByte(char c, ByteRole role, Position at) {
     if (c == '\n') {
         endLine();
         return;
     }
-    switch (mode) {
-        case Mode::Comment:
-            break;
-        case Mode::Command:
-            append(c);
-            break;
-        case Mode::Quote:
-            append(c);
-            if (c == '\'') mode = Mode::Code;
-            break;
-        case Mode::Code:
-            if (dashHeld) {
-                dashHeld = false;
-                if (c == '-') {
-                    mode = Mode::Comment;
-                    break;
-                }
-                releaseDash();
-            }
-            if (c == '-') {
-                dashHeld = true;
-                dashColumn = column;
-                break;
-            }
-            takeCode(c);
-            break;
+    if (mode == Mode::Command) {
+        append(c);
+        return;
     }
-    ++column;
+    if (role == ByteRole::Comment) {
+        // A block comment within a statement is kept, for the parser reads it again: its line
+        // ends do not end the statement. A "--" comment ends with its line, so it is dropped.
+        if (scanner.inBlockComment()) {
+            if (!commentOpen) {
+                commentOpen = true;
+                commentLine = at.line;
+                commentColumn = at.column;
+            }
+            if (started) append(c);
+        }
+        return;
+    }
+    commentOpen = false;
+    if (role == ByteRole::Text) {
+        if (!started) begin(InputItem::Kind::Statement, at);
+        append(c);
+        if (c == kTextQuote) {
+            if (!quoteOpen) {
+                quoteLine = at.line;
+                quoteColumn = at.column;
+            }
+            quoteOpen = !quoteOpen;
+        }
+        lineStart = false;
+        return;
+    }
+    takeCode(c, at);
 }
 
-// Takes the held dash as code, at the column where it stood.
-void StatementReader::releaseDash() {
-    dashHeld = false;
-    int here = column;
-    column = dashColumn;
-    takeCode('-');
-    column = here;
-}
-
-void StatementReader::takeCode(char c) {
-    if (isBlank(c)) {
+void StatementReader::takeCode(char c, Position at) {
+    if (isLineBlank(c)) {
         if (started) append(c);
         return;
     }
     if (lineStart) {
         lineStart = false;
         if (!started && c == '.') {
-            begin(InputItem::Kind::Command);
+            begin(InputItem::Kind::Command, at);
             mode = Mode::Command;
             append(c);
             return;
         }
     }
-    if (c == ';' && depth == 0) {
+    if (c == kStatementEnd && depth == 0) {
         if (started) {
             if (!skipping) complete();
             reset();
         }
         return;
     }
-    if (!started) begin(InputItem::Kind::Statement);
+    if (!started) begin(InputItem::Kind::Statement, at);
     append(c);
-    if (c == '\'') {
-        mode = Mode::Quote;
-        quoteLine = line;
-        quoteColumn = column;
-    } else if (c == '[' || c == '(') {
+    if (opensPart(c)) {
         if (depth++ == 0) {
             outerOpener = c;
-            outerLine = line;
-            outerColumn = column;
+            outerLine = at.line;
+            outerColumn = at.column;
         }
-    } else if ((c == ']' || c == ')') && depth > 0) {
+    } else if (closesPart(c) && depth > 0) {
         --depth;
     }
 }
 
 void StatementReader::endLine() {
-    if (dashHeld) releaseDash();
-    if (mode == Mode::Comment) mode = Mode::Code;
     if (mode == Mode::Command) {
         if (!skipping) complete();
+        // A dot-command's bytes are taken as they are: nothing of it stays open.
+        scanner.reset();
         reset();
     } else if (started) {
-        if (mode == Mode::Code && depth == 0) {
+        if (!scanner.inText() && !scanner.inBlockComment() && depth == 0) {
             if (!skipping) complete();
             reset();
         } else if (!skipping) {
             // Blanks before a line end (a CR among them) are not kept, except in a quoted
             // text, whose bytes all count.
-            if (mode == Mode::Code) {
-                while (!current.text.empty() && isBlank(current.text.back())) {
+            if (!scanner.inText()) {
+                while (!current.text.empty() && isLineBlank(current.text.back())) {
                     current.text.pop_back();
                 }
             }
@@ -164,17 +161,15 @@ void StatementReader::endLine() {
             }
         }
     }
-    ++line;
-    column = 1;
     lineStart = true;
 }
 
-void StatementReader::begin(InputItem::Kind kind) {
+void StatementReader::begin(InputItem::Kind kind, Position at) {
     started = true;
     current.kind = kind;
     current.text.clear();
-    current.line = line;
-    current.column = column;
+    current.line = at.line;
+    current.column = at.column;
     linesSpanned = 0;
 }
 
@@ -208,6 +203,7 @@ void StatementReader::reset() {
     skipping = false;
     current.text.clear();
     depth = 0;
+    quoteOpen = false;
 }
 
 }  // namespace relam::cli

@@ -7,13 +7,14 @@
 #include <string_view>
 
 #include "exception.h"
+#include "relam/expression/lexer.h"
 
 namespace relam::cli {
 
 // One complete piece of the shell's input.
 struct InputItem {
     enum class Kind {
-        // A statement of the language, without its closing `;`, its comments and its trailing
+        // A statement of the language, without its closing `;`, its `--` comments and its trailing
         // blanks; lines of a statement that spans several are joined by LF.
         Statement,
         // A dot-command line (".load data.csv"), trimmed of blanks.
@@ -23,8 +24,8 @@ struct InputItem {
     };
     Kind kind;
     std::string text;
-    // Where the statement or command starts (its first byte), counted from 1; for a fault,
-    // where the statement it concerns starts.
+    // Where the statement or command starts (its first character), counted from 1, columns in
+    // characters; for a fault, where the statement it concerns starts.
     int line;
     int column;
 };
@@ -36,9 +37,11 @@ Exception faultReport(const InputItem& fault);
 //
 // A statement ends at a `;` or at the end of a line where nothing is left open; inside a quoted
 // text ('...'), a bracket [...] or a parenthesis (...) neither ends it, so a statement may run
-// over several lines. `--` starts a comment that runs to the end of the line, except inside a
-// quoted text. A line whose first non-blank is `.` while no statement is open is a dot-command
-// line: the whole line, taken as it is. Blank lines, comment-only lines and empty statements
+// over several lines. `--` starts a comment that runs to the end of the line, and `/*` one that
+// runs to the next `*/`, except inside a quoted text; a statement does not end inside the
+// latter (the lexical rules are lexer.h's). A line whose first non-blank is `.` while no statement
+// is open is a dot-command line: the whole line, taken as it is. Blank lines, comment-only lines
+// and empty statements
 // (`;;`) produce nothing.
 //
 // Bounds: a statement or command may hold at most `maxBytes` bytes and a statement may span at
@@ -69,13 +72,14 @@ class StatementReader {
     bool isOpen() const { return started; }
 
   private:
-    enum class Mode { Code, Quote, Comment, Command };
+    // A statement, or a dot-command line whose bytes are all taken as they are.
+    enum class Mode { Code, Command };
 
     void take(char c);
-    void takeCode(char c);
-    void releaseDash();
+    void takeByte(char c, ByteRole role, Position at);
+    void takeCode(char c, Position at);
     void endLine();
-    void begin(InputItem::Kind kind);
+    void begin(InputItem::Kind kind, Position at);
     void append(char c);
     void complete();
     void fault(const Exception& report);
@@ -85,14 +89,10 @@ class StatementReader {
     const int maxLines;
     std::deque<InputItem> ready;
 
-    // Where the next byte stands.
-    int line = 1;
-    int column = 1;
+    // What each byte is, and where it stands (columns in characters).
+    ProgramScanner scanner{BlockComments::On};
     // No byte but blanks seen yet on this line.
     bool lineStart = true;
-    // A `-` held back until the next byte says whether it starts a comment.
-    bool dashHeld = false;
-    int dashColumn = 0;
 
     // The item being read. `started` holds from its first byte to its end; `skipping` when it
     // crossed a bound and is being dropped.
@@ -103,13 +103,18 @@ class StatementReader {
     int linesSpanned = 0;
     // Brackets and parentheses open, counted together: a closer of the wrong kind still closes,
     // so that a mistyped one is left to the evaluator to report instead of holding the
-    // statement open. Where the outermost open one and the last quote were opened.
+    // statement open. Where the outermost open one, the last quote and the last block comment
+    // were opened.
     long depth = 0;
     char outerOpener = 0;
     int outerLine = 0;
     int outerColumn = 0;
+    bool quoteOpen = false;
     int quoteLine = 0;
     int quoteColumn = 0;
+    bool commentOpen = false;
+    int commentLine = 0;
+    int commentColumn = 0;
 };
 
 }  // namespace relam::cli

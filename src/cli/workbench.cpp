@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "cli/failurereport.h"
+#include "cli/checkrun.h"
 #include "cli/picturerun.h"
 #include "cli/programrun.h"
 #include "cli/sessionhost.h"
@@ -130,6 +131,7 @@ int runWorkbench(const Invocation& invocation, LineReader* shellInput, std::ostr
                  std::ostream& err) {
     return runReportingFailures(err, [&] {
         if (invocation.form == Form::Shell) return runShellOver(invocation, *shellInput, out, err);
+        if (invocation.form == Form::Check) return runCheck(invocation, out, err);
         return runProgramForm(invocation, err);
     });
 }

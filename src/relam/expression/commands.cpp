@@ -3,142 +3,235 @@
 #include <algorithm>
 #include <cstring>
 
-#include "relam/expression/resultnames.h"
-#include "relam/operators/attributerename.h"
+#include "relam/operators/resultnames.h"
 #include "relam/operators/tableaction.h"
 
 namespace relam {
 
 namespace {
 
-using Call = Table (*)(const Table&, const Table*, const std::string&);
+using Call = Table (*)(const Table&, const Table*, const Parameter&);
 
-Command command(const char* keyword, int operands, ParameterKind parameter, Naming naming,
-                const char* head, Call call, bool inOperatorCall = false) {
-    return {keyword, operands, parameter, naming, head, call, nullptr, inOperatorCall};
+template <typename T>
+const T& read(const Parameter& p) {
+    return std::get<T>(p.value);
 }
 
-Command classic(const char* keyword, int operands, ParameterKind parameter, Naming naming,
-                const char* head, Call call) {
-    return command(keyword, operands, parameter, naming, head, call, true);
-}
+// One operator: its keyword and every alias, and what the operator is.
+struct OperatorRow {
+    const char* keyword;
+    std::vector<const char*> aliases;
+    int operands;
+    ParameterKind parameter;
+    Naming naming;
+    const char* head;
+    Call call;
+    Operation operation;
+    // Whether the one-operator language knows its keyword: only the eleven it always had.
+    bool inOperatorCall;
+};
 
-// The row of an alias: its command's row under another keyword, unknown to the one-operator
-// language.
-Command alias(const char* keyword, const Command& of) {
-    Command row = of;
-    row.keyword = keyword;
-    row.aliasOf = of.keyword;
-    row.inOperatorCall = false;
-    return row;
-}
-
-std::vector<Command> makeCommands() {
-    const Command rename = classic("rename", 1, ParameterKind::Text, Naming::Renaming, "",
-                                   [](const Table& l, const Table*, const std::string& p) {
-                                       return renamesAttributes(p)
-                                                  ? relam::renameAttributes(l, p, true)
-                                                  : relam::rename(l, p, true);
-                                   });
-    const Command project =
-        classic("project", 1, ParameterKind::NameList, Naming::WithParameter, heads::kProjection,
-                [](const Table& l, const Table*, const std::string& p) {
-                    return relam::projectAsListed(l, p, true);
-                });
-    const Command select = classic(
-        "select", 1, ParameterKind::Text, Naming::WithParameter, heads::kSelect,
-        [](const Table& l, const Table*, const std::string& p) { return relam::select(l, p); });
-    const Command product = classic(
-        "product", 2, ParameterKind::None, Naming::ReadsNames, "",
-        [](const Table& l, const Table* r, const std::string&) { return relam::product(l, *r); });
-    const Command unite = classic(
-        "union", 2, ParameterKind::None, Naming::WithOperands, heads::kUnion,
-        [](const Table& l, const Table* r, const std::string&) { return relam::uni(l, *r); });
-    const Command minus = classic(
-        "minus", 2, ParameterKind::None, Naming::WithOperands, heads::kMinus,
-        [](const Table& l, const Table* r, const std::string&) { return relam::minus(l, *r); });
-    const Command divide = classic(
-        "divide", 2, ParameterKind::None, Naming::WithOperands, heads::kDivide,
-        [](const Table& l, const Table* r, const std::string&) { return relam::divide(l, *r); });
-    const Command cut = classic(
-        "cut", 2, ParameterKind::None, Naming::WithOperands, heads::kCut,
-        [](const Table& l, const Table* r, const std::string&) { return relam::cut(l, *r); });
-    const Command join = classic(
-        "join", 2, ParameterKind::None, Naming::ReadsNamesUnlessCommon, heads::kJoin,
-        [](const Table& l, const Table* r, const std::string&) { return relam::join(l, *r); });
-    const Command tetajoin = classic("tetajoin", 2, ParameterKind::Text, Naming::ReadsNames, "",
-                                     [](const Table& l, const Table* r, const std::string& p) {
-                                         return relam::tetaJoin(l, *r, p);
-                                     });
-    const Command halfjoin = classic(
-        "halfjoin", 2, ParameterKind::None, Naming::ReadsNames, "",
-        [](const Table& l, const Table* r, const std::string&) { return relam::halfJoin(l, *r); });
-    const Command antijoin = command(
-        "antijoin", 2, ParameterKind::None, Naming::WithOperands, heads::kAntijoin,
-        [](const Table& l, const Table* r, const std::string&) { return relam::antiJoin(l, *r); });
-    const Command leftjoin = command(
-        "leftjoin", 2, ParameterKind::None, Naming::ReadsNamesUnlessCommon, heads::kLeftjoin,
-        [](const Table& l, const Table* r, const std::string&) { return relam::leftJoin(l, *r); });
-    const Command rightjoin = command(
-        "rightjoin", 2, ParameterKind::None, Naming::ReadsNamesUnlessCommon, heads::kRightjoin,
-        [](const Table& l, const Table* r, const std::string&) { return relam::rightJoin(l, *r); });
-    const Command fulljoin = command(
-        "fulljoin", 2, ParameterKind::None, Naming::ReadsNamesUnlessCommon, heads::kFulljoin,
-        [](const Table& l, const Table* r, const std::string&) { return relam::fullJoin(l, *r); });
-    const Command group = command(
-        "group", 1, ParameterKind::Text, Naming::WithParameter, heads::kGroup,
-        [](const Table& l, const Table*, const std::string& p) { return relam::group(l, p); });
-    const Command sort = command(
-        "sort", 1, ParameterKind::Text, Naming::KeepsOperand, "",
-        [](const Table& l, const Table*, const std::string& p) { return relam::sort(l, p); });
-    // The bow tie is the natural join without a condition and the theta join with one.
-    const Command bowtie =
-        command("⋈", 2, ParameterKind::Text, Naming::JoinOrTheta, heads::kJoin,
-                [](const Table& l, const Table* r, const std::string& p) {
-                    return p.empty() ? relam::join(l, *r) : relam::tetaJoin(l, *r, p);
-                });
-    Command bowtieRow = bowtie;
-    bowtieRow.aliasOf = "join";
-
+// Every operator, in lookup order. The bow tie is the natural join without a condition and the
+// theta join with one, so it is a row of its own.
+std::vector<OperatorRow> operatorRows() {
     return {
-        rename,
-        alias("ρ", rename),
-        project,
-        alias("π", project),
-        select,
-        alias("σ", select),
-        product,
-        alias("×", product),
-        unite,
-        alias("∪", unite),
-        minus,
-        alias("difference", minus),
-        alias("−", minus),
-        divide,
-        alias("÷", divide),
-        cut,
-        alias("intersect", cut),
-        alias("∩", cut),
-        join,
-        bowtieRow,
-        tetajoin,
-        alias("thetajoin", tetajoin),
-        halfjoin,
-        alias("semijoin", halfjoin),
-        alias("⋉", halfjoin),
-        antijoin,
-        alias("▷", antijoin),
-        leftjoin,
-        alias("⟕", leftjoin),
-        rightjoin,
-        alias("⟖", rightjoin),
-        fulljoin,
-        alias("⟗", fulljoin),
-        group,
-        alias("γ", group),
-        sort,
-        alias("τ", sort),
+        {"rename",
+         {"ρ"},
+         1,
+         ParameterKind::Renaming,
+         Naming::Renaming,
+         "",
+         [](const Table& l, const Table*, const Parameter& p) {
+             const Renaming& renaming = read<Renaming>(p);
+             return renaming.renamesAttributes()
+                        ? relam::renameAttributes(l, renaming.attributes, true)
+                        : relam::rename(l, renaming.text, true);
+         },
+         Operation::Rename,
+         true},
+        {"project",
+         {"π"},
+         1,
+         ParameterKind::Names,
+         Naming::WithParameter,
+         heads::kProjection,
+         [](const Table& l, const Table*, const Parameter& p) {
+             return relam::projectAsListed(l, read<ProjectionList>(p), true);
+         },
+         Operation::Project,
+         true},
+        {"select",
+         {"σ"},
+         1,
+         ParameterKind::Condition,
+         Naming::WithParameter,
+         heads::kSelect,
+         [](const Table& l, const Table*, const Parameter& p) {
+             return relam::select(l, read<ConditionTree>(p));
+         },
+         Operation::Select,
+         true},
+        {"product",
+         {"×"},
+         2,
+         ParameterKind::None,
+         Naming::ReadsNames,
+         "",
+         [](const Table& l, const Table* r, const Parameter&) { return relam::product(l, *r); },
+         Operation::Product,
+         true},
+        {"union",
+         {"∪"},
+         2,
+         ParameterKind::None,
+         Naming::WithOperands,
+         heads::kUnion,
+         [](const Table& l, const Table* r, const Parameter&) { return relam::uni(l, *r); },
+         Operation::Union,
+         true},
+        {"minus",
+         {"difference", "−"},
+         2,
+         ParameterKind::None,
+         Naming::WithOperands,
+         heads::kMinus,
+         [](const Table& l, const Table* r, const Parameter&) { return relam::minus(l, *r); },
+         Operation::Minus,
+         true},
+        {"divide",
+         {"÷"},
+         2,
+         ParameterKind::None,
+         Naming::WithOperands,
+         heads::kDivide,
+         [](const Table& l, const Table* r, const Parameter&) { return relam::divide(l, *r); },
+         Operation::Divide,
+         true},
+        {"cut",
+         {"intersect", "∩"},
+         2,
+         ParameterKind::None,
+         Naming::WithOperands,
+         heads::kCut,
+         [](const Table& l, const Table* r, const Parameter&) { return relam::cut(l, *r); },
+         Operation::Cut,
+         true},
+        {"join",
+         {},
+         2,
+         ParameterKind::None,
+         Naming::ReadsNamesUnlessCommon,
+         heads::kJoin,
+         [](const Table& l, const Table* r, const Parameter&) { return relam::join(l, *r); },
+         Operation::Join,
+         true},
+        {"⋈",
+         {},
+         2,
+         ParameterKind::Condition,
+         Naming::JoinOrTheta,
+         heads::kJoin,
+         [](const Table& l, const Table* r, const Parameter& p) {
+             return p.empty() ? relam::join(l, *r) : relam::tetaJoin(l, *r, read<ConditionTree>(p));
+         },
+         Operation::Join,
+         false},
+        {"tetajoin",
+         {"thetajoin"},
+         2,
+         ParameterKind::Condition,
+         Naming::ReadsNames,
+         "",
+         [](const Table& l, const Table* r, const Parameter& p) {
+             return relam::tetaJoin(l, *r, read<ConditionTree>(p));
+         },
+         Operation::ThetaJoin,
+         true},
+        {"halfjoin",
+         {"semijoin", "⋉"},
+         2,
+         ParameterKind::None,
+         Naming::ReadsNames,
+         "",
+         [](const Table& l, const Table* r, const Parameter&) { return relam::halfJoin(l, *r); },
+         Operation::SemiJoin,
+         true},
+        {"antijoin",
+         {"▷"},
+         2,
+         ParameterKind::None,
+         Naming::WithOperands,
+         heads::kAntijoin,
+         [](const Table& l, const Table* r, const Parameter&) { return relam::antiJoin(l, *r); },
+         Operation::AntiJoin,
+         false},
+        {"leftjoin",
+         {"⟕"},
+         2,
+         ParameterKind::None,
+         Naming::ReadsNamesUnlessCommon,
+         heads::kLeftjoin,
+         [](const Table& l, const Table* r, const Parameter&) { return relam::leftJoin(l, *r); },
+         Operation::LeftJoin,
+         false},
+        {"rightjoin",
+         {"⟖"},
+         2,
+         ParameterKind::None,
+         Naming::ReadsNamesUnlessCommon,
+         heads::kRightjoin,
+         [](const Table& l, const Table* r, const Parameter&) { return relam::rightJoin(l, *r); },
+         Operation::RightJoin,
+         false},
+        {"fulljoin",
+         {"⟗"},
+         2,
+         ParameterKind::None,
+         Naming::ReadsNamesUnlessCommon,
+         heads::kFulljoin,
+         [](const Table& l, const Table* r, const Parameter&) { return relam::fullJoin(l, *r); },
+         Operation::FullJoin,
+         false},
+        {"group",
+         {"γ"},
+         1,
+         ParameterKind::Grouping,
+         Naming::WithParameter,
+         heads::kGroup,
+         [](const Table& l, const Table*, const Parameter& p) {
+             return relam::group(l, read<Grouping>(p));
+         },
+         Operation::Group,
+         false},
+        {"sort",
+         {"τ"},
+         1,
+         ParameterKind::SortKeys,
+         Naming::KeepsOperand,
+         "",
+         [](const Table& l, const Table*, const Parameter& p) {
+             return relam::sort(l, read<SortKeys>(p));
+         },
+         Operation::Sort,
+         false},
     };
+}
+
+// The rows of every keyword: an operator's own, then one for each alias, which is unknown to
+// the one-operator language. The bow tie counts as an alias of "join".
+std::vector<Command> makeCommands() {
+    std::vector<Command> commands;
+    for (const OperatorRow& row : operatorRows()) {
+        const bool bowtie = std::strcmp(row.keyword, "⋈") == 0;
+        commands.push_back({row.keyword, row.operands, row.parameter, row.naming, row.head,
+                            row.call, row.operation, bowtie ? "join" : nullptr,
+                            row.inOperatorCall});
+        for (const char* alias : row.aliases) {
+            commands.push_back({alias, row.operands, row.parameter, row.naming, row.head, row.call,
+                                row.operation, row.keyword, false});
+        }
+    }
+    return commands;
 }
 
 // In lookup order: the first keyword equal to a node's command decides.

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "relam/expression/parameter.h"
 #include "relam/model/table.h"
 
 // The commands of the expression languages: the one place that knows each keyword. Both
@@ -12,11 +13,26 @@
 // and its tests); an alias is one more row with another keyword and the same fields.
 namespace relam {
 
-// How a command's parameter is read by the full language.
-enum class ParameterKind {
-    None,      // only "[]" or no brackets
-    Text,      // the text between the brackets, without the blanks around it
-    NameList,  // names separated by ",", each without the blanks around it
+// What an operator does, one value for each shape its translation into SQL takes; the SQL
+// writer switches on it, so that a new operator without a translation is a compiler warning.
+enum class Operation {
+    Project,
+    Select,
+    Rename,  // of the table, or of attributes when the parameter holds arrows
+    Sort,
+    Product,
+    ThetaJoin,
+    Union,
+    Minus,
+    Cut,
+    Divide,
+    Join,  // a theta join when the parameter holds a condition (the bow tie)
+    SemiJoin,
+    AntiJoin,
+    LeftJoin,
+    RightJoin,
+    FullJoin,
+    Group,
 };
 
 // How a command names its result, which also tells whether it reads its operands' names: the
@@ -34,17 +50,19 @@ enum class Naming {
     JoinOrTheta,             // ReadsNamesUnlessCommon without a parameter, ReadsNames with one
 };
 
-// A command: its keyword, written exactly, and the operator it selects. A one-operand command
-// reads the left operand and the parameter; a two-operand one takes two or more operands (see
-// nestingCommand) and reads both, and the theta join also the parameter.
+// A command: its keyword, written exactly, and everything about the operator it selects. A
+// one-operand command reads the left operand and the parameter; a two-operand one takes two or
+// more operands (see nestingCommand) and reads both, and the theta join also the parameter.
 struct Command {
     const char* keyword;
     int operands;  // 1 or 2
     ParameterKind parameter;
     Naming naming;
     const char* head;  // of the result's name, for the namings that have one
-    // The right operand is null for a one-operand command.
-    Table (*call)(const Table& left, const Table* right, const std::string& parameter);
+    // Applies the operator. The right operand is null for a one-operand command; the parameter
+    // has been read for this command's kind, without error.
+    Table (*call)(const Table& left, const Table* right, const Parameter& parameter);
+    Operation operation;
     // The keyword this one is an alias of; null for a command's own keyword.
     const char* aliasOf;
     // Whether the one-operator language knows it: only the eleven keywords it always had.

@@ -1,11 +1,12 @@
 #include "relam/expression/evaluator.h"
 
 #include <cassert>
+#include <exception>
 #include <utility>
 
 #include "exception.h"
 #include "relam/expression/commands.h"
-#include "relam/expression/resultnames.h"
+#include "relam/operators/resultnames.h"
 
 namespace relam {
 
@@ -26,8 +27,10 @@ Operand popOperand(std::vector<Operand>& operands) {
 
 // Applies the command to the operands and names the result, spelling the operands' names out
 // only for an operator that reads them.
-Operand apply(const Command& command, Operand& left, Operand* right, const std::string& parameter,
+Operand apply(const Command& command, Operand& left, Operand* right, const Parameter& read,
               ResultNames& names) {
+    if (read.error) std::rethrow_exception(read.error);
+    const std::string& parameter = read.text;
     const Naming naming = namingFor(command, parameter);
     const bool spelled = naming == Naming::ReadsNames ||
                          (naming == Naming::ReadsNamesUnlessCommon &&
@@ -36,8 +39,7 @@ Operand apply(const Command& command, Operand& left, Operand* right, const std::
         left.table.setName(names.spell(left.name));
         if (right != nullptr) right->table.setName(names.spell(right->name));
     }
-    Operand result{command.call(left.table, right != nullptr ? &right->table : nullptr, parameter),
-                   0};
+    Operand result{command.call(left.table, right != nullptr ? &right->table : nullptr, read), 0};
     if (spelled) {
         result.name = names.text(result.table.getName());
     } else if (naming == Naming::Parameter) {
@@ -76,19 +78,25 @@ Evaluated evaluateTree(const arbo::BinaryTree<NodeType>& tree, bool fullLanguage
         tasks.pop_back();
         arbo::Node<NodeType>* node = task.node;
         if (task.command != nullptr) {
-            const std::string parameter = node->getValue().getParameter();
+            const NodeType& value = node->getValue();
+            const std::string parameter = value.getParameter();
+            // A tree built from texts has its parameters read here, as they are used.
+            Parameter readHere;
+            const Parameter* read = value.getReadParameter();
+            if (read == nullptr) {
+                readHere = readParameter(task.command->parameter, parameter);
+                read = &readHere;
+            }
             Operand left = popOperand(operands);
             const bool binary = task.command->operands == 2;
             Operand right = binary ? popOperand(operands) : Operand{Table("", Attributes()), -1};
-            operands.push_back(
-                apply(*task.command, left, binary ? &right : nullptr, parameter, names));
+            operands.push_back(apply(*task.command, left, binary ? &right : nullptr, *read, names));
             if (observer != nullptr) {
                 std::vector<std::string> operandNames{
                     names.abbreviated(left.name, kLongestStepName)};
                 if (binary) operandNames.push_back(names.abbreviated(right.name, kLongestStepName));
-                observer->stepEvaluated({node->getValue().getCommand(), parameter,
-                                         std::move(operandNames), task.depth,
-                                         operands.back().table});
+                observer->stepEvaluated({value.getCommand(), parameter, std::move(operandNames),
+                                         task.depth, operands.back().table, node});
             }
             continue;
         }

@@ -16,6 +16,8 @@ struct EvaluationStep {
     std::vector<std::string> operands;  // the operands' names: table names or generated names
     int depth;                          // 0 for the root of a statement
     const Table& result;                // valid during the call only
+    // The tree node evaluated, so that an observer can tell the steps of a tree apart.
+    const arbo::Node<NodeType>* node = nullptr;
 };
 
 // Told of each step of an evaluation, as it happens.
@@ -23,6 +25,15 @@ class EvaluationObserver {
   public:
     virtual ~EvaluationObserver() = default;
     virtual void stepEvaluated(const EvaluationStep& step) = 0;
+    // Told when a statement of a program has been evaluated (see evaluateProgram), with the
+    // root of its tree, which is freed after the call, the name it assigns (empty for none) and
+    // its value.
+    virtual void statementEvaluated(const arbo::Node<NodeType>* root, const std::string& assigned,
+                                    const Table& value) {
+        (void)root;
+        (void)assigned;
+        (void)value;
+    }
 };
 
 // The longest operand name an EvaluationStep spells out, in bytes; a longer one is cut there

@@ -5,24 +5,15 @@
 
 #include "errors.h"
 #include "relam/expression/commands.h"
+#include "relam/expression/lexer.h"
 #include "relam/expression/treebuilder.h"
 
 namespace relam {
 
 namespace {
 
-// Blanks between the tokens of a line.
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
-// Blanks inside a parenthesis or bracket, where a line end does not end the statement.
-bool isSpace(char c) {
-    return isBlank(c) || c == '\n';
-}
-
 std::size_t skipBlanks(std::string_view text, std::size_t pos) {
-    while (pos < text.size() && isBlank(text[pos])) ++pos;
+    while (pos < text.size() && isLineBlank(text[pos])) ++pos;
     return pos;
 }
 
@@ -37,11 +28,6 @@ std::pair<std::size_t, std::size_t> trim(std::string_view text, std::size_t begi
     begin = skipSpaces(text, begin);
     while (end > begin && isSpace(text[end - 1])) --end;
     return {begin, end};
-}
-
-std::string trimmed(std::string_view text) {
-    const auto [begin, end] = trim(text, 0, text.size());
-    return std::string(text.substr(begin, end - begin));
 }
 
 // The position of the "]" that closes the "[" at `open`, or npos when the text ends first.
@@ -76,33 +62,18 @@ std::string parameterText(std::string_view text) {
     return out;
 }
 
-// The names of a projection list, each without the blanks around it, separated by ",".
-std::string projectionNames(std::string_view list) {
-    std::string names;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t comma = list.find(',', start);
-        if (comma == std::string_view::npos) comma = list.size();
-        names += trimmed(list.substr(start, comma - start));
-        if (comma == list.size()) return names;
-        names += ',';
-        start = comma + 1;
-    }
-}
-
-// The text with every comment ("--" to the end of its line, outside quoted texts) turned into
-// blanks, so that positions in it are positions in the text.
+// The text with every comment ("--" to the line end, outside quoted texts) turned into blanks, so
+// that positions in it are positions in the text.
 std::string withoutComments(std::string_view text) {
     std::string out(text);
-    bool quoted = false;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        if (out[i] == '\'') {
-            quoted = !quoted;
-        } else if (!quoted && out[i] == '-' && i + 1 < out.size() && out[i + 1] == '-') {
-            while (i < out.size() && out[i] != '\n') out[i++] = ' ';
-            --i;
-        }
-    }
+    std::size_t at = 0;
+    ProgramScanner scanner(BlockComments::Off);
+    auto blankComment = [&out, &at](char, ByteRole role, Position) {
+        if (role == ByteRole::Comment) out[at] = ' ';
+        ++at;
+    };
+    for (char c : text) scanner.take(c, blankComment);
+    scanner.finish(blankComment);
     return out;
 }
 
@@ -114,10 +85,11 @@ std::string quoted(std::string_view name) {
 class ProgramReader {
   public:
     ProgramReader(std::string_view original, int firstLine, int firstColumn)
-        : text(withoutComments(original)),
+        : original(original),
+          text(withoutComments(original)),
           firstLine(firstLine),
           firstColumn(firstColumn),
-          lined(firstLine != 1 || firstColumn != 1 || text.find('\n') != std::string::npos) {}
+          lined(firstLine != 1 || firstColumn != 1 || original.find('\n') != std::string::npos) {}
 
     std::vector<Statement> read() {
         std::vector<Statement> statements;
@@ -132,33 +104,19 @@ class ProgramReader {
 
   private:
     Exception syntaxError(std::size_t position, const std::string& what) const {
-        std::size_t lineStart = 0;
-        int line = firstLine;
-        for (std::size_t i = 0; i < position && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                lineStart = i + 1;
-            }
-        }
-        const std::string column =
-            std::to_string(position - lineStart + 1 + (line == firstLine ? firstColumn - 1 : 0));
+        const Position at = SourceLocator(original, Position{firstLine, firstColumn}).at(position);
+        const std::string column = std::to_string(at.column);
         const std::string where =
-            lined ? "line " + std::to_string(line) + ", column " + column : "column " + column;
+            lined ? "line " + std::to_string(at.line) + ", column " + column : "column " + column;
         return errors::syntaxError(where, what);
     }
 
     // Where `position` stands, found by walking on from the last position asked about:
     // positions are asked about in text order, so the walk is linear in all.
     void locate(std::size_t position, int& line, int& column) {
-        for (; lineAt < position; ++lineAt) {
-            if (text[lineAt] == '\n') {
-                ++currentLine;
-                currentLineStart = lineAt + 1;
-            }
-        }
-        line = currentLine;
-        column = static_cast<int>(position - currentLineStart + 1) +
-                 (line == firstLine ? firstColumn - 1 : 0);
+        const Position at = locator.at(position);
+        line = at.line;
+        column = at.column;
     }
 
     Statement readStatement() {
@@ -195,7 +153,9 @@ class ProgramReader {
             const auto [begin, end] = trim(text, pos, stop);
             const std::string_view name = std::string_view(text).substr(begin, end - begin);
             pos = stop;
-            SyntaxNode node{true, std::string(name), std::string(), {}, 0, 0};
+            SyntaxNode node;
+            node.table = true;
+            node.text = std::string(name);
             locate(begin, node.line, node.column);
             if (pos == text.size() || text[pos] == ',' || text[pos] == ')' || text[pos] == ';' ||
                 text[pos] == '\n') {
@@ -209,19 +169,24 @@ class ProgramReader {
                                    (nearest != nullptr ? ", did you mean " + quoted(nearest) + "?"
                                                        : std::string()));
                 }
+                std::string parameter;
+                std::size_t parameterAt = pos;
                 if (text[pos] == '[') {
                     const std::size_t close = matchingBracket(text, pos);
                     if (close == std::string::npos) throw syntaxError(pos, "missing ']'");
                     const auto [from, to] = trim(text, pos + 1, close);
                     if (from < to && command->parameter == ParameterKind::None)
                         throw syntaxError(pos, quoted(name) + " takes no parameter");
-                    node.parameter = parameterText(std::string_view(text).substr(from, to - from));
-                    if (command->parameter == ParameterKind::NameList)
-                        node.parameter = projectionNames(node.parameter);
+                    parameter = parameterText(std::string_view(text).substr(from, to - from));
+                    parameterAt = from;
                     pos = skipSpaces(text, close + 1);
                     if (pos == text.size() || text[pos] != '(')
                         throw syntaxError(pos, "expected '('");
                 }
+                SourceLocator where = locator.from(parameterAt);
+                node.parameter = std::make_shared<const Parameter>(
+                    readParameter(command->parameter, std::move(parameter), where));
+                node.command = command;
                 node.table = false;
                 calls.push_back({nodes.size(), command, begin, pos});
                 nodes.push_back(std::move(node));
@@ -259,15 +224,16 @@ class ProgramReader {
         }
     }
 
+    // The program as written, where positions are counted, and the same without its comments,
+    // which is read.
+    const std::string_view original;
     const std::string text;
     const int firstLine;
     const int firstColumn;
     // Whether positions are given with their line.
     const bool lined;
     std::size_t pos = 0;
-    std::size_t lineAt = 0;
-    int currentLine = firstLine;
-    std::size_t currentLineStart = 0;
+    SourceLocator locator{original, Position{firstLine, firstColumn}};
 };
 
 }  // namespace
@@ -291,6 +257,15 @@ ExpressionParser::ExpressionParser(std::string_view line) {
         throw errors::syntaxError("column 1", "a single expression was expected");
     }
     statement = std::move(statements.front());
+}
+
+std::exception_ptr ExpressionParser::firstParameterError(const std::vector<Statement>& statements) {
+    for (const Statement& statement : statements) {
+        for (const SyntaxNode& node : statement.nodes) {
+            if (node.parameter != nullptr && node.parameter->error) return node.parameter->error;
+        }
+    }
+    return nullptr;
 }
 
 void ExpressionParser::build(Database& database, arbo::BinaryTree<NodeType>& tree) const {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "binarytree.h"
+#include "relam/expression/commands.h"
 #include "relam/expression/nodetype.h"
 #include "relam/model/database.h"
 
@@ -14,11 +16,13 @@ namespace relam {
 // One operand of a parsed expression: a keyword applied to its operands, or a table name.
 struct SyntaxNode {
     bool table;
-    std::string text;       // the keyword as written (an alias stays an alias) or the table name
-    std::string parameter;  // between the brackets, as the command reads it (see below)
+    std::string text;  // the keyword as written (an alias stays an alias) or the table name
+    const Command* command = nullptr;  // the keyword's row; null for a table
+    // Between the brackets, read for the command (see below); null for a table.
+    std::shared_ptr<const Parameter> parameter;
     std::vector<std::size_t> operands;  // positions in the statement's nodes, in text order
-    int line;                           // where `text` starts, counted from 1
-    int column;
+    int line = 0;                       // where `text` starts, counted from 1
+    int column = 0;                     // in characters
 };
 
 // One statement of a program: an expression, or an assignment "Name = expression".
@@ -58,8 +62,9 @@ struct Statement {
 // right as in the one-operator language (see treebuilder.h).
 //
 // Syntax errors raise with the class "Solution", the signature "void interpret(std::string)"
-// and a reason "Syntax error at column N: ..." (columns count bytes from 1), or "Syntax error at
-// line L, column N: ..." when the text spans several lines or does not start at line 1, column 1.
+// and a reason "Syntax error at column N: ..." (columns count characters from 1), or "Syntax error
+// at line L, column N: ..." when the text spans several lines or does not start at line 1,
+// column 1.
 //
 // Reading is one left-to-right pass with an explicit stack, linear in the text's length, so
 // any depth of nesting is safe.
@@ -72,9 +77,14 @@ class ExpressionParser {
 
     // Reads a whole program whose first byte stands at line `firstLine`, column `firstColumn`
     // (as a statement that the shell cut from its input does). Raises the first syntax error
-    // met reading left to right; a text without any statement is one.
+    // met reading left to right; a text without any statement is one. A parameter that its
+    // command cannot read keeps its report (Parameter::error), which the caller raises when it
+    // chooses (see firstParameterError).
     static std::vector<Statement> parseProgram(std::string_view text, int firstLine = 1,
                                                int firstColumn = 1);
+
+    // The report of the first parameter, in text order, that could not be read; null if none.
+    static std::exception_ptr firstParameterError(const std::vector<Statement>& statements);
 
     // Reads a line holding one expression. Raises as parseProgram does, and also for an
     // assignment or a second statement.

@@ -20,6 +20,14 @@ NodeType::NodeType(std::string s)
 NodeType::NodeType(std::string s, std::string p)
     : t_type(false), s_type(true), table(nullptr), command(std::move(s)), parameter(std::move(p)) {}
 
+NodeType::NodeType(std::string s, std::shared_ptr<const Parameter> p)
+    : t_type(false),
+      s_type(true),
+      table(nullptr),
+      command(std::move(s)),
+      parameter(p != nullptr ? p->text : std::string()),
+      read(std::move(p)) {}
+
 NodeType::NodeType(const Table& t) : t_type(true), s_type(false), table(new Table(t)) {}
 
 NodeType::NodeType(const NodeType& nt) : NodeType() {
@@ -31,7 +39,8 @@ NodeType::NodeType(NodeType&& nt) noexcept
       s_type(nt.s_type),
       table(nt.table),
       command(std::move(nt.command)),
-      parameter(std::move(nt.parameter)) {
+      parameter(std::move(nt.parameter)),
+      read(std::move(nt.read)) {
     nt.t_type = false;
     nt.s_type = false;
     nt.table = nullptr;
@@ -49,6 +58,7 @@ NodeType& NodeType::operator=(const NodeType& nt) {
     table = copy;
     command = nt.command;
     parameter = nt.parameter;
+    read = nt.read;
     return *this;
 }
 
@@ -60,6 +70,7 @@ NodeType& NodeType::operator=(NodeType&& nt) noexcept {
     table = std::exchange(nt.table, nullptr);
     command = std::move(nt.command);
     parameter = std::move(nt.parameter);
+    read = std::move(nt.read);
     nt.command.clear();
     nt.parameter.clear();
     return *this;

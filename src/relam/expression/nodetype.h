@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
+
+#include "relam/expression/parameter.h"
 
 #include "relam/model/table.h"
 
@@ -21,6 +24,9 @@ class NodeType {
     explicit NodeType(std::string s);
     // An operator payload with keyword s and text argument p.
     NodeType(std::string s, std::string p);
+    // An operator payload with keyword s and the parameter p, already read; its text is the
+    // text argument.
+    NodeType(std::string s, std::shared_ptr<const Parameter> p);
     // A table payload holding a copy of t.
     explicit NodeType(const Table& t);
     // A deep copy, the same as default construction followed by assignment.
@@ -41,6 +47,9 @@ class NodeType {
     // A copy of the table of a table payload; for the other kinds a new empty table (empty
     // name, no attributes, no rows).
     Table getTable() const;
+    // The parameter as read by the parser, or null when the payload was given a text (which the
+    // evaluator then reads).
+    const Parameter* getReadParameter() const { return s_type ? read.get() : nullptr; }
     bool isTable() const { return t_type; }
     bool isOperator() const { return s_type; }
 
@@ -54,6 +63,8 @@ class NodeType {
     Table* table;
     std::string command;
     std::string parameter;
+    // Shared with the parsed program, which never changes it.
+    std::shared_ptr<const Parameter> read;
 };
 
 }  // namespace relam

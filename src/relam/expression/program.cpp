@@ -1,5 +1,6 @@
 #include "relam/expression/program.h"
 
+#include <exception>
 #include <utility>
 
 #include "binarytree.h"
@@ -8,7 +9,10 @@
 namespace relam {
 
 Program parseProgram(const std::string& text, int firstLine, int firstColumn) {
-    return Program{ExpressionParser::parseProgram(text, firstLine, firstColumn)};
+    Program program{ExpressionParser::parseProgram(text, firstLine, firstColumn)};
+    if (std::exception_ptr error = ExpressionParser::firstParameterError(program.statements))
+        std::rethrow_exception(error);
+    return program;
 }
 
 Table evaluateProgram(const Program& program, Database& database, EvaluationObserver* observer) {
@@ -20,6 +24,8 @@ Table evaluateProgram(const Program& program, Database& database, EvaluationObse
         ExpressionParser::build(statement, database, tree);
         Evaluated evaluated =
             evaluateTree(tree, true, observer, last && statement.assigned.empty());
+        if (observer != nullptr)
+            observer->statementEvaluated(tree.getRoot(), statement.assigned, evaluated.table);
         if (!statement.assigned.empty()) {
             evaluated.table.setName(statement.assigned);
             database.assignTable(evaluated.table);

@@ -21,7 +21,9 @@ struct Program {
 // Parses the full language, brackets optional on every keyword, statements separated by ";"
 // or line ends, "--" comments allowed. `firstLine` and `firstColumn` say where the text's first
 // byte stands (as the shell's statement reader tells), for the positions of syntax errors and
-// of the statements. Raises the first syntax error; nothing is looked up.
+// of the statements. Raises the first syntax error, then the first parameter that its command
+// cannot read (a condition, a grouping...), so that both come before any table is needed;
+// nothing is looked up.
 Program parseProgram(const std::string& text, int firstLine = 1, int firstColumn = 1);
 
 // Evaluates the statements in order over `database`. Each statement has its tables looked up

@@ -41,18 +41,34 @@ AttributeRename readRename(const std::string& item) {
     std::string_view after =
         arrows == 1 ? trimBlanks(text.substr(at + found->text.size())) : std::string_view();
     if (before.empty() || after.empty()) throw errors::invalidRenaming(item);
-    if (found->pointsRight) return {std::string(before), std::string(after)};
-    return {std::string(after), std::string(before)};
+    if (found->pointsRight) return {std::string(before), std::string(after), Position()};
+    return {std::string(after), std::string(before), Position()};
+}
+
+std::vector<AttributeRename> readAttributeRenames(const std::string& parameter,
+                                                  SourceLocator& locator) {
+    std::vector<ListItem> items = listItemsAt(parameter);
+    if (items.empty()) throw errors::noAttributeToRename();
+    std::vector<AttributeRename> renames;
+    for (const ListItem& item : items) {
+        renames.push_back(readRename(item.text));
+        renames.back().at = locator.at(item.offset);
+    }
+    return renames;
 }
 
 }  // namespace
 
 std::vector<AttributeRename> readAttributeRenames(const std::string& parameter) {
-    std::vector<std::string> items = listItems(parameter);
-    if (items.empty()) throw errors::noAttributeToRename();
-    std::vector<AttributeRename> renames;
-    for (const std::string& item : items) renames.push_back(readRename(item));
-    return renames;
+    SourceLocator locator(parameter);
+    return readAttributeRenames(parameter, locator);
+}
+
+Renaming readRenaming(const std::string& parameter, SourceLocator& locator) {
+    Renaming renaming{parameter, locator.at(0), {}};
+    if (renamesAttributes(parameter))
+        renaming.attributes = readAttributeRenames(parameter, locator);
+    return renaming;
 }
 
 bool renamesAttributes(const std::string& parameter) {
@@ -62,8 +78,11 @@ bool renamesAttributes(const std::string& parameter) {
     return false;
 }
 
-Table renameAttributes(const Table& t, std::string parameter, bool) {
-    std::vector<AttributeRename> renames = readAttributeRenames(parameter);
+Table renameAttributes(const Table& t, std::string parameter, bool l) {
+    return renameAttributes(t, readAttributeRenames(parameter), l);
+}
+
+Table renameAttributes(const Table& t, const std::vector<AttributeRename>& renames, bool) {
     NameIndex names(t.schema());
     std::vector<Attribute> entries = t.schema().entries();
     // Every old name is looked up in t's schema, so the renamings happen at once: a -> b,

@@ -14,9 +14,6 @@ namespace relam {
 
 namespace {
 
-// Marks an operand read as a bare word, not yet known to be a number or a name.
-constexpr int kUnresolved = -2;
-
 bool isRelationChar(char c) {
     return c == '=' || c == '!' || c == '<' || c == '>';
 }
@@ -30,6 +27,7 @@ enum class TokenKind { Word, Quoted, Relation, Open, Close, And, Or, Not, End, B
 struct Token {
     TokenKind kind;
     std::string_view text;  // a word, a quoted text without its quotes, or a relation
+    std::size_t offset;     // of its first byte
 };
 
 class Lexer {
@@ -38,32 +36,32 @@ class Lexer {
 
     Token next() {
         while (pos < text.size() && isBlank(text[pos])) ++pos;
-        if (pos == text.size()) return {TokenKind::End, {}};
+        if (pos == text.size()) return {TokenKind::End, {}, pos};
         std::size_t start = pos;
         char c = text[pos];
         if (c == '(' || c == ')') {
             ++pos;
-            return {c == '(' ? TokenKind::Open : TokenKind::Close, text.substr(start, 1)};
+            return {c == '(' ? TokenKind::Open : TokenKind::Close, text.substr(start, 1), start};
         }
         if (c == '\'') {
             std::size_t close = text.find('\'', start + 1);
             if (close == std::string_view::npos) {
                 pos = text.size();
-                return {TokenKind::Bad, {}};
+                return {TokenKind::Bad, {}, start};
             }
             pos = close + 1;
-            return {TokenKind::Quoted, text.substr(start + 1, close - start - 1)};
+            return {TokenKind::Quoted, text.substr(start + 1, close - start - 1), start};
         }
         if (isRelationChar(c)) {
             while (pos < text.size() && isRelationChar(text[pos])) ++pos;
-            return {TokenKind::Relation, text.substr(start, pos - start)};
+            return {TokenKind::Relation, text.substr(start, pos - start), start};
         }
         while (pos < text.size() && !endsWord(text[pos])) ++pos;
         std::string_view word = text.substr(start, pos - start);
-        if (word == "and") return {TokenKind::And, word};
-        if (word == "or") return {TokenKind::Or, word};
-        if (word == "not") return {TokenKind::Not, word};
-        return {TokenKind::Word, word};
+        if (word == "and") return {TokenKind::And, word, start};
+        if (word == "or") return {TokenKind::Or, word, start};
+        if (word == "not") return {TokenKind::Not, word, start};
+        return {TokenKind::Word, word, start};
     }
 
   private:
@@ -86,16 +84,8 @@ std::vector<std::string> repeatedNames(const Attributes& schema) {
     return repeated;
 }
 
-}  // namespace
-
-Condition::Condition(const std::string& text, const Attributes& schema) {
-    if (text.empty()) return;
-    // Only a well-formed text has its names looked up.
-    parse(text);
-    resolveNames(schema);
-}
-
-bool Condition::readRelation(std::string_view text, Relation& relation) {
+bool readRelation(std::string_view text, ConditionTree::Relation& relation) {
+    using Relation = ConditionTree::Relation;
     static const struct {
         std::string_view text;
         Relation relation;
@@ -113,26 +103,44 @@ bool Condition::readRelation(std::string_view text, Relation& relation) {
     return false;
 }
 
-void Condition::parse(const std::string& text) {
+}  // namespace
+
+ConditionTree readCondition(const std::string& text) {
+    SourceLocator locator(text);
+    return readCondition(text, locator);
+}
+
+ConditionTree readCondition(const std::string& text, SourceLocator& locator) {
+    using Relation = ConditionTree::Relation;
+    using Step = ConditionTree::Step;
+    ConditionTree tree;
+    tree.text = text;
+    tree.at = locator.at(0);
+    if (text.empty()) return tree;
     // Operators waiting for their right operand, and open parentheses: the shunting-yard stack,
     // which replaces recursion so that deep nesting costs heap, not call stack.
     enum class Pending : std::uint8_t { Open, Not, And, Or };
-    std::vector<Pending> pending;
+    struct Waiting {
+        Pending kind;
+        Position at;
+    };
+    std::vector<Waiting> pending;
     auto emitTop = [&] {
-        Pending p = pending.back();
+        Waiting p = pending.back();
         pending.pop_back();
-        program.push_back({p == Pending::Not   ? Step::Not
-                           : p == Pending::And ? Step::And
-                                               : Step::Or,
-                           -1});
+        tree.program.push_back({p.kind == Pending::Not   ? Step::Not
+                                : p.kind == Pending::And ? Step::And
+                                                         : Step::Or,
+                                -1, p.at});
     };
     auto emitNots = [&] {
-        while (!pending.empty() && pending.back() == Pending::Not) emitTop();
+        while (!pending.empty() && pending.back().kind == Pending::Not) emitTop();
     };
-    auto operandOf = [](const Token& t) {
-        Operand o;
-        o.position = t.kind == TokenKind::Word ? kUnresolved : -1;
+    auto operandOf = [&locator](const Token& t) {
+        ConditionTree::Operand o;
+        o.word = t.kind == TokenKind::Word;
         o.text = std::string(t.text);
+        o.at = locator.at(t.offset);
         return o;
     };
     auto isOperand = [](const Token& t) {
@@ -145,13 +153,13 @@ void Condition::parse(const std::string& text) {
         Token t = lexer.next();
         if (expect_operand) {
             if (t.kind == TokenKind::Not) {
-                pending.push_back(Pending::Not);
+                pending.push_back({Pending::Not, locator.at(t.offset)});
             } else if (t.kind == TokenKind::Open) {
-                pending.push_back(Pending::Open);
+                pending.push_back({Pending::Open, locator.at(t.offset)});
             } else if (isOperand(t)) {
                 Token op = lexer.next();
                 Relation relation;
-                Operand right;
+                ConditionTree::Operand right;
                 if (op.kind == TokenKind::Word && op.text == "is") {
                     Token next = lexer.next();
                     relation = Relation::IsNull;
@@ -168,8 +176,11 @@ void Condition::parse(const std::string& text) {
                         throw errors::invalidCondition(text);
                     right = operandOf(second);
                 }
-                comparisons.push_back({operandOf(t), relation, std::move(right)});
-                program.push_back({Step::Compare, static_cast<int>(comparisons.size() - 1)});
+                ConditionTree::Operand left = operandOf(t);
+                const Position at = left.at;
+                tree.comparisons.push_back({std::move(left), relation, std::move(right)});
+                tree.program.push_back(
+                    {Step::Compare, static_cast<int>(tree.comparisons.size() - 1), at});
                 emitNots();
                 expect_operand = false;
             } else {
@@ -179,26 +190,26 @@ void Condition::parse(const std::string& text) {
         }
         switch (t.kind) {
             case TokenKind::And:
-                while (!pending.empty() && pending.back() == Pending::And) emitTop();
-                pending.push_back(Pending::And);
+                while (!pending.empty() && pending.back().kind == Pending::And) emitTop();
+                pending.push_back({Pending::And, locator.at(t.offset)});
                 expect_operand = true;
                 break;
             case TokenKind::Or:
                 while (!pending.empty() &&
-                       (pending.back() == Pending::And || pending.back() == Pending::Or))
+                       (pending.back().kind == Pending::And || pending.back().kind == Pending::Or))
                     emitTop();
-                pending.push_back(Pending::Or);
+                pending.push_back({Pending::Or, locator.at(t.offset)});
                 expect_operand = true;
                 break;
             case TokenKind::Close:
-                while (!pending.empty() && pending.back() != Pending::Open) emitTop();
+                while (!pending.empty() && pending.back().kind != Pending::Open) emitTop();
                 if (pending.empty()) throw errors::invalidCondition(text);
                 pending.pop_back();
                 emitNots();
                 break;
             case TokenKind::End:
                 while (!pending.empty()) {
-                    if (pending.back() == Pending::Open) throw errors::invalidCondition(text);
+                    if (pending.back().kind == Pending::Open) throw errors::invalidCondition(text);
                     emitTop();
                 }
                 done = true;
@@ -207,18 +218,22 @@ void Condition::parse(const std::string& text) {
                 throw errors::invalidCondition(text);
         }
     }
+    return tree;
 }
 
-void Condition::resolveNames(const Attributes& schema) {
+Condition::Condition(const std::string& text, const Attributes& schema)
+    : Condition(readCondition(text), schema) {}
+
+Condition::Condition(const ConditionTree& tree, const Attributes& schema) : program(tree.program) {
     std::optional<NameIndex> names;
     std::vector<std::string> repeated;
-    for (Comparison& c : comparisons) {
-        for (Operand* o : {&c.left, &c.right}) {
-            if (o->position != kUnresolved) continue;
-            if (readDecimal(o->text)) {
-                o->position = -1;
-                continue;
-            }
+    comparisons.reserve(tree.comparisons.size());
+    // Only a well-formed text has its names looked up, left to right.
+    for (const ConditionTree::Comparison& c : tree.comparisons) {
+        Comparison bound{{-1, c.left.text}, c.relation, {-1, c.right.text}};
+        for (auto [o, written] :
+             {std::make_pair(&bound.left, &c.left), std::make_pair(&bound.right, &c.right)}) {
+            if (!written->word || readDecimal(o->text)) continue;
             if (!names) {
                 names.emplace(schema);
                 repeated = repeatedNames(schema);
@@ -230,6 +245,7 @@ void Condition::resolveNames(const Attributes& schema) {
             if (std::binary_search(repeated.begin(), repeated.end(), o->text))
                 throw errors::ambiguousAttribute(o->text);
         }
+        comparisons.push_back(std::move(bound));
     }
 }
 
@@ -299,19 +315,6 @@ std::vector<Condition::ReadComparison> Condition::readComparisons() const {
         read.push_back({c.left.position, c.left.text,
                         kRelationTexts[static_cast<std::size_t>(c.relation)], c.right.position,
                         c.right.text});
-    }
-    return read;
-}
-
-std::vector<Condition::ReadStep> Condition::readSteps() const {
-    std::vector<ReadStep> read;
-    read.reserve(program.size());
-    for (const Step& step : program) {
-        ReadStep::Kind kind = step.kind == Step::Compare ? ReadStep::Compare
-                              : step.kind == Step::And   ? ReadStep::And
-                              : step.kind == Step::Or    ? ReadStep::Or
-                                                         : ReadStep::Not;
-        read.push_back({kind, step.comparison});
     }
     return read;
 }

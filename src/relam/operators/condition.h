@@ -7,12 +7,15 @@
 
 #include "relam/model/attributes.h"
 #include "relam/model/data.h"
+#include "relam/operators/sourcetext.h"
 
 namespace relam {
 
-// A selection condition, read once against a schema and then tested on rows of that schema.
+// A selection condition as written, read without a schema: the comparisons, and the steps that
+// combine their truth values.
 //
-// The language, blanks (space, tab) separating tokens:
+// The language, blanks (space, tab, and the line ends of a parameter written over several
+// lines) separating tokens:
 //   cond := conj { "or" conj }        conj := neg { "and" neg }
 //   neg  := "not" neg | "(" cond ")" | cmp
 //   cmp  := operand op operand  |  operand "is" [ "not" ] "null"
@@ -20,20 +23,67 @@ namespace relam {
 // An operand is a quoted text '...' (no escapes), a decimal number (see Decimal), or an
 // attribute name: a run of characters other than blanks, "'", "(", ")" and "=!<>", naming the
 // one attribute of that name. A run that reads as a decimal number is a number, and the
-// lower-case runs "and", "or" and "not" are keywords. Values are texts: "=" and "!="/"<>"
-// compare them exactly; the ordering operators compare them as numbers when both read wholly
-// as decimal numbers, otherwise byte by byte. A comparison with a NULL side (see nullvalue.h)
-// is false, whatever the relation, so "not" makes it true; "is null" and "is not null" test for
-// NULL, and a constant is never NULL. The empty text is the condition that every row
-// meets.
+// lower-case runs "and", "or" and "not" are keywords. The empty text is the condition that
+// every row meets.
 //
 // Reading is iterative and linear in the text's length, so any depth of nesting is safe.
+struct ConditionTree {
+    enum class Relation : std::uint8_t {
+        Equal,
+        NotEqual,
+        Less,
+        LessEqual,
+        Greater,
+        GreaterEqual,
+        IsNull,  // the right operand is unused
+        IsNotNull,
+    };
+    // A side of a comparison: a quoted text, or a word, which names an attribute unless it reads
+    // as a decimal number.
+    struct Operand {
+        bool word = false;
+        std::string text;
+        Position at;
+    };
+    struct Comparison {
+        Operand left;
+        Relation relation = Relation::Equal;
+        Operand right;
+    };
+    // One step in postfix order: a comparison (its index), or "and", "or", "not" applied to the
+    // truth values that the steps before it left.
+    struct Step {
+        enum Kind : std::uint8_t { Compare, And, Or, Not } kind;
+        int comparison;  // for Compare
+        Position at;     // of the comparison's first token or of the connective
+    };
+
+    std::string text;  // as written, for names and reports
+    Position at;       // of the text's first character
+    std::vector<Comparison> comparisons;
+    std::vector<Step> program;
+
+    bool keepsEveryRow() const { return program.empty(); }
+};
+
+// Reads a condition; `locator` tells where its characters stand. Raises "Invalid condition:
+// '<text>'!" with the class "TableAction" and the signature of `select` when the text does not
+// follow the language.
+ConditionTree readCondition(const std::string& text, SourceLocator& locator);
+ConditionTree readCondition(const std::string& text);
+
+// A condition bound to a schema and then tested on rows of that schema. Values are texts: "="
+// and "!="/"<>" compare them exactly; the ordering operators compare them as numbers when both
+// read wholly as decimal numbers, otherwise byte by byte. A comparison with a NULL side (see
+// nullvalue.h) is false, whatever the relation, so "not" makes it true; "is null" and "is not
+// null" test for NULL, and a constant is never NULL.
 class Condition {
   public:
-    // Raises "Invalid condition: '<text>'!" when the text does not follow the language, then,
-    // for the first name, left to right, that the schema lacks or has more than once, "Unknown
-    // attribute: '<name>'!" or "Ambiguous attribute: '<name>'! Rename an operand ..."; all with
-    // the class "TableAction" and the signature of `select`.
+    // Binds the names of `tree`: for the first name, left to right, that the schema lacks or has
+    // more than once, raises "Unknown attribute: '<name>'!" or "Ambiguous attribute: '<name>'!
+    // Rename an operand ..."; with the class "TableAction" and the signature of `select`.
+    Condition(const ConditionTree& tree, const Attributes& schema);
+    // Reads the text (see readCondition), then binds it.
     Condition(const std::string& text, const Attributes& schema);
 
     bool keepsEveryRow() const { return program.empty(); }
@@ -51,26 +101,13 @@ class Condition {
         int rightPosition;
         std::string rightText;
     };
-    // One step in postfix order: a comparison (its index), or "and", "or", "not" applied to the
-    // truth values that the steps before it left.
-    struct ReadStep {
-        enum Kind : std::uint8_t { Compare, And, Or, Not } kind;
-        int comparison;  // for Compare
-    };
+    using ReadStep = ConditionTree::Step;
     std::vector<ReadComparison> readComparisons() const;
-    std::vector<ReadStep> readSteps() const;
+    const std::vector<ReadStep>& readSteps() const { return program; }
 
   private:
-    enum class Relation : std::uint8_t {
-        Equal,
-        NotEqual,
-        Less,
-        LessEqual,
-        Greater,
-        GreaterEqual,
-        IsNull,  // the right operand is unused
-        IsNotNull,
-    };
+    using Relation = ConditionTree::Relation;
+    using Step = ConditionTree::Step;
 
     // An attribute's position in the row, or a constant text when position is negative.
     struct Operand {
@@ -84,17 +121,6 @@ class Condition {
         Operand right;
     };
 
-    // One step of the condition in postfix order, evaluated on a stack of truth values.
-    struct Step {
-        enum Kind : std::uint8_t { Compare, And, Or, Not } kind;
-        int comparison;  // for Compare: its index in `comparisons`
-    };
-
-    // Builds `comparisons` and `program` from the text, leaving names unresolved.
-    void parse(const std::string& text);
-    // Turns each bare word into a number or an attribute position, left to right.
-    void resolveNames(const Attributes& schema);
-    static bool readRelation(std::string_view text, Relation& relation);
     bool holds(const Comparison& c, const Data* row) const;
 
     std::vector<Comparison> comparisons;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "errors.h"
-#include "relam/expression/resultnames.h"
 #include "relam/operators/keyindex.h"
+#include "relam/operators/resultnames.h"
 
 namespace relam {
 

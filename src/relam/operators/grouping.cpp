@@ -8,12 +8,12 @@
 #include <utility>
 
 #include "errors.h"
-#include "relam/expression/resultnames.h"
 #include "relam/model/decimal.h"
 #include "relam/operators/decimalsum.h"
 #include "relam/operators/keyindex.h"
 #include "relam/operators/nullvalue.h"
 #include "relam/operators/parameterlist.h"
+#include "relam/operators/resultnames.h"
 #include "relam/operators/tableaction.h"
 
 namespace relam {
@@ -189,14 +189,24 @@ class ExtremeAccumulator : public Accumulator {
 }  // namespace
 
 Grouping readGrouping(const std::string& parameter) {
+    SourceLocator locator(parameter);
+    return readGrouping(parameter, locator);
+}
+
+Grouping readGrouping(const std::string& parameter, SourceLocator& locator) {
     std::size_t semicolon = parameter.find(';');
     if (semicolon == std::string::npos) throw errors::groupingWithoutSemicolon(parameter);
     Grouping grouping;
+    grouping.text = parameter;
     std::string_view text(parameter);
-    grouping.groupBy = listItems(text.substr(0, semicolon));
-    for (const std::string& item : listItems(text.substr(semicolon + 1))) {
-        if (item.empty()) throw errors::emptyAggregate(parameter);
-        grouping.aggregates.push_back(readAggregate(item));
+    for (ListItem& item : listItemsAt(text.substr(0, semicolon))) {
+        grouping.groupBy.push_back(std::move(item.text));
+        grouping.groupByAt.push_back(locator.at(item.offset));
+    }
+    for (const ListItem& item : listItemsAt(text.substr(semicolon + 1))) {
+        if (item.text.empty()) throw errors::emptyAggregate(parameter);
+        grouping.aggregates.push_back(readAggregate(item.text));
+        grouping.aggregates.back().at = locator.at(semicolon + 1 + item.offset);
     }
     if (grouping.groupBy.empty() && grouping.aggregates.empty())
         throw errors::nothingToGroup(parameter);
@@ -212,7 +222,11 @@ Grouping readGrouping(const std::string& parameter) {
 }
 
 Table group(const Table& t, std::string parameter, bool l) {
-    Grouping grouping = readGrouping(parameter);
+    return group(t, readGrouping(parameter), l);
+}
+
+Table group(const Table& t, const Grouping& grouping, bool l) {
+    const std::string& parameter = grouping.text;
     NameIndex names(t.schema());
     std::vector<int> keyPositions;
     std::vector<Attribute> entries;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "relam/operators/sourcetext.h"
+
 namespace relam {
 
 // One aggregate of a grouping: "count(*) -> n", "sum(price) -> total".
@@ -12,12 +14,15 @@ struct Aggregate {
     std::string argument;  // the attribute aggregated; empty for count(*)
     std::string name;      // the name of the result's attribute
     std::string written;   // as the parameter writes it, "sum(price)", for reports
+    Position at;           // of the aggregate's first character
 };
 
 // What a grouping parameter asks for: the grouping attributes, then the aggregates.
 struct Grouping {
     std::vector<std::string> groupBy;
+    std::vector<Position> groupByAt;  // where each grouping attribute is written
     std::vector<Aggregate> aggregates;
+    std::string text;  // the parameter as written
 };
 
 // Reads "g1, g2; agg(x) -> name, ..." (either list may be empty, not both; blanks around names
@@ -25,5 +30,7 @@ struct Grouping {
 // "TableAction" naming what is wrong: a missing ";", an empty item, an aggregate not of the
 // form agg(x) -> name, an unknown aggregate, "*" outside count, or an output name given twice.
 Grouping readGrouping(const std::string& parameter);
+// The same, `locator` telling where the parameter's characters stand.
+Grouping readGrouping(const std::string& parameter, SourceLocator& locator);
 
 }  // namespace relam

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "relam/expression/resultnames.h"
 #include "relam/operators/condition.h"
 #include "relam/operators/joinplan.h"
 #include "relam/operators/keyindex.h"
 #include "relam/operators/projection.h"
+#include "relam/operators/resultnames.h"
 #include "relam/operators/rowpicking.h"
 
 namespace relam {
@@ -96,9 +96,14 @@ Table halfJoin(const Table& t1, const Table& t2, bool) {
 
 // The selection runs on each pair of rows as the product makes it, so the product itself is
 // never held; the projection then keeps every attribute.
-Table tetaJoin(const Table& t1, const Table& t2, std::string param, bool) {
+Table tetaJoin(const Table& t1, const Table& t2, std::string param, bool l) {
+    return tetaJoin(t1, t2, readCondition(param), l);
+}
+
+Table tetaJoin(const Table& t1, const Table& t2, const ConditionTree& tree, bool) {
+    const std::string& param = tree.text;
     Attributes schema = qualifiedSchema(t1, t2);
-    Condition condition(param, schema);
+    Condition condition(tree, schema);
     Table selected(
         callName(heads::kSelect, callName(heads::kProduct, t1.getName(), t2.getName()), param),
         schema);

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "errors.h"
-#include "relam/expression/resultnames.h"
 #include "relam/operators/parameterlist.h"
+#include "relam/operators/resultnames.h"
 #include "relam/operators/rowpicking.h"
 
 namespace relam {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "relam/expression/resultnames.h"
 #include "relam/operators/joinplan.h"
 #include "relam/operators/keyindex.h"
+#include "relam/operators/resultnames.h"
 #include "relam/operators/rowpicking.h"
 
 namespace relam {

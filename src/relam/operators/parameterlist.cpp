@@ -12,17 +12,32 @@ std::string_view trimBlanks(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-std::vector<std::string> listItems(std::string_view text) {
-    std::vector<std::string> items;
+std::vector<ListItem> listItemsAt(std::string_view text) {
+    std::vector<ListItem> items;
     if (trimBlanks(text).empty()) return items;
     std::size_t start = 0;
     for (;;) {
         std::size_t comma = text.find(',', start);
         std::size_t end = comma == std::string_view::npos ? text.size() : comma;
-        items.emplace_back(trimBlanks(text.substr(start, end - start)));
+        std::size_t first = start;
+        while (first < end && isBlank(text[first])) ++first;
+        items.push_back({std::string(trimBlanks(text.substr(start, end - start))), first});
         if (comma == std::string_view::npos) return items;
         start = comma + 1;
     }
+}
+
+std::vector<std::string> listItems(std::string_view text) {
+    std::vector<std::string> items;
+    for (ListItem& item : listItemsAt(text)) items.push_back(std::move(item.text));
+    return items;
+}
+
+std::vector<NameItem> readNameList(std::string_view text, SourceLocator& locator) {
+    std::vector<NameItem> names;
+    for (ListItem& item : listItemsAt(text))
+        names.push_back({std::move(item.text), locator.at(item.offset)});
+    return names;
 }
 
 int attributePosition(const NameIndex& names, const std::string& name, const char* signature) {

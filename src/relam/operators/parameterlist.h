@@ -5,15 +5,11 @@
 #include <vector>
 
 #include "relam/model/nameindex.h"
+#include "relam/operators/sourcetext.h"
 
 // What the parameters of the operators here share: cutting a list into its items and finding
 // the attributes the items name.
 namespace relam {
-
-// Whether `c` is a blank of the language: a space or a tab.
-inline bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 // `text` without the blanks (spaces and tabs) at its ends.
 std::string_view trimBlanks(std::string_view text);
@@ -22,6 +18,22 @@ std::string_view trimBlanks(std::string_view text);
 // blanks only has no items; otherwise every comma separates two items, so "a,,b" and "a," hold
 // an empty item, which the caller reports.
 std::vector<std::string> listItems(std::string_view text);
+
+// An item of a list and the offset in the list's text of its first byte (of where it would
+// stand when it is empty).
+struct ListItem {
+    std::string text;
+    std::size_t offset;
+};
+// listItems, each item with its offset.
+std::vector<ListItem> listItemsAt(std::string_view text);
+
+// The names of a list, each with its position, as a projection reads them.
+struct NameItem {
+    std::string name;
+    Position at;
+};
+std::vector<NameItem> readNameList(std::string_view text, SourceLocator& locator);
 
 // The position of the first attribute named `name` in the schema of `names`; raises Exception
 // with the class "TableAction", `signature` and "Unknown attribute: '<name>'!" when there is none.

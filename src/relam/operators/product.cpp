@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "errors.h"
-#include "relam/expression/resultnames.h"
+#include "relam/operators/resultnames.h"
 #include "relam/operators/rowpicking.h"
 
 namespace relam {

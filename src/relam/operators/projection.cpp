@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "errors.h"
-#include "relam/expression/resultnames.h"
 #include "relam/model/nameindex.h"
+#include "relam/operators/resultnames.h"
 #include "relam/operators/rowpicking.h"
 #include "relam/operators/tableaction.h"
 
@@ -28,7 +28,37 @@ std::list<std::string> namesOf(const std::string& text) {
     return names;
 }
 
+Table projectListed(const Table& t, std::list<std::string> names, std::string text, bool l) {
+    if (!names.empty()) {
+        // The in-order check alone, so that the error comes from the projection that the
+        // order of the names calls for.
+        std::vector<Attribute> wanted;
+        try {
+            projectedPositions(t.schema(), names, wanted);
+        } catch (const Exception&) {
+            return projectInOrder(t, std::move(text), l);
+        }
+    }
+    Table result = pro(t, names, false);
+    if (l) result.setName(callName(heads::kProjection, t.getName(), text));
+    return result;
+}
+
 }  // namespace
+
+ProjectionList readProjectionList(std::string_view text, SourceLocator& locator) {
+    ProjectionList list;
+    std::vector<ListItem> items = listItemsAt(text);
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        if (k > 0) list.text += ',';
+        list.text += items[k].text;
+    }
+    // As namesOf reads the text: a last empty name is no name.
+    if (!items.empty() && items.back().text.empty()) items.pop_back();
+    for (ListItem& item : items)
+        list.names.push_back({std::move(item.text), locator.at(item.offset)});
+    return list;
+}
 
 std::vector<int> projectedPositions(const Attributes& schema, const std::list<std::string>& names,
                                     std::vector<Attribute>& wanted) {
@@ -70,17 +100,13 @@ Table projection(const Table& t, std::string parameter, bool l) {
 
 Table projectAsListed(const Table& t, std::string parameter, bool l) {
     std::list<std::string> names = namesOf(parameter);
-    if (!names.empty()) {
-        // The in-order check alone, so that the error comes from the projection that the
-        // order of the names calls for.
-        std::vector<Attribute> wanted;
-        try {
-            projectedPositions(t.schema(), names, wanted);
-        } catch (const Exception&) {
-            return projectInOrder(t, std::move(parameter), l);
-        }
-    }
-    return projection(t, std::move(parameter), l);
+    return projectListed(t, std::move(names), std::move(parameter), l);
+}
+
+Table projectAsListed(const Table& t, const ProjectionList& list, bool l) {
+    std::list<std::string> names;
+    for (const NameItem& item : list.names) names.push_back(item.name);
+    return projectListed(t, std::move(names), list.text, l);
 }
 
 Table rename(const Table& t, std::string parameter, bool) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "relam/model/attributes.h"
+#include "relam/operators/parameterlist.h"
 
 // The schema check of the projection, which the semi-join makes too.
 namespace relam {
@@ -16,5 +17,15 @@ namespace relam {
 // otherwise.
 std::vector<int> projectedPositions(const Attributes& schema, const std::list<std::string>& names,
                                     std::vector<Attribute>& wanted);
+
+// The names a projection lists, as read from its parameter.
+struct ProjectionList {
+    std::string text;  // as written, with the blanks around each name dropped
+    std::vector<NameItem> names;
+};
+
+// Reads a projection's list: the names between its commas, without the blanks around them; a
+// list ending in "," adds no empty name at its end. `locator` tells where its characters stand.
+ProjectionList readProjectionList(std::string_view text, SourceLocator& locator);
 
 }  // namespace relam

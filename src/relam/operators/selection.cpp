@@ -2,15 +2,19 @@
 
 #include <vector>
 
-#include "relam/expression/resultnames.h"
 #include "relam/operators/condition.h"
+#include "relam/operators/resultnames.h"
 #include "relam/operators/rowpicking.h"
 
 namespace relam {
 
 Table select(const Table& t, std::string parameter, bool l) {
-    Condition condition(parameter, t.schema());
-    std::string name = l ? callName(heads::kSelect, t.getName(), parameter) : t.getName();
+    return select(t, readCondition(parameter), l);
+}
+
+Table select(const Table& t, const ConditionTree& tree, bool l) {
+    Condition condition(tree, t.schema());
+    std::string name = l ? callName(heads::kSelect, t.getName(), tree.text) : t.getName();
 
     if (condition.keepsEveryRow()) {
         Table result = t;

@@ -155,25 +155,36 @@ void stableSort(std::vector<T>& items, Less less) {
 }  // namespace
 
 std::vector<SortKey> readSortKeys(const std::string& parameter) {
-    std::vector<std::string> items = listItems(parameter);
-    if (items.empty()) throw errors::noSortKey();
-    std::vector<SortKey> keys;
-    for (std::string& item : items) {
-        SortKey key;
-        if (dropLastWord(item, "desc")) {
-            key.descending = true;
-        } else {
-            dropLastWord(item, "asc");
-        }
-        if (item.empty()) throw errors::emptySortKey(parameter);
-        key.name = std::move(item);
-        keys.push_back(std::move(key));
-    }
-    return keys;
+    SourceLocator locator(parameter);
+    return readSortKeys(parameter, locator).keys;
 }
 
-Table sort(const Table& t, std::string parameter, bool) {
-    std::vector<SortKey> keys = readSortKeys(parameter);
+SortKeys readSortKeys(const std::string& parameter, SourceLocator& locator) {
+    std::vector<ListItem> items = listItemsAt(parameter);
+    if (items.empty()) throw errors::noSortKey();
+    SortKeys read{parameter, {}};
+    for (ListItem& item : items) {
+        SortKey key;
+        if (dropLastWord(item.text, "desc")) {
+            key.descending = true;
+        } else {
+            dropLastWord(item.text, "asc");
+        }
+        if (item.text.empty()) throw errors::emptySortKey(parameter);
+        key.name = std::move(item.text);
+        key.at = locator.at(item.offset);
+        read.keys.push_back(std::move(key));
+    }
+    return read;
+}
+
+Table sort(const Table& t, std::string parameter, bool l) {
+    SourceLocator locator(parameter);
+    return sort(t, readSortKeys(parameter, locator), l);
+}
+
+Table sort(const Table& t, const SortKeys& sortKeys, bool) {
+    const std::vector<SortKey>& keys = sortKeys.keys;
     NameIndex names(t.schema());
     std::vector<int> positions;
     for (const SortKey& key : keys)

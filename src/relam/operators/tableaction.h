@@ -4,6 +4,11 @@
 #include <string>
 
 #include "relam/model/table.h"
+#include "relam/operators/attributerename.h"
+#include "relam/operators/condition.h"
+#include "relam/operators/grouping.h"
+#include "relam/operators/projection.h"
+#include "relam/operators/sorting.h"
 
 // The relational operators. Each takes its tables by constant reference and returns a new
 // table; the trailing flag only decides whether the result is named after the operator and its
@@ -61,5 +66,15 @@ Table projectInOrder(const Table& t, std::string parameter, bool l = true);
 // result, and its name, as that has always given), `projectInOrder` otherwise, whose errors name
 // the attribute. An empty list is refused as `projection` refuses it.
 Table projectAsListed(const Table& t, std::string parameter, bool l = true);
+
+// The operators that read a parameter, given it already read (see condition.h, grouping.h,
+// sorting.h, attributerename.h, projection.h); the forms above that take a text read it and
+// call these. Each names its result with the parameter's text as written.
+Table select(const Table& t, const ConditionTree& condition, bool l = true);
+Table tetaJoin(const Table& t1, const Table& t2, const ConditionTree& condition, bool l = true);
+Table group(const Table& t, const Grouping& grouping, bool l = true);
+Table sort(const Table& t, const SortKeys& keys, bool l = true);
+Table renameAttributes(const Table& t, const std::vector<AttributeRename>& renames, bool l = true);
+Table projectAsListed(const Table& t, const ProjectionList& list, bool l = true);
 
 }  // namespace relam

@@ -11,8 +11,7 @@ namespace relam::sql {
 // min and max compare as numbers when every value of the group is one: window functions
 // find, beside each row, its group's least or greatest number and how many of its values
 // are not numbers.
-Relation QueryWriter::group(const Relation& l, const Table& left, const std::string& parameter) {
-    Grouping grouping = readGrouping(parameter);
+Relation QueryWriter::group(const Relation& l, const Table& left, const Grouping& grouping) {
     NameIndex index(left.schema());
     std::vector<int> keys;
     for (const std::string& name : grouping.groupBy) keys.push_back(index.indexOf(name));

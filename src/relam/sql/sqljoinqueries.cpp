@@ -5,10 +5,10 @@
 #include <map>
 #include <utility>
 
-#include "relam/expression/resultnames.h"
 #include "relam/model/attributes.h"
 #include "relam/operators/joinplan.h"
 #include "relam/operators/projection.h"
+#include "relam/operators/resultnames.h"
 #include "relam/sql/sqltext.h"
 
 namespace relam::sql {

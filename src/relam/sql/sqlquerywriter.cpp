@@ -65,17 +65,26 @@ Relation QueryWriter::input(const Table& table) {
     return relation;
 }
 
-Relation QueryWriter::apply(Operation operation, const std::string& parameter, const Table& left,
+Relation QueryWriter::apply(Operation operation, const Parameter& parameter, const Table& left,
                             const Relation& l, const Table* right, const Relation* r,
                             const Table& result) {
     const int width = result.getColumnNumber();
     const std::string from = " FROM " + l.name + " AS l";
+    auto thetaJoin = [&]() {
+        Condition condition(std::get<ConditionTree>(parameter.value), result.schema());
+        const int w1 = l.width;
+        if (condition.keepsEveryRow()) return product(l, *r, "");
+        return product(l, *r, " WHERE " + conditionSql(condition, [w1](int p) {
+                                  return p < w1 ? column("l", p) : column("r", p - w1);
+                              }));
+    };
     switch (operation) {
         case Operation::Project: {
             // In the table's order, repeated names apart, as the projection reads them;
             // otherwise in the order listed, each name its first attribute.
             std::list<std::string> names;
-            for (const std::string& name : listItems(parameter)) names.push_back(name);
+            for (const NameItem& item : std::get<ProjectionList>(parameter.value).names)
+                names.push_back(item.name);
             std::vector<Attribute> wanted;
             try {
                 return project(l, projectedPositions(left.schema(), names, wanted));
@@ -87,7 +96,7 @@ Relation QueryWriter::apply(Operation operation, const std::string& parameter, c
             }
         }
         case Operation::Select: {
-            Condition condition(parameter, left.schema());
+            Condition condition(std::get<ConditionTree>(parameter.value), left.schema());
             if (condition.keepsEveryRow()) return l;
             Relation selected =
                 define(width, "SELECT *" + from + " WHERE " +
@@ -95,15 +104,15 @@ Relation QueryWriter::apply(Operation operation, const std::string& parameter, c
             selected.order = l.order;
             return selected;
         }
-        case Operation::RenameTable:
-        case Operation::RenameAttributes:
+        case Operation::Rename:
+            // Of the table or of attributes: the columns stay, named by the final query.
             return l;
         case Operation::Sort: {
             Relation sorted = l;
             NameIndex index(left.schema());
             std::vector<OrderKey> keys;
             std::vector<bool> keyed(static_cast<std::size_t>(width), false);
-            for (const SortKey& key : readSortKeys(parameter)) {
+            for (const SortKey& key : std::get<SortKeys>(parameter.value).keys) {
                 int p = index.indexOf(key.name);
                 if (keyed[static_cast<std::size_t>(p)]) continue;
                 keyed[static_cast<std::size_t>(p)] = true;
@@ -118,14 +127,8 @@ Relation QueryWriter::apply(Operation operation, const std::string& parameter, c
         }
         case Operation::Product:
             return product(l, *r, "");
-        case Operation::ThetaJoin: {
-            Condition condition(parameter, result.schema());
-            const int w1 = l.width;
-            if (condition.keepsEveryRow()) return product(l, *r, "");
-            return product(l, *r, " WHERE " + conditionSql(condition, [w1](int p) {
-                                      return p < w1 ? column("l", p) : column("r", p - w1);
-                                  }));
-        }
+        case Operation::ThetaJoin:
+            return thetaJoin();
         case Operation::Union:
         case Operation::Minus:
         case Operation::Cut: {
@@ -138,6 +141,8 @@ Relation QueryWriter::apply(Operation operation, const std::string& parameter, c
         case Operation::Divide:
             return divide(left, l, *right, *r);
         case Operation::Join:
+            // The bow tie with a condition is the theta join.
+            if (!parameter.empty()) return thetaJoin();
             return join(l, *r, left, *right);
         case Operation::SemiJoin:
             return semiJoin(l, *r, left, *right);
@@ -149,7 +154,7 @@ Relation QueryWriter::apply(Operation operation, const std::string& parameter, c
             return outerJoin(l, *r, left, *right, operation != Operation::RightJoin,
                              operation != Operation::LeftJoin);
         case Operation::Group:
-            return group(l, left, parameter);
+            return group(l, left, std::get<Grouping>(parameter.value));
     }
     return l;
 }

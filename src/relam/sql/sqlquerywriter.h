@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "relam/expression/commands.h"
 #include "relam/model/table.h"
-#include "relam/sql/sqloperation.h"
 
 namespace relam::sql {
 
@@ -45,11 +45,12 @@ class QueryWriter {
     // names differ only in letter case, which SQLite and DuckDB take for one name.
     Relation input(const Table& table);
 
-    // The relation of `operation` with `parameter` applied to `l` (and, for a binary one, `r`,
+    // The relation of `operation` with `parameter`, read for its command, applied to `l` (and,
+    // for a binary one, `r`,
     // which is then required). `left` and `right` are relam's operands without rows, named as
     // the evaluation names them; `result` is relam's value of the operator applied to them.
     // The operator must have been evaluated by relam with these operands without error.
-    Relation apply(Operation operation, const std::string& parameter, const Table& left,
+    Relation apply(Operation operation, const Parameter& parameter, const Table& left,
                    const Relation& l, const Table* right, const Relation* r, const Table& result);
 
     // The script: the tables and their rows unless `queryOnly`, then the query of `result`,
@@ -73,7 +74,7 @@ class QueryWriter {
     Relation outerJoin(const Relation& l, const Relation& r, const Table& left, const Table& right,
                        bool padLeft, bool padRight);
     Relation divide(const Table& left, const Relation& l, const Table& right, const Relation& r);
-    Relation group(const Relation& l, const Table& left, const std::string& parameter);
+    Relation group(const Relation& l, const Table& left, const Grouping& grouping);
 
     std::string prefix;
     bool tablesInEngine;

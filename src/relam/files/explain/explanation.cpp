@@ -61,6 +61,8 @@ class Planner {
             const SyntaxNode& written = syntax[i];
             ExplainNode node;
             node.statement = number;
+            node.line = written.line;
+            node.column = written.column;
             if (written.table) {
                 node.kind = Kind::Table;
                 node.name = written.text;
@@ -76,7 +78,7 @@ class Planner {
             }
             node.kind = Kind::Operator;
             node.keyword = written.text;
-            node.parameter = written.parameter;
+            if (written.parameter) node.parameter = written.parameter->text;
             const std::vector<std::size_t>& operands = written.operands;
             // op(A, B, C) is op(A, join(B, C)): the implied nesting operators, innermost first.
             std::size_t right = built[operands.back()];

@@ -40,6 +40,9 @@ struct ExplainNode {
     // A table that names an assignment drawn elsewhere in the same picture.
     bool refersToAssignment = false;
     int statement = 0;  // counted from 1
+    // Where the user wrote it, counted from 1; 0 for an implied operator.
+    int line = 0;
+    int column = 0;
     std::vector<std::string> attributes;
     int rows = 0;
     // The first kExplainedRows rows, each value as written (NULL as "NULL").

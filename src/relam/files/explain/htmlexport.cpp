@@ -117,8 +117,11 @@ class PageWriter {
         if (node.state == ExplainNode::State::Failed) classes += " failed";
         if (node.state == ExplainNode::State::NotRun) classes += " notrun";
         out << "<li><button type=\"button\" class=\"" << classes << "\" data-node=\"" << index
-            << "\" id=\"node-" << index << "\"><span class=\"op\">" << label(node)
-            << "</span><span class=\"meta\">" << meta(node) << "</span></button>";
+            << "\" id=\"node-" << index << "\"";
+        if (node.line > 0)
+            out << " title=\"line " << node.line << ", column " << node.column << "\"";
+        out << "><span class=\"op\">" << label(node) << "</span><span class=\"meta\">" << meta(node)
+            << "</span></button>";
         if (!node.children.empty()) {
             out << "<ul>";
             for (std::size_t child : node.children) tree(child);

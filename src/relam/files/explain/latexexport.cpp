@@ -184,7 +184,8 @@ class ExpressionWriter {
         const SyntaxNode& node = nodes[index];
         if (node.table) return mathText(node.text);
         const Symbol* symbol = symbolFor(node.text);
-        const std::string op = symbolWithParameter(node.text, node.parameter);
+        const std::string op =
+            symbolWithParameter(node.text, node.parameter ? node.parameter->text : std::string());
         if (symbol == nullptr || !symbol->binary || node.operands.size() < 2)
             return op + "(" + write(node.operands.front()) + ")";
         // op(A, B, C) is op(A, join(B, C)).
