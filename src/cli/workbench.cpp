@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "cli/failurereport.h"
 #include "cli/checkrun.h"
+#include "cli/failurereport.h"
 #include "cli/picturerun.h"
 #include "cli/programrun.h"
 #include "cli/sessionhost.h"
