@@ -43,7 +43,7 @@ TEST_F(SessionHostTest, FormatAndTraceApplyToLaterStatements) {
     host.setFormat(OutputFormat::Relam);
     host.setTrace(true);
     EXPECT_EQ(evaluated("project[a](R)"), "result(a int)\n1\n2\n\n");
-    EXPECT_EQ(trace.str().rfind("[1] project[a](R): 2 rows\n", 0), 0u) << trace.str();
+    EXPECT_EQ(trace.str().rfind("project[a](R): 2 rows\n", 0), 0u) << trace.str();
     host.setTrace(false);
     trace.str("");
     evaluated("R");
