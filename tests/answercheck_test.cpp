@@ -145,7 +145,9 @@ TEST(LastSort, FollowsTheProgramsValue) {
     for (const Case& c : cases) {
         std::optional<OrderRule> rule = lastSortOf(parseProgram(c.program));
         ASSERT_EQ(rule.has_value(), c.keys.has_value()) << c.program;
-        if (rule) EXPECT_EQ(rule->keys, *c.keys) << c.program;
+        if (rule) {
+            EXPECT_EQ(rule->keys, *c.keys) << c.program;
+        }
     }
 }
 
