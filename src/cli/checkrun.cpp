@@ -106,6 +106,12 @@ std::string counterexampleText(const CheckReport& report) {
     return report.counterexampleRows ? std::to_string(*report.counterexampleRows) : "";
 }
 
+// An empty field of the report is NULL, which CSV writes as nothing at all: `""` would be
+// the empty text, and a spreadsheet reading the report takes both as an empty cell anyway.
+Data field(const std::string& text) {
+    return text.empty() ? Data() : Data(text);
+}
+
 void writeCsvReport(std::ostream& out, const std::vector<ReportLine>& lines) {
     Attributes columns;
     for (const char* name :
@@ -117,10 +123,10 @@ void writeCsvReport(std::ostream& out, const std::vector<ReportLine>& lines) {
         const CheckReport& r = line.report;
         std::vector<Data> row = {Data(line.file),
                                  Data(verdictName(r.verdict)),
-                                 Data(countText(r, r.missing)),
-                                 Data(countText(r, r.extra)),
-                                 Data(counterexampleText(r)),
-                                 Data(r.message)};
+                                 field(countText(r, r.missing)),
+                                 field(countText(r, r.extra)),
+                                 field(counterexampleText(r)),
+                                 field(r.message)};
         table.addRow(row.data());
     }
     writeCsv(out, table);

@@ -263,7 +263,8 @@ TEST_F(Workbench, AnSqliteFileTheServerAndTheServerAloneGiveTheSameAnswer) {
     EXPECT_EQ(local.status, 0) << local.report;
     EXPECT_EQ(remote.status, 0) << remote.report;
     EXPECT_EQ(local.result,
-              "result(id integer, name text)\n1, Smith\n2, Jones\n4, Clark\n3, Blake\n\n");
+              "select[](result)\n\nresult(id integer, name text)\n1,Smith\n2,Jones\n4,Clark\n"
+              "3,Blake\n\n");
     EXPECT_EQ(remote.result, local.result);
 }
 
@@ -299,8 +300,13 @@ TEST_F(Workbench, FailuresReportClearlyAndLeaveNoResult) {
         EXPECT_NE(r.report.find(c.expected), std::string::npos) << shown << "\n" << r.report;
         EXPECT_EQ(r.report.find(secret), std::string::npos) << r.report;
         EXPECT_EQ(r.result, "<none>") << shown;
-        // The report is relam's four lines and an empty one, whatever libpq wrote.
-        EXPECT_EQ(std::count(r.report.begin(), r.report.end(), '\n'), 5) << r.report;
+        // The report is relam's one line and its advice, whatever libpq wrote: every line
+        // after the first is indented.
+        EXPECT_EQ(r.report.rfind("relam: error: ", 0), 0u) << r.report;
+        std::istringstream lines(r.report);
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line)) EXPECT_EQ(line.rfind("  ", 0), 0u) << r.report;
     }
     // A table of a FILE cannot be sent to the server.
     std::ofstream(path("T.csv")) << "a\n1\n";
