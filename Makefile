@@ -16,9 +16,12 @@ BENCH_ARGS      ?=
 # the shell (`relam -i`) line editing and history at a terminal; libsqlite3-dev and libpq-dev
 # read SQLite files and PostgreSQL servers. Only the tests need GoogleTest, so only the targets
 # that build them install it (`make test-deps`), with sqlite3, which the SQL translation's
-# differential test runs, and postgresql, whose server the database tests start.
+# differential test runs, postgresql, whose server the database tests start, and the readers
+# of the pictures of an evaluation (pdflatex with TikZ, pdftotext, Graphviz, headless
+# Chromium), which the exports test runs.
 DEPS      := cmake g++ make pkg-config libedit-dev libsqlite3-dev libpq-dev
-TEST_DEPS := libgtest-dev sqlite3 postgresql
+TEST_DEPS := libgtest-dev sqlite3 postgresql texlive-latex-base texlive-pictures poppler-utils \
+	graphviz chromium
 
 # `make fuzz`: the libFuzzer target for FUZZ_SECONDS seconds, in one process. Inputs it
 # learns go to build-fuzz/corpus, findings to build-fuzz/findings; any finding fails the target.

@@ -616,6 +616,12 @@ Exception cantReadFile(const std::string& function, const std::string& name) {
     return Exception(kWorkbench, function, "Can't read file: '" + name + "'!");
 }
 
+Exception treeTooDeep(int height, int limit) {
+    return Exception(kWorkbench, "Explanation explainProgram(const Program&, Database&)",
+                     "The tree is " + std::to_string(height) + " levels deep; pictures of it go " +
+                         std::to_string(limit) + " deep at most!");
+}
+
 // The SQL translation.
 
 namespace {

@@ -276,6 +276,9 @@ Exception resultFileIsInput(const std::string& name);
 Exception programFileTooLong(const std::string& name, std::size_t limit);
 // "Can't read file: '<name>'!"
 Exception cantReadFile(const std::string& function, const std::string& name);
+// "The tree is <height> levels deep; pictures of it go <limit> deep at most!": --tree and
+// --export, whose readers (LaTeX, a browser) refuse deep nestings.
+Exception treeTooDeep(int height, int limit);
 
 // The SQL translation. Class "Sql", function "std::string translateToSql(...)".
 // "Can't write a <what> holding <holding> in SQL!"

@@ -100,6 +100,12 @@ TEST(CommandLineTest, EachFormAndOption) {
     EXPECT_EQ(parsed({"--sql", "-e", "A"}).translation, relam::cli::Translation::Script);
     EXPECT_EQ(parsed({"--sql-query", "in.txt"}).translation, relam::cli::Translation::QueryOnly);
 
+    Invocation tree = parsed({"--ascii", "--tree", "-e", "A"});
+    EXPECT_EQ(tree.picture, relam::cli::Picture::Tree);
+    EXPECT_TRUE(tree.ascii);
+    EXPECT_EQ(parsed({"--export=latex-tree", "in.txt"}).picture, relam::cli::Picture::LatexTree);
+    EXPECT_EQ(parsed({"-e", "A"}).picture, relam::cli::Picture::None);
+
     EXPECT_EQ(parsed({"-e", "A", "--help", "x.csv"}).form, Form::Help);
     EXPECT_EQ(parsed({"-h"}).form, Form::Help);
     EXPECT_EQ(parsed({"--version"}).form, Form::Version);
@@ -165,6 +171,16 @@ TEST(CommandLineTest, WrongCommandLinesNameTheirProblem) {
         {{"--sql-query", "--sql", "-e", "A"},
          "options '--sql' and '--sql-query' exclude each other"},
         {{"--sql", "-i"}, "the shell evaluates its statements; '--sql' is for -e, -f or an INPUT"},
+        {{"--export", "pdf", "-e", "A"},
+         "unknown export 'pdf' (the exports are latex, latex-tree, dot and html)"},
+        {{"--tree", "--export=dot", "-e", "A"},
+         "options '--tree' and '--export' exclude each other"},
+        {{"--export=dot", "--export", "html", "-e", "A"}, "option '--export' is given twice"},
+        {{"--tree", "-i"}, "'--tree' is for -e, -f or an INPUT"},
+        {{"--tree", "--sql", "-e", "A"}, "options '--tree' and '--sql' exclude each other"},
+        {{"--export", "html", "--trace", "-e", "A"},
+         "options '--export' and '--trace' exclude each other"},
+        {{"--ascii", "--export", "dot", "-e", "A"}, "'--ascii' is for '--tree'"},
         {{"--trace"}, "no program given (-e, -f, -i or an INPUT)"},
         {{"--trace", "a.txt", "b.txt"}, "an INPUT is one file, and comes without FILEs"},
         {{"-e", "A", ""}, "a FILE has an empty name"},

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "cli/programrun.h"
 #include "tablemaker.h"
 
 namespace relam::cli {
@@ -63,6 +64,30 @@ TEST(TracePrinterTest, DeepStepsStopIndentingAndNameTheirDepth) {
     std::string line = traced(EvaluationStep{"union", "", {"A", "B"}, 100000, result}, 0);
     EXPECT_EQ(line, std::string(2 * TracePrinter::kMaxIndentLevels, ' ') +
                         "(depth 100000) union(A, B): 0 rows\n");
+}
+
+}  // namespace
+}  // namespace relam::cli
+
+namespace relam::cli {
+namespace {
+
+// Each step names its statement, and an assignment's steps its name, so that a program's trace
+// tells which statement a step came from; the rows stay under the step's operator.
+TEST(TracePrinterTest, StepsAreLabelledWithTheirStatement) {
+    Database db;
+    db.addTable(test::makeTable("R", {"a int", "b string"}, {{"1", "x"}, {"2", "y"}}));
+    std::ostringstream out;
+    runProgram(parseProgram("X = select[a = '1'](R); project[b](X); X"), db, Trace{&out, 1});
+    EXPECT_EQ(out.str(),
+              "[1 X] select[a = '1'](R): 1 row\n"
+              "         a | b\n"
+              "        ---+---\n"
+              "         1 | x\n"
+              "[2] project[b](X): 1 row\n"
+              "       b\n"
+              "      ---\n"
+              "       x\n");
 }
 
 }  // namespace

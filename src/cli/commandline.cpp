@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace relam::cli {
@@ -29,6 +30,9 @@ enum class OptionId {
     Sqlite,
     Database,
     OnServer,
+    Tree,
+    Ascii,
+    Export,
     Check,
     Answers,
     CheckData,
@@ -68,6 +72,10 @@ const std::vector<Option>& options() {
          "read FILE as an SQLite database, whatever its name"},
         {OptionId::Database, "", "--db", "URL", "the tables of a PostgreSQL server (libpq URL)"},
         {OptionId::OnServer, "", "--on-server", "", "run the program on the server of --db"},
+        {OptionId::Tree, "", "--tree", "", "print the operator tree instead of the value"},
+        {OptionId::Ascii, "", "--ascii", "", "draw the tree with ASCII characters and keywords"},
+        {OptionId::Export, "", "--export", "KIND",
+         "print the evaluation as latex, latex-tree, dot or html"},
         {OptionId::Check, "", "--check", "MODEL",
          "check an answer (-e, -f) or --answers against MODEL"},
         {OptionId::Answers, "", "--answers", "DIR", "check every *.ra and *.txt answer in DIR"},
@@ -129,8 +137,11 @@ class OptionReader {
     Invocation invocation;
     bool formSet = false;
     std::string formOption;
+    std::optional<UsageError> setPicture(Picture picture, const std::string& name);
+
     bool help = false;
     bool version = false;
+    std::string pictureOption;
     // Given as options; checked together once every argument is read.
     bool formatGiven = false;
     bool checkOptionGiven = false;
@@ -210,6 +221,16 @@ std::optional<UsageError> OptionReader::setForm(Form form, const std::string& na
     formSet = true;
     formOption = name;
     invocation.form = form;
+    return std::nullopt;
+}
+
+std::optional<UsageError> OptionReader::setPicture(Picture picture, const std::string& name) {
+    if (invocation.picture != Picture::None) {
+        if (pictureOption == name) return UsageError{"option '" + name + "' is given twice"};
+        return UsageError{"options '" + pictureOption + "' and '" + name + "' exclude each other"};
+    }
+    invocation.picture = picture;
+    pictureOption = name;
     return std::nullopt;
 }
 
@@ -295,6 +316,22 @@ std::optional<UsageError> OptionReader::apply(const Option& option, const std::s
         case OptionId::OnServer:
             invocation.onServer = true;
             return std::nullopt;
+        case OptionId::Tree:
+            return setPicture(Picture::Tree, "--tree");
+        case OptionId::Ascii:
+            invocation.ascii = true;
+            return std::nullopt;
+        case OptionId::Export: {
+            static const std::pair<const char*, Picture> kKinds[] = {
+                {"latex", Picture::Latex},
+                {"latex-tree", Picture::LatexTree},
+                {"dot", Picture::Dot},
+                {"html", Picture::Html}};
+            for (const auto& [kind, picture] : kKinds)
+                if (value == kind) return setPicture(picture, "--export");
+            return UsageError{"unknown export '" + value +
+                              "' (the exports are latex, latex-tree, dot and html)"};
+        }
         case OptionId::Check:
             if (value.empty()) return UsageError{"option '--check' needs a file name"};
             if (!invocation.check.model.empty())
@@ -400,6 +437,16 @@ std::optional<UsageError> OptionReader::check() {
     if (invocation.echo && !invocation.resultFile.empty()) {
         return UsageError{"'--echo' shows every answer on standard output, not in '-o'"};
     }
+    if (invocation.picture != Picture::None) {
+        if (invocation.form == Form::Shell || invocation.form == Form::Check)
+            return UsageError{"'" + pictureOption + "' is for -e, -f or an INPUT"};
+        if (invocation.translation != Translation::None)
+            return UsageError{"options '" + pictureOption + "' and '--sql' exclude each other"};
+        if (invocation.trace)
+            return UsageError{"options '" + pictureOption + "' and '--trace' exclude each other"};
+    }
+    if (invocation.ascii && invocation.picture != Picture::Tree)
+        return UsageError{"'--ascii' is for '--tree'"};
     if (invocation.form == Form::Shell && !invocation.resultFile.empty()) {
         return UsageError{"the shell writes its results to standard output, not to '-o'"};
     }

@@ -39,6 +39,16 @@ enum class Translation {
     QueryOnly,
 };
 
+// What the program forms write instead of the program's value: a picture of its evaluation.
+enum class Picture {
+    None,
+    Tree,       // --tree: the operator tree as text
+    Latex,      // --export latex: the program as LaTeX math
+    LatexTree,  // --export latex-tree: the operator tree as a TikZ picture
+    Dot,        // --export dot: the operator tree in Graphviz DOT
+    Html,       // --export html: a page of the program, its tree and every node's table
+};
+
 // What --check is asked to do.
 struct CheckRequest {
     // The model answer's program file.
@@ -75,6 +85,9 @@ struct Invocation {
     bool trace = false;
     std::size_t traceRows = 5;
     Translation translation = Translation::None;
+    Picture picture = Picture::None;
+    // --ascii: the tree drawn with ASCII characters and keywords.
+    bool ascii = false;
     CheckRequest check;
     // --sqlite: FILEs read as SQLite databases whatever their names (they are among `files`).
     std::vector<std::string> sqliteFiles;

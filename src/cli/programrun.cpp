@@ -11,7 +11,18 @@ ProgramOutcome runProgram(const Program& program, Database& db, const Trace& tra
         !program.statements.empty() && !program.statements.back().assigned.empty();
     std::optional<TracePrinter> printer;
     if (trace.out != nullptr) printer.emplace(*trace.out, trace.rows, trace.nullText);
-    Table result = evaluateProgram(program, db, printer ? &*printer : nullptr);
+    // Statement by statement, so that the trace can say which statement each step belongs to;
+    // a lone expression, such as a line of the shell, needs no label.
+    const bool labelled =
+        program.statements.size() > 1 ||
+        (!program.statements.empty() && !program.statements.front().assigned.empty());
+    Table result("", Attributes());
+    for (std::size_t k = 0; k < program.statements.size(); ++k) {
+        if (printer && labelled)
+            printer->beginStatement(static_cast<int>(k + 1), program.statements[k].assigned);
+        result =
+            evaluateProgram(Program{{program.statements[k]}}, db, printer ? &*printer : nullptr);
+    }
     result.setName("result");
     return ProgramOutcome{result, endsInAssignment};
 }

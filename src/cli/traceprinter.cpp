@@ -32,10 +32,21 @@ std::string firstRows(const Table& table, std::size_t limit, const NullText& nul
 
 }  // namespace
 
+void TracePrinter::beginStatement(int number, const std::string& assigned) {
+    label = "[" + std::to_string(number);
+    if (!assigned.empty()) {
+        label += ' ';
+        appendDisplayText(label, assigned);
+    }
+    label += "] ";
+    labelWidth = displayWidth(label);
+}
+
 void TracePrinter::stepEvaluated(const EvaluationStep& step) {
     int levels = step.depth < kMaxIndentLevels ? step.depth : kMaxIndentLevels;
-    std::string indent(static_cast<std::size_t>(levels) * 2, ' ');
-    std::string line = indent;
+    // The rows line up under the step's operator, past its label.
+    std::string indent(labelWidth + static_cast<std::size_t>(levels) * 2, ' ');
+    std::string line = label + indent.substr(labelWidth);
     if (step.depth > kMaxIndentLevels) line += "(depth " + std::to_string(step.depth) + ") ";
     appendDisplayText(line, step.keyword);
     if (!step.parameter.empty()) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <ostream>
+#include <string>
 #include <utility>
 
 #include "relam/expression/program.h"
@@ -10,9 +11,9 @@
 namespace relam::cli {
 
 // Writes each operator's result as it is evaluated, so that a reader sees how an answer came
-// about. Each step is a line with the operator and its parameter as written, its operands'
-// names, and its row count, then its first rows as a small table, all indented two blanks a
-// level below the root so that the tree shows:
+// about. Each step is a line, labelled with its statement (see beginStatement), with the operator
+// and its parameter as written, its operands' names, and its row count, then its first rows as a
+// small table, all indented two blanks a level below the root so that the tree shows:
 //
 //       select[city = 'Paris'](suppliers): 2 rows
 //         id | name
@@ -32,12 +33,18 @@ class TracePrinter : public EvaluationObserver {
     TracePrinter(std::ostream& out, std::size_t rows, NullText nullText = NullText())
         : out(out), rows(rows), nullText(std::move(nullText)) {}
 
+    // Labels the steps that follow with the statement's number (from 1) and, for an assignment,
+    // its name: "[2 Top] ". Steps before any statement is named go unlabelled.
+    void beginStatement(int number, const std::string& assigned);
+
     void stepEvaluated(const EvaluationStep& step) override;
 
   private:
     std::ostream& out;
     std::size_t rows;
     NullText nullText;  // NULL's spelling in the rows shown
+    std::string label;
+    std::size_t labelWidth = 0;
 };
 
 }  // namespace relam::cli

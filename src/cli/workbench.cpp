@@ -8,6 +8,7 @@
 
 #include "cli/checkrun.h"
 #include "cli/failurereport.h"
+#include "cli/picturerun.h"
 #include "cli/programrun.h"
 #include "cli/sessionhost.h"
 #include "cli/shell.h"
@@ -86,16 +87,20 @@ int runProgramForm(const Invocation& invocation, std::ostream& err) {
     options.nullText = invocation.nullText;
     Database db;
     Program program;
+    std::string programText;
     if (invocation.form == Form::Input) {
-        program = parseProgram(loadInputFile(invocation.input, options, db));
+        programText = loadInputFile(invocation.input, options, db);
+        program = parseProgram(programText);
     } else {
         // A syntax error is reported before any FILE, which may be large, is read.
-        program =
-            parseProgram(invocation.form == Form::Expression ? invocation.input
-                                                             : readProgramFile(invocation.input));
+        programText = invocation.form == Form::Expression ? invocation.input
+                                                          : readProgramFile(invocation.input);
+        program = parseProgram(programText);
         for (const std::string& file : invocation.files) loadTableFile(file, options, db);
     }
     std::shared_ptr<PostgresSource> server = addServer(invocation, db);
+    if (invocation.picture != Picture::None)
+        return writePicture(invocation, program, programText, db);
     if (invocation.translation != Translation::None) {
         writeTranslation(invocation, program, db);
         return 0;

@@ -1,0 +1,55 @@
+#include "cli/picturerun.h"
+
+#include <exception>
+#include <sstream>
+
+#include "cli/failurereport.h"
+#include "relam/files/explain/explanation.h"
+#include "relam/files/explain/exports.h"
+#include "relam/files/resultfile.h"
+
+namespace relam::cli {
+
+int writePicture(const Invocation& invocation, const Program& program,
+                 const std::string& programText, Database& db) {
+    if (invocation.picture == Picture::Latex) {
+        // The program as written needs no evaluation.
+        std::ostringstream latex;
+        writeLatexProgram(latex, program);
+        ResultFile file(invocation.resultFile);
+        file.stream() << latex.str();
+        file.commit();
+        return 0;
+    }
+    const Explanation explanation = explainProgram(program, db);
+    std::string report;
+    if (explanation.failure) {
+        if (invocation.picture != Picture::Html) std::rethrow_exception(explanation.failure);
+        std::ostringstream text;
+        runReportingFailures(text, [&]() -> int { std::rethrow_exception(explanation.failure); });
+        report = text.str();
+    }
+    ResultFile file(invocation.resultFile);
+    switch (invocation.picture) {
+        case Picture::Tree:
+            writeTextTree(file.stream(), explanation, invocation.ascii);
+            break;
+        case Picture::LatexTree:
+            writeLatexTree(file.stream(), explanation);
+            break;
+        case Picture::Dot:
+            writeDot(file.stream(), explanation);
+            break;
+        case Picture::Html:
+            writeHtml(file.stream(), explanation, programText, report);
+            break;
+        case Picture::Latex:
+        case Picture::None:
+            break;
+    }
+    file.commit();
+    if (explanation.failure) std::rethrow_exception(explanation.failure);
+    return 0;
+}
+
+}  // namespace relam::cli
