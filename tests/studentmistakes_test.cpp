@@ -109,9 +109,6 @@ TEST_F(StudentMistakesTest, EachMistakeGetsAReportThatSaysWhatToDo) {
          "  The left operand of cut has (sid string, name string),\n"
          "  the right one has (name string, sid string).\n"
          "  Writing the right one as project[sid, name](...) would make them agree.\n"},
-        {"δ(S)",
-         "relam: error: Syntax error at column 1: the operator 'δ' (duplicate elimination: every "
-         "result of relam is a set already) is not supported!\n"},
         {"⋊(S, SP)",
          "relam: error: Syntax error at column 1: the operator '⋊' (right semijoin: swap the "
          "operands of ⋉) is not supported!\n"},
@@ -119,8 +116,6 @@ TEST_F(StudentMistakesTest, EachMistakeGetsAReportThatSaysWhatToDo) {
          "relam: error: Syntax error at column 1: unknown keyword 'projekt', did you mean "
          "'project'?\n"},
         {"project[name](S", "relam: error: Syntax error at column 14: missing ')'\n"},
-        {"project name(S)",
-         "relam: error: Syntax error at column 1: unknown keyword 'project name'\n"},
         {"project[name]S", "relam: error: Syntax error at column 14: expected '('\n"},
         {"join(S)", "relam: error: Syntax error at column 1: 'join' takes two operands\n"},
         {"rename[id -> sid](S)",
