@@ -105,6 +105,9 @@ TEST(CommandLineTest, EachFormAndOption) {
     EXPECT_TRUE(tree.ascii);
     EXPECT_EQ(parsed({"--export=latex-tree", "in.txt"}).picture, relam::cli::Picture::LatexTree);
     EXPECT_EQ(parsed({"-e", "A"}).picture, relam::cli::Picture::None);
+    EXPECT_TRUE(parsed({"--basic", "--tree", "-e", "A"}).basic);
+    EXPECT_TRUE(parsed({"-i", "--basic"}).basic);
+    EXPECT_FALSE(parsed({"-e", "A"}).basic);
 
     EXPECT_EQ(parsed({"-e", "A", "--help", "x.csv"}).form, Form::Help);
     EXPECT_EQ(parsed({"-h"}).form, Form::Help);
@@ -181,6 +184,11 @@ TEST(CommandLineTest, WrongCommandLinesNameTheirProblem) {
         {{"--export", "html", "--trace", "-e", "A"},
          "options '--export' and '--trace' exclude each other"},
         {{"--ascii", "--export", "dot", "-e", "A"}, "'--ascii' is for '--tree'"},
+        {{"--basic", "--sql-query", "-e", "A"}, "options '--basic' and '--sql' exclude each other"},
+        {{"--basic", "--db", "postgresql://h/d", "--on-server", "-e", "A"},
+         "'--basic' shows relam's own evaluation, not the server's"},
+        {{"--basic", "--check", "model.ra", "-e", "A", "a.csv"},
+         "'--basic' is for -e, -f, -i or an INPUT"},
         {{"--trace"}, "no program given (-e, -f, -i or an INPUT)"},
         {{"--trace", "a.txt", "b.txt"}, "an INPUT is one file, and comes without FILEs"},
         {{"-e", "A", ""}, "a FILE has an empty name"},

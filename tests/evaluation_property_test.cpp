@@ -17,6 +17,8 @@
 #include "exception.h"
 #include "generatedkeywords.h"
 #include "plaintable.h"
+#include "relam/expression/basicform.h"
+#include "relam/expression/program.h"
 #include "relam/expression/solution.h"
 #include "relam/model/database.h"
 #include "relam/operators/attributerename.h"
@@ -232,6 +234,52 @@ TEST(EvaluationProperty, NestedExpressionsAgreeWithTheOperatorsCalledDirectly) {
                           << plain::describe(got);
             return;
         }
+    }
+}
+
+// The basic form of the same programs gives their answer: these programs qualify attribute names
+// with the names of intermediate tables (a product over a rewritten join, say), which the
+// rewrite must keep.
+TEST(EvaluationProperty, TheBasicFormGivesTheAnswerOfTheProgramAsWritten) {
+    int rewritten = 0;
+    for (unsigned seed : trialSeeds()) {
+        ExprGenerator g(seed);
+        const bool assigns = g.assigns();
+        Expr first = assigns ? g.expr(1) : Expr{};
+        Expr e = g.expr(0, assigns ? "X" : "");
+        std::string text = e.text(true);
+        if (assigns) text = "X = " + first.text(false) + ";\n" + e.text(false);
+        Program program;
+        try {
+            program = parseProgram(text);
+        } catch (const Exception&) {
+            continue;  // a parameter its command cannot read: nothing to evaluate
+        }
+        auto run = [&](bool basic) {
+            return plain::outcomeOfOperator([&] {
+                Database db;
+                for (const plain::PlainTable& p : kTables) db.addTable(tableNamed(p.name));
+                const Program used = basic ? basicProgram(program, db) : program;
+                if (basic &&
+                    used.statements.back().nodes.size() != program.statements.back().nodes.size())
+                    ++rewritten;
+                Table t = evaluateProgram(used, db);
+                t.setName("result");
+                return t;
+            });
+        };
+        const plain::Outcome want = run(false);
+        const plain::Outcome got = run(true);
+        if (!(got == want)) {
+            ADD_FAILURE() << "seed " << seed << ", program " << text << "\n expected:\n"
+                          << plain::describe(want) << " got:\n"
+                          << plain::describe(got);
+            return;
+        }
+    }
+    // Most programs hold a derived operator; the comparison must have seen rewrites.
+    if (trialSeeds().size() >= 100) {
+        EXPECT_GT(rewritten, 0);
     }
 }
 

@@ -33,6 +33,7 @@ enum class OptionId {
     Tree,
     Ascii,
     Export,
+    Basic,
     Check,
     Answers,
     CheckData,
@@ -76,6 +77,8 @@ const std::vector<Option>& options() {
         {OptionId::Ascii, "", "--ascii", "", "draw the tree with ASCII characters and keywords"},
         {OptionId::Export, "", "--export", "KIND",
          "print the evaluation as latex, latex-tree, dot or html"},
+        {OptionId::Basic, "", "--basic", "",
+         "evaluate derived operators through the basic ones (π σ ρ × ∪ −)"},
         {OptionId::Check, "", "--check", "MODEL",
          "check an answer (-e, -f) or --answers against MODEL"},
         {OptionId::Answers, "", "--answers", "DIR", "check every *.ra and *.txt answer in DIR"},
@@ -321,6 +324,9 @@ std::optional<UsageError> OptionReader::apply(const Option& option, const std::s
         case OptionId::Ascii:
             invocation.ascii = true;
             return std::nullopt;
+        case OptionId::Basic:
+            invocation.basic = true;
+            return std::nullopt;
         case OptionId::Export: {
             static const std::pair<const char*, Picture> kKinds[] = {
                 {"latex", Picture::Latex},
@@ -447,6 +453,14 @@ std::optional<UsageError> OptionReader::check() {
     }
     if (invocation.ascii && invocation.picture != Picture::Tree)
         return UsageError{"'--ascii' is for '--tree'"};
+    if (invocation.basic) {
+        if (invocation.form == Form::Check)
+            return UsageError{"'--basic' is for -e, -f, -i or an INPUT"};
+        if (invocation.translation != Translation::None)
+            return UsageError{"options '--basic' and '--sql' exclude each other"};
+        if (invocation.onServer)
+            return UsageError{"'--basic' shows relam's own evaluation, not the server's"};
+    }
     if (invocation.form == Form::Shell && !invocation.resultFile.empty()) {
         return UsageError{"the shell writes its results to standard output, not to '-o'"};
     }

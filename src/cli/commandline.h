@@ -88,6 +88,8 @@ struct Invocation {
     Picture picture = Picture::None;
     // --ascii: the tree drawn with ASCII characters and keywords.
     bool ascii = false;
+    // --basic: derived operators rewritten through the basic ones (basicform.h) and evaluated so.
+    bool basic = false;
     CheckRequest check;
     // --sqlite: FILEs read as SQLite databases whatever their names (they are among `files`).
     std::vector<std::string> sqliteFiles;

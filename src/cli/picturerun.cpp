@@ -4,14 +4,18 @@
 #include <sstream>
 
 #include "cli/failurereport.h"
+#include "relam/expression/basicform.h"
 #include "relam/files/explain/explanation.h"
 #include "relam/files/explain/exports.h"
 #include "relam/files/resultfile.h"
 
 namespace relam::cli {
 
-int writePicture(const Invocation& invocation, const Program& program,
+int writePicture(const Invocation& invocation, const Program& written,
                  const std::string& programText, Database& db) {
+    // The basic form is found by evaluating the program, which the explanation then evaluates
+    // again, rewritten.
+    const Program program = invocation.basic ? basicProgram(written, db) : written;
     if (invocation.picture == Picture::Latex) {
         // The program as written needs no evaluation.
         std::ostringstream latex;

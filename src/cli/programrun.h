@@ -26,7 +26,9 @@ struct Trace {
 };
 
 // Evaluates `program` over `db`, tracing each operator's result as `trace` asks. Assignments
-// stay in `db` for later programs. Raises the first failing statement's report.
-ProgramOutcome runProgram(const Program& program, Database& db, const Trace& trace);
+// stay in `db` for later programs. Raises the first failing statement's report. With `basic`,
+// the program is evaluated in its basic form (basicform.h).
+ProgramOutcome runProgram(const Program& program, Database& db, const Trace& trace,
+                          bool basic = false);
 
 }  // namespace relam::cli

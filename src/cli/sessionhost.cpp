@@ -20,7 +20,7 @@ std::string displayHeading(const Table& table) {
 void SessionHost::evaluate(const std::string& statement, int line, int column, std::ostream& out) {
     Program program = parseProgram(statement, line, column);
     ProgramOutcome outcome =
-        runProgram(program, db, Trace{trace ? &traceOut : nullptr, traceRows, nullText});
+        runProgram(program, db, Trace{trace ? &traceOut : nullptr, traceRows, nullText}, basic);
     if (!outcome.endsInAssignment) writeTable(out, outcome.result, format, nullText);
 }
 

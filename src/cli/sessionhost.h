@@ -39,6 +39,8 @@ class SessionHost : public ShellHost {
     std::vector<std::string> completionWords() override;
     void setFormat(OutputFormat f) override { format = f; }
     void setTrace(bool on) override { trace = on; }
+    // --basic: statements evaluated in their basic form (basicform.h).
+    void setBasic(bool on) { basic = on; }
     // Files among these are read as SQLite databases, whatever their names (--sqlite).
     void setSqliteFiles(std::vector<std::string> names) { sqliteFiles = std::move(names); }
 
@@ -47,6 +49,7 @@ class SessionHost : public ShellHost {
     std::ostream& traceOut;
     OutputFormat format;
     bool trace;
+    bool basic = false;
     std::size_t traceRows;
     NullText nullText;  // --null: NULL's spelling in the files loaded and the results shown
     // The files loaded, in order, for .reload.

@@ -37,6 +37,13 @@ class TracePrinter : public EvaluationObserver {
     // its name: "[2 Top] ". Steps before any statement is named go unlabelled.
     void beginStatement(int number, const std::string& assigned);
 
+    // Whether each statement labels its steps as it starts (a lone expression, such as a line
+    // of the shell, needs no label).
+    void labelStatements(bool on) { labelling = on; }
+    void statementStarting(int number, const std::string& assigned) override {
+        if (labelling) beginStatement(number, assigned);
+    }
+
     void stepEvaluated(const EvaluationStep& step) override;
 
   private:
@@ -45,6 +52,7 @@ class TracePrinter : public EvaluationObserver {
     NullText nullText;  // NULL's spelling in the rows shown
     std::string label;
     std::size_t labelWidth = 0;
+    bool labelling = false;
 };
 
 }  // namespace relam::cli

@@ -111,7 +111,8 @@ int runProgramForm(const Invocation& invocation, std::ostream& err) {
     }
     ProgramOutcome outcome = runProgram(
         program, db,
-        Trace{invocation.trace ? &err : nullptr, invocation.traceRows, invocation.nullText});
+        Trace{invocation.trace ? &err : nullptr, invocation.traceRows, invocation.nullText},
+        invocation.basic);
     err.flush();
     writeResult(invocation, outcome.result);
     return 0;
@@ -123,6 +124,7 @@ int runShellOver(const Invocation& invocation, LineReader& input, std::ostream& 
     SessionHost host(db, err, invocation.format, invocation.trace, invocation.traceRows,
                      invocation.nullText);
     host.setSqliteFiles(invocation.sqliteFiles);
+    host.setBasic(invocation.basic);
     for (const std::string& file : invocation.files) host.load(file);
     addServer(invocation, db);
     return runShell(host, input, out, err, invocation.echo);
@@ -148,6 +150,7 @@ int runProgramEchoing(const Invocation& invocation, std::ostream& out, std::ostr
     StreamLineReader input(program);
     SessionHost host(db, err, invocation.format, invocation.trace, invocation.traceRows,
                      invocation.nullText);
+    host.setBasic(invocation.basic);
     return runShell(host, input, out, err, true);
 }
 

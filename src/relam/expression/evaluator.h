@@ -25,6 +25,12 @@ class EvaluationObserver {
   public:
     virtual ~EvaluationObserver() = default;
     virtual void stepEvaluated(const EvaluationStep& step) = 0;
+    // Told when a statement of a program starts (see evaluateProgram), before its tables are
+    // looked up: its number, counted from 1, and the name it assigns (empty for none).
+    virtual void statementStarting(int number, const std::string& assigned) {
+        (void)number;
+        (void)assigned;
+    }
     // Told when a statement of a program has been evaluated (see evaluateProgram), with the
     // root of its tree, which is freed after the call, the name it assigns (empty for none) and
     // its value.

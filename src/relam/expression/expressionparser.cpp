@@ -314,8 +314,9 @@ void ExpressionParser::build(const Statement& statement, Database& database,
         const Placement placement = pending.back();
         pending.pop_back();
         const SyntaxNode& node = nodes[placement.node];
-        NodeType value = node.table ? NodeType(database.getTableNamed(node.text))
-                                    : NodeType(node.text, node.parameter, node.command);
+        NodeType value = node.generated ? NodeType(*node.generated)
+                         : node.table   ? NodeType(database.getTableNamed(node.text))
+                                        : NodeType(node.text, node.parameter, node.command);
         arbo::Node<NodeType>* placed = placeNode(tree, placement.slot, std::move(value));
         if (node.table) {
             placed->setSterile(true);

@@ -21,8 +21,11 @@ struct SyntaxNode {
     // Between the brackets, read for the command (see below); null for a table.
     std::shared_ptr<const Parameter> parameter;
     std::vector<std::size_t> operands;  // positions in the statement's nodes, in text order
-    int line = 0;                       // where `text` starts, counted from 1
+    int line = 0;                       // where `text` starts, counted from 1; 0 if generated
     int column = 0;                     // in characters
+    // For a table that a rewrite made rather than one to look up by name (basicform.h): the
+    // table itself, and `text` says what it is.
+    std::shared_ptr<const Table> generated = nullptr;
 };
 
 // One statement of a program: an expression, or an assignment "Name = expression".

@@ -40,6 +40,8 @@ Table evaluateProgram(const Program& program, Database& database, EvaluationObse
     for (std::size_t k = 0; k < program.statements.size(); ++k) {
         const Statement& statement = program.statements[k];
         const bool last = k + 1 == program.statements.size();
+        if (observer != nullptr)
+            observer->statementStarting(static_cast<int>(k + 1), statement.assigned);
         arbo::BinaryTree<NodeType> tree;
         ExpressionParser::build(statement, database, tree);
         Evaluated evaluated =

@@ -33,7 +33,8 @@ Program parseProgram(const std::string& text, int firstLine = 1, int firstColumn
 // the last statement: for an assignment the table assigned, named by it; otherwise the table
 // named as the language names it (its generated name, or the table's own name; a name longer
 // than kLongestGeneratedName is cut and ends in "..."). An error raises and ends the program;
-// the assignments made before it stay. The observer, when given, is told of every step.
+// the assignments made before it stay. The observer, when given, is told of every statement's
+// start and end and of every step.
 Table evaluateProgram(const Program& program, Database& database,
                       EvaluationObserver* observer = nullptr);
 

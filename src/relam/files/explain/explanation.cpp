@@ -67,6 +67,14 @@ class Planner {
                 node.kind = Kind::Table;
                 node.name = written.text;
                 int height = 0;
+                if (written.generated) {
+                    // A table a rewrite made is known already and names no assignment.
+                    record(node, *written.generated);
+                    node.state = State::Done;
+                    built[i] = add(std::move(node));
+                    heights[i] = 0;
+                    continue;
+                }
                 auto assigned = assignments.find(written.text);
                 built[i] = add(std::move(node));
                 if (assigned != assignments.end()) {
@@ -106,7 +114,7 @@ class Planner {
         plan.height = heights.front();
         explanation.nodes[plan.root].assigned = statement.assigned;
         for (std::size_t i = 0; i < syntax.size(); ++i)
-            if (syntax[i].table) plan.tables.push_back(built[i]);
+            if (syntax[i].table && !syntax[i].generated) plan.tables.push_back(built[i]);
         plan.evaluationOrder = evaluationOrder(plan.root);
         return plan;
     }
