@@ -250,6 +250,29 @@ Exception noAttributeToRename() {
     return operatorError(signatures::kRenameAttributes, "No attribute to rename!");
 }
 
+Exception invalidTableName(const std::string& name) {
+    return operatorError(signatures::kRenameAttributes,
+                         "Invalid table name: " + quotedAtEnd(name) +
+                             " A new table name holds no '(', ')', ',' or '/': write 'T(x, y)' to "
+                             "rename the table and its attributes in order, or 'a -> x' to "
+                             "rename an attribute.");
+}
+
+Exception renamingWithoutDirection(const std::string& left, const std::string& right) {
+    return operatorError(signatures::kRenameAttributes,
+                         "Invalid renaming: " + quotedAtEnd(left + "/" + right) +
+                             " The slash has no agreed direction: write '" + right + " -> " + left +
+                             "' (or '" + left + " <- " + right + "') to rename " + right + " to " +
+                             left + ", or '" + left + " -> " + right + "' to rename " + left +
+                             " to " + right + ".");
+}
+
+Exception positionalRenameWidth(std::size_t given, int width) {
+    return operatorError(signatures::kRenameAttributes,
+                         "Rename gives " + std::to_string(given) + " names to the " +
+                             std::to_string(width) + " attributes of the table!");
+}
+
 Exception attributeRenamedTwice(const std::string& name) {
     return operatorError(signatures::kRenameAttributes,
                          "Attribute renamed twice: " + quotedAtEnd(name));

@@ -110,6 +110,14 @@ Exception ambiguousAttribute(const std::string& name);
 Exception invalidRenaming(const std::string& item);
 // "No attribute to rename!"
 Exception noAttributeToRename();
+// "Invalid table name: '<name>'!", for a rename's new table name holding "(", ")", "," or "/",
+// with how to rename by position or by name.
+Exception invalidTableName(const std::string& name);
+// "Invalid renaming: '<new>/<old>'!": the slash has no agreed direction, so both arrows are
+// shown.
+Exception renamingWithoutDirection(const std::string& left, const std::string& right);
+// "Rename gives <given> names to the <width> attributes of the table!"
+Exception positionalRenameWidth(std::size_t given, int width);
 // "Attribute renamed twice: '<name>'!"
 Exception attributeRenamedTwice(const std::string& name);
 // "Duplicate attribute name: '<name>'!"

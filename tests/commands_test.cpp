@@ -55,15 +55,12 @@ TEST_F(CommandsTest, BothLanguagesCallTheSameOperator) {
         SCOPED_TRACE(keyword);
         const std::string call = "(" + operands(c) + ")";
         if (!c.inOperatorCall) {
-            // The one-operator language keeps its eleven keywords; the others are full-language
-            // only.
-            EXPECT_EQ(evaluate(keyword + call),
-                      "error Solution | Table execute(Node<NodeType>*) | "
-                      "Unknown command: '" +
-                          keyword + "'!");
+            // The one-operator language keeps its eleven keywords; a line that calls another
+            // is read by the full language, as if it had written its brackets.
             const std::string full = evaluate(keyword + "[]" + call);
             EXPECT_EQ(full.find("Unknown command"), std::string::npos) << full;
             EXPECT_EQ(full.find("Syntax error"), std::string::npos) << full;
+            EXPECT_EQ(evaluate(keyword + call), full);
             continue;
         }
         // A table, or the operator's own refusal of these operands: never a failed lookup.

@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <functional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "errors.h"
 #include "exception.h"
 #include "generatedkeywords.h"
 #include "plaintable.h"
@@ -21,7 +23,9 @@
 #include "relam/expression/program.h"
 #include "relam/expression/solution.h"
 #include "relam/model/database.h"
+#include "relam/model/decimal.h"
 #include "relam/operators/attributerename.h"
+#include "relam/operators/resultnames.h"
 #include "relam/operators/tableaction.h"
 #include "safepointer.h"
 #include "trialseeds.h"
@@ -146,6 +150,90 @@ const Table& tableNamed(const std::string& name) {
     throw std::logic_error("no table " + name);
 }
 
+// Where each attribute of a table evaluated directly came from, to resolve qualified names as
+// the README states the rules: "R.a" is the one attribute called a that came from R, a plain
+// "a" the one called a however qualified; a name the schema has as written stays.
+struct Origin {
+    std::string bare;
+    std::set<std::string> relations;
+};
+using Origins = std::vector<Origin>;
+
+std::string bareOf(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot + 1 == name.size() ? name : name.substr(dot + 1);
+}
+
+Origins originsOfTable(const Table& t, const std::string& relation) {
+    Origins origins;
+    for (const Attribute& a : t.schema().entries())
+        origins.push_back({bareOf(a.getSecond()), {relation}});
+    return origins;
+}
+
+bool shareAny(const Table& l, const Table& r) {
+    for (const Attribute& a : l.schema().entries()) {
+        for (const Attribute& b : r.schema().entries())
+            if (a == b) return true;
+    }
+    return false;
+}
+
+Origins originsAfter(const std::string& keyword, const std::string& p, const Table& l,
+                     const Origins& lo, const Table* r, const Origins* ro, const Table& result) {
+    const bool asProduct = keyword == "product" || keyword == "tetajoin" ||
+                           ((keyword == "join" || keyword == "leftjoin" || keyword == "rightjoin" ||
+                             keyword == "fulljoin") &&
+                            !shareAny(l, *r));
+    if (r != nullptr && asProduct) {
+        Origins both = lo;
+        both.insert(both.end(), ro->begin(), ro->end());
+        return both;
+    }
+    if (keyword == "union" || keyword == "minus" || keyword == "cut") return lo;
+    if (keyword == "rename") {
+        Origins renamed = lo;
+        for (int i = 0; i < result.getColumnNumber(); ++i) {
+            const std::string& name = result.schema().at(i).getSecond();
+            if (name != l.schema().at(i).getSecond())
+                renamed[static_cast<std::size_t>(i)].bare = bareOf(name);
+            if (!renamesAttributes(p)) renamed[static_cast<std::size_t>(i)].relations = {p};
+        }
+        return renamed;
+    }
+    Origins origins;
+    for (const Attribute& a : result.schema().entries()) {
+        Origin o{bareOf(a.getSecond()), {}};
+        const int li = l.schema().indexOf(a.getSecond());
+        const int ri = r != nullptr ? r->schema().indexOf(a.getSecond()) : -1;
+        if (li >= 0) o = lo[static_cast<std::size_t>(li)];
+        if (ri >= 0) {
+            if (li < 0) o.bare = (*ro)[static_cast<std::size_t>(ri)].bare;
+            o.relations.insert((*ro)[static_cast<std::size_t>(ri)].relations.begin(),
+                               (*ro)[static_cast<std::size_t>(ri)].relations.end());
+        }
+        origins.push_back(o);
+    }
+    return origins;
+}
+
+// The one attribute of `schema` that `name` names: itself when the schema has it; otherwise the
+// one whose origin matches; the ambiguity report when two do.
+std::string resolveName(const std::string& name, const Attributes& schema, const Origins& origins) {
+    if (name.empty() || schema.indexOf(name) >= 0) return name;
+    const std::size_t dot = name.find('.');
+    const std::string relation = dot == std::string::npos ? "" : name.substr(0, dot);
+    const std::string bare = dot == std::string::npos ? name : name.substr(dot + 1);
+    std::vector<int> found;
+    for (std::size_t k = 0; k < origins.size(); ++k) {
+        if (origins[k].bare == bare &&
+            (relation.empty() || origins[k].relations.count(relation) > 0))
+            found.push_back(static_cast<int>(k));
+    }
+    if (found.size() > 1) throw errors::ambiguousAttribute(name);
+    return found.size() == 1 ? schema.at(found.front()).getSecond() : name;
+}
+
 // The operator of a keyword applied to its operands, with the flag true as the evaluator passes.
 Table applyDirectly(const std::string& keyword, const Table& l, const Table* r,
                     const std::string& p) {
@@ -169,24 +257,81 @@ Table applyDirectly(const std::string& keyword, const Table& l, const Table* r,
     return halfJoin(l, *r, true);
 }
 
-// The operands from `first` on: the operand itself when it is the last, else the right-nested
-// "join" of the rest, as the parser builds them.
-Table evaluateDirectly(const Expr& e);
+// A table evaluated directly, with the origins of its attributes.
+struct Direct {
+    Table table;
+    Origins origins;
+};
 
-Table restDirectly(const std::vector<Expr>& operands, std::size_t first) {
-    if (first + 1 == operands.size()) return evaluateDirectly(operands[first]);
-    Table right = restDirectly(operands, first + 1);
-    Table left = evaluateDirectly(operands[first]);
-    return join(left, right, true);
+// The operator applied as the evaluator applies it: its parameter read, its names resolved
+// against the operand (the product of both for a θ-join), then the operator called.
+Direct applyResolved(const std::string& keyword, const Direct& l, const Direct* r,
+                     const std::string& p) {
+    Attributes schema = l.table.schema();
+    Origins origins = l.origins;
+    if (keyword == "tetajoin") {
+        schema = qualifiedSchema(l.table, r->table);
+        origins.insert(origins.end(), r->origins.begin(), r->origins.end());
+    }
+    auto resolve = [&](const std::string& name) { return resolveName(name, schema, origins); };
+    SourceLocator locator(p);
+    Table t("", Attributes());
+    if (p.empty() || (keyword == "rename" && !renamesAttributes(p))) {
+        t = applyDirectly(keyword, l.table, r != nullptr ? &r->table : nullptr, p);
+    } else if (keyword == "select" || keyword == "tetajoin") {
+        ConditionTree condition = readCondition(p);
+        for (ConditionTree::Comparison& c : condition.comparisons) {
+            for (ConditionTree::Operand* side : {&c.left, &c.right})
+                if (side->word && !readDecimal(side->text)) side->text = resolve(side->text);
+        }
+        t = keyword == "select" ? select(l.table, condition, true)
+                                : tetaJoin(l.table, r->table, condition, true);
+    } else if (keyword == "project") {
+        ProjectionList list = readProjectionList(p, locator);
+        for (NameItem& item : list.names) item.name = resolve(item.name);
+        t = projectAsListed(l.table, list, true);
+    } else if (keyword == "group") {
+        Grouping grouping = readGrouping(p);
+        for (std::string& key : grouping.groupBy) key = resolve(key);
+        for (Aggregate& a : grouping.aggregates) a.argument = resolve(a.argument);
+        t = group(l.table, grouping, true);
+    } else if (keyword == "sort") {
+        SortKeys keys = readSortKeys(p, locator);
+        for (SortKey& key : keys.keys) key.name = resolve(key.name);
+        t = sort(l.table, keys, true);
+    } else if (keyword == "rename") {
+        std::vector<AttributeRename> renames = readAttributeRenames(p);
+        for (AttributeRename& rename : renames) rename.from = resolve(rename.from);
+        t = renameAttributes(l.table, renames, true);
+    } else {
+        t = applyDirectly(keyword, l.table, r != nullptr ? &r->table : nullptr, p);
+    }
+    Origins o = originsAfter(keyword, p, l.table, l.origins, r != nullptr ? &r->table : nullptr,
+                             r != nullptr ? &r->origins : nullptr, t);
+    return {std::move(t), std::move(o)};
 }
 
-Table evaluateDirectly(const Expr& e) {
-    if (!e.table.empty()) return tableNamed(e.table);
+// The operands from `first` on: the operand itself when it is the last, else the right-nested
+// "join" of the rest, as the parser builds them.
+Direct evaluateDirectly(const Expr& e);
+
+Direct restDirectly(const std::vector<Expr>& operands, std::size_t first) {
+    if (first + 1 == operands.size()) return evaluateDirectly(operands[first]);
+    Direct right = restDirectly(operands, first + 1);
+    Direct left = evaluateDirectly(operands[first]);
+    return applyResolved("join", left, &right, "");
+}
+
+Direct evaluateDirectly(const Expr& e) {
+    if (!e.table.empty()) {
+        const Table& t = tableNamed(e.table);
+        return {t, originsOfTable(t, e.table)};
+    }
     if (e.operands.size() == 1)
-        return applyDirectly(e.keyword, evaluateDirectly(e.operands[0]), nullptr, e.parameter);
-    Table right = restDirectly(e.operands, 1);
-    Table left = evaluateDirectly(e.operands[0]);
-    return applyDirectly(e.keyword, left, &right, e.parameter);
+        return applyResolved(e.keyword, evaluateDirectly(e.operands[0]), nullptr, e.parameter);
+    Direct right = restDirectly(e.operands, 1);
+    Direct left = evaluateDirectly(e.operands[0]);
+    return applyResolved(e.keyword, left, &right, e.parameter);
 }
 
 plain::Outcome throughSolution(const std::string& text) {
@@ -216,11 +361,11 @@ TEST(EvaluationProperty, NestedExpressionsAgreeWithTheOperatorsCalledDirectly) {
         plain::Outcome want = plain::outcomeOfOperator([&] {
             assignedTables.clear();
             if (assigns) {
-                Table x = evaluateDirectly(first);
+                Table x = evaluateDirectly(first).table;
                 x.setName("X");
                 assignedTables.push_back(x);
             }
-            Table t = evaluateDirectly(e);
+            Table t = evaluateDirectly(e).table;
             t.setName("result");
             return t;
         });

@@ -150,7 +150,7 @@ TEST_F(ExpressionParserTest, SyntaxErrorsNameTheirColumn) {
         {"  union x[](A,B)", 3, "unknown keyword 'union x', did you mean 'union'?"},
         {"join[](A, Union(B,C))", 11, "unknown keyword 'Union', did you mean 'union'?"},
         {"join[](A,  projekt [a](B))", 12, "unknown keyword 'projekt', did you mean 'project'?"},
-        {"join[](A, (B))", 11, "unknown keyword ''"},
+        {"join[](A, ()B)", 11, "unknown keyword ''"},
         {"[a](A)", 1, "unknown keyword ''"},
         {"join[](A(B, C))", 8, "unknown keyword 'A'"},
         // Brackets never closed, pointed at by the "[".

@@ -146,3 +146,158 @@ TEST(Notation, KeywordsAreWholeWords) {
 }
 
 }  // namespace
+
+namespace {
+
+// "R.a" names the attribute a of the operand that came from R, on a table of the database,
+// after "ρ T" and through the operators that keep attributes; a plain name matching one
+// qualified attribute is that attribute. Each is paired with the bracketed form that names the
+// attributes as the schema does.
+TEST(Notation, QualifiedNamesNameTheirRelationsAttributes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"σ[S.city = 'Paris'](S)", "σ[city = 'Paris'](S)"},
+        {"π S.name (σ S.city = 'Paris' (S))", "π[name](σ[city = 'Paris'](S))"},
+        {"π S.name, SP.pid (S ⋈ SP)", "π[name, pid](join[](S, SP))"},
+        {"π SP.sid (S ⋈ SP)", "π[sid](join[](S, SP))"},
+        {"σ SP.pid = 20 (S ⋈ SP)", "σ[pid = 20](join[](S, SP))"},
+        {"π T.name (ρ T (S))", "π[name](S)"},
+        {"π T.x (ρ T(x, y, z) (S))", "rename[sid -> x](π[sid](S))"},
+        {"γ S.city; count(S.sid) -> n (S)", "γ[city; count(sid) -> n](S)"},
+        {"τ S.name desc (S)", "τ[name desc](S)"},
+        {"ρ S.name -> n (S)", "ρ[name -> n](S)"},
+        {"π pid (S × SP)", "π[SP.pid](product(S, SP))"},
+        {"X = σ sid = 1 (S); π X.name X", "X = σ[sid = 1](S); π[name](X)"},
+        {"π s1.name (ρ s1 S ⋈ SP)", "π[name](join[](S, SP))"},
+    };
+    for (const auto& [qualified, plain] : cases) {
+        const std::string want = outcome(plain);
+        EXPECT_EQ(want.rfind("error", 0), std::string::npos) << plain << ": " << want;
+        EXPECT_EQ(outcome(qualified), want) << qualified;
+    }
+    // A plain name after a product whose left operand a selection named; a θ-join's condition
+    // naming that operand's attributes by their relation.
+    EXPECT_EQ(outcome("π name (σ S.sid = 1 (S) × SP)"), "select(S, S.sid = 1).name\nAnna\n");
+    EXPECT_EQ(outcome("σ S.sid = 1 (S) ⋈_{S.sid = SP.sid} SP"),
+              "select(S, S.sid = 1).sid,select(S, S.sid = 1).name,select(S, S.sid = 1).city,"
+              "SP.sid,SP.pid\n1,Anna,Paris,1,10\n1,Anna,Paris,1,20\n");
+}
+
+// A name that two attributes match is ambiguous, as a name that a schema repeats; a relation
+// that a rename hid, or that never was an operand, qualifies nothing.
+TEST(Notation, QualifiedNamesThatMatchTwiceOrNeverAreReported) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"σ sid = 1 (S × SP)",
+         "error Ambiguous attribute: 'sid'! Rename an operand to tell them "
+         "apart."},
+        {"π name (S × S)",
+         "error Ambiguous attribute: 'name'! Rename an operand to tell them apart."},
+        {"σ S.name = 'Bob' (ρ T (S))", "error Unknown attribute: 'S.name'!"},
+        {"τ P.sid S", "error Unknown attribute: 'P.sid'!"},
+    };
+    for (const auto& [program, report] : cases) EXPECT_EQ(outcome(program), report) << program;
+}
+
+// A rename gives the relation and its attributes by position, or attributes by name with any
+// arrow; a table name is never made of what those forms are written with.
+TEST(Notation, RenamesAsTextbooksWriteThem) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ρ T(a, b, c) (S)", "sid -> a, name -> b, city -> c"},
+        {"ρ[T(a, b, c)](S)", "sid -> a, name -> b, city -> c"},
+        {"rename[T(a,b,c)](S)", "sid -> a, name -> b, city -> c"},
+        {"ρ_{T(a, b, c)} S", "sid -> a, name -> b, city -> c"},
+        {"\\rename_{T: a, b, c} S", "sid -> a, name -> b, city -> c"},
+        {"ρ a <- sid, c ← city (S)", "sid -> a, city -> c"},
+        {"ρ sid ➡ a (S)", "sid -> a"},
+        {"rename[sid ➡ a](S)", "sid -> a"},
+    };
+    for (const auto& [textbook, arrows] : cases)
+        EXPECT_EQ(outcome(textbook), outcome("rename[" + std::string(arrows) + "](S)")) << textbook;
+    // The relation's new name is the one its attributes are qualified with afterwards.
+    EXPECT_EQ(outcome("π T.a (ρ T(a, b, c) (S)) ∪ π T.a (ρ T (ρ a <- sid S))"),
+              outcome("π[a](rename[sid -> a](S))"));
+
+    const std::pair<const char*, const char*> refused[] = {
+        {"ρ x/name (S)",
+         "error Invalid renaming: 'x/name'! The slash has no agreed direction: write 'name -> x' "
+         "(or 'x <- name') to rename name to x, or 'x -> name' to rename x to name."},
+        {"rename[sname/name](S)",
+         "error Invalid renaming: 'sname/name'! The slash has no agreed direction: write "
+         "'name -> sname' (or 'sname <- name') to rename name to sname, or 'sname -> name' to "
+         "rename sname to name."},
+        {"ρ[S(sid, sname)](S)", "error Rename gives 2 names to the 3 attributes of the table!"},
+        {"ρ T(a, a, b) (S)", "error Duplicate attribute name: 'a'!"},
+        {"rename[T(a, b](S)",
+         "error Invalid table name: 'T(a, b'! A new table name holds no "
+         "'(', ')', ',' or '/': write 'T(x, y)' to rename the table and its "
+         "attributes in order, or 'a -> x' to rename an attribute."},
+        {"rename[a, b](S)",
+         "error Invalid table name: 'a, b'! A new table name holds no '(', "
+         "')', ',' or '/': write 'T(x, y)' to rename the table and its "
+         "attributes in order, or 'a -> x' to rename an attribute."},
+        {"rename[T()](S)",
+         "error Invalid table name: 'T()'! A new table name holds no '(', "
+         "')', ',' or '/': write 'T(x, y)' to rename the table and its "
+         "attributes in order, or 'a -> x' to rename an attribute."},
+    };
+    for (const auto& [program, report] : refused) EXPECT_EQ(outcome(program), report) << program;
+}
+
+// A single name between a join and an operand may be a bare condition or a relation: reported,
+// with the bracketed form, rather than read either way.
+TEST(Notation, BareNameAfterAJoinIsAmbiguous) {
+    for (const char* program : {"S ⋈ SP P", "S natural join SP (P)", "S × SP σ pid = 10 P"}) {
+        const std::string report = outcome(program);
+        EXPECT_NE(report.find("may be a condition or a relation: write the condition in brackets"),
+                  std::string::npos)
+            << program << ": " << report;
+    }
+    EXPECT_NE(outcome("S ⋈ SP P").find("'⋈[SP]'"), std::string::npos);
+    // A join followed by a relation and another operator is no such case.
+    EXPECT_EQ(outcome("S ⋈ SP ⋈ P"), outcome("join[](join[](S, SP), P)"));
+}
+
+// Every code point that the notation's tools spell an operator or a connective with, each
+// beside its bracketed twin.
+TEST(Notation, EveryLookalikeCodePoint) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"S × P", "product(S, P)"},
+        {"S ⨯ P", "product(S, P)"},
+        {"S ⋈ SP", "join[](S, SP)"},
+        {"S ⨝ SP", "join[](S, SP)"},
+        {"S ⟕ SP", "leftjoin[](S, SP)"},
+        {"S ⧑ SP", "leftjoin[](S, SP)"},
+        {"SP ⟖ S", "rightjoin[](SP, S)"},
+        {"SP ⧒ S", "rightjoin[](SP, S)"},
+        {"SP ⟗ S", "fulljoin[](SP, S)"},
+        {"SP ⧓ S", "fulljoin[](SP, S)"},
+        {"S ⋉ SP", "halfjoin(S, SP)"},
+        {"SP ⋊ S", "halfjoin(S, SP)"},
+        {"S ▷ SP", "antijoin[](S, SP)"},
+        {"S ⊳ SP", "antijoin[](S, SP)"},
+        {"SP ÷ P", "divide(SP, P)"},
+        {"π sid S ∪ π sid SP", "union(π[sid](S), π[sid](SP))"},
+        {"π sid S ∩ π sid SP", "cut(π[sid](S), π[sid](SP))"},
+        {"π sid S − π sid SP", "minus(π[sid](S), π[sid](SP))"},
+        {"π sid S ∖ π sid SP", "minus(π[sid](S), π[sid](SP))"},
+        {"π sid S \\ π sid SP", "minus(π[sid](S), π[sid](SP))"},
+        {"π sid S - π sid SP", "minus(π[sid](S), π[sid](SP))"},
+        {"π sid S", "project[sid](S)"},
+        {"σ sid ≥ 2 ∧ sid ≤ 2 ∨ ¬ sid ≠ 1 S", "σ[sid >= 2 and sid <= 2 or not sid != 1](S)"},
+        {"ρ T S", "rename[T](S)"},
+        {"β T S", "rename[T](S)"},
+        {"ρ sid → a S", "rename[sid -> a](S)"},
+        {"ρ a ← sid S", "rename[sid -> a](S)"},
+        {"ρ sid ➡ a S", "rename[sid -> a](S)"},
+        {"γ city; count(*) → n S", "group[city; count(*) -> n](S)"},
+        {"τ name S", "sort[name](S)"},
+        {"δ S", "S"},
+        {"∂ S", "S"},
+    };
+    for (const auto& [textbook, bracketed] : cases) {
+        const std::string want = outcome(bracketed);
+        EXPECT_EQ(want.rfind("error", 0), std::string::npos) << bracketed << ": " << want;
+        EXPECT_EQ(outcome(textbook), want) << textbook;
+    }
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "relam/model/table.h"
@@ -149,6 +150,39 @@ class Generator {
     }
 
   private:
+    // About a third of the operators are written in the textbook notation: a unary operator's
+    // symbol with its parameter bare, as a subscript or in brackets, a binary one infix between
+    // parenthesized operands, its condition as a subscript.
+    std::string unary(const std::string& keyword, const std::string& symbol,
+                      const std::string& parameter, const std::string& operand) {
+        if (!chance(35)) return keyword + "[" + parameter + "](" + operand + ")";
+        switch (below(3)) {
+            case 0:
+                return symbol + " " + parameter + " (" + operand + ")";
+            case 1:
+                return symbol + "_{" + parameter + "} (" + operand + ")";
+            default:
+                return symbol + "[" + parameter + "](" + operand + ")";
+        }
+    }
+
+    std::string binary(const std::string& keyword, const std::string& parameter,
+                       const std::string& left, const std::string& right) {
+        static const std::vector<std::pair<std::string, std::string>> kSymbols = {
+            {"union", "∪"},     {"minus", "−"},    {"cut", "∩"},      {"divide", "÷"},
+            {"join", "⋈"},      {"halfjoin", "⋉"}, {"antijoin", "▷"}, {"leftjoin", "⟕"},
+            {"rightjoin", "⟖"}, {"fulljoin", "⟗"}, {"product", "×"},  {"tetajoin", "⋈"},
+        };
+        std::string symbol;
+        for (const auto& [word, sign] : kSymbols) {
+            if (word == keyword) symbol = sign;
+        }
+        if (symbol.empty() || !chance(35))
+            return keyword + "[" + parameter + "](" + left + ", " + right + ")";
+        if (!parameter.empty()) symbol += "_{" + parameter + "}";
+        return "(" + left + ") " + symbol + " (" + right + ")";
+    }
+
     Expr leaf() {
         const TableShape& shape =
             !assigned.empty() && chance(40) ? assigned.front() : pick(kTables);
@@ -174,7 +208,7 @@ class Generator {
     }
 
     Expr select(Expr e) {
-        return {"select[" + condition(e, 2) + "](" + e.text + ")", e.attributes, {}};
+        return {unary("select", "σ", condition(e, 2), e.text), e.attributes, {}};
     }
 
     Expr project(Expr e, bool anyOrder = false) {
@@ -186,7 +220,7 @@ class Generator {
         if (anyOrder) std::shuffle(kept.begin(), kept.end(), rng);
         std::string list;
         for (const std::string& a : kept) list += (list.empty() ? "" : ", ") + a;
-        return {"project[" + list + "](" + e.text + ")", kept, {}};
+        return {unary("project", "π", list, e.text), kept, {}};
     }
 
     // Two operands of R's schema, or of one attribute of it projected alike.
@@ -200,7 +234,7 @@ class Generator {
             left = {"project[" + a + "](" + left.text + ")", {a}, {}};
             right = {"project[" + a + "](" + right.text + ")", {a}, {}};
         }
-        return {word + "[](" + left.text + ", " + right.text + ")", left.attributes, {}};
+        return {binary(word, "", left.text, right.text), left.attributes, {}};
     }
 
     Expr sameSchema(int depth) {
@@ -232,20 +266,21 @@ class Generator {
             if (word != "halfjoin" && word != "antijoin") {
                 for (const std::string& a : right.attributes) attributes.push_back(a);
             }
-            if (word == "join" || word == "halfjoin") {
-                // The product's names; a semi-join keeps the left ones, qualified.
+            if (word != "antijoin") {
+                // The product's names, which the natural and the outer joins take without a
+                // common attribute; a semi-join keeps the left ones, qualified.
                 attributes.clear();
                 for (const std::string& a : left.attributes) attributes.push_back("P." + a);
-                if (word == "join") {
+                if (word != "halfjoin") {
                     for (const std::string& a : right.attributes) attributes.push_back("Q." + a);
                 }
             }
         }
-        return {word + "[](" + left.text + ", " + right.text + ")", attributes, {}};
+        return {binary(word, "", left.text, right.text), attributes, {}};
     }
 
     Expr renamed(const Expr& e, const std::string& name) {
-        return {"rename[" + name + "](" + e.text + ")", e.attributes, {}};
+        return {unary("rename", "ρ", name, e.text), e.attributes, {}};
     }
 
     Expr qualified(int depth, const std::string& word) {
@@ -255,7 +290,7 @@ class Generator {
         for (const std::string& a : left.attributes) product.attributes.push_back("P." + a);
         for (const std::string& a : right.attributes) product.attributes.push_back("Q." + a);
         std::string parameter = word == "tetajoin" ? condition(product, 2) : "";
-        product.text = word + "[" + parameter + "](" + left.text + ", " + right.text + ")";
+        product.text = binary(word, parameter, left.text, right.text);
         return product;
     }
 
@@ -273,7 +308,7 @@ class Generator {
         for (const std::string& a : dividend.attributes) {
             if (a != shared) quotient.push_back(a);
         }
-        return {"divide[](" + dividend.text + ", " + divisor.text + ")", quotient, {}};
+        return {binary("divide", "", dividend.text, divisor.text), quotient, {}};
     }
 
     Expr group(int depth) {
@@ -300,7 +335,9 @@ class Generator {
             attributes.push_back(name);
         }
         std::string parameter = (keys.empty() ? "" : "k") + std::string("; ") + list;
-        return {"group[" + parameter + "](" + source.text + ")", attributes, {}};
+        // The notation's grouping lists its keys first, so an empty list stays bracketed.
+        if (keys.empty()) return {"group[" + parameter + "](" + source.text + ")", attributes, {}};
+        return {unary("group", "γ", parameter, source.text), attributes, {}};
     }
 
     Expr renameAttributes(Expr e) {
@@ -310,7 +347,7 @@ class Generator {
         for (std::string& a : e.attributes) {
             if (a == from) a = to;
         }
-        return {"rename[" + from + " -> " + to + "](" + e.text + ")", e.attributes, {}};
+        return {unary("rename", "ρ", from + " -> " + to, e.text), e.attributes, {}};
     }
 
     Expr sort(Expr e) {
@@ -321,7 +358,7 @@ class Generator {
             keys.push_back(a);
             list += (list.empty() ? "" : ", ") + a + (chance(50) ? " desc" : "");
         }
-        return {"sort[" + list + "](" + e.text + ")", e.attributes, keys};
+        return {unary("sort", "τ", list, e.text), e.attributes, keys};
     }
 
     std::mt19937 rng;

@@ -90,10 +90,8 @@ TEST_F(SolutionTest, UnknownOperandFailsTheParseAndReturnsTheShare) {
         const char* token;
     };
     static const Case cases[] = {
-        {"leading blank", "join(A, B)", " B"},
         {"extra closing parenthesis", "join(A,B))", ""},
         {"empty first operand", "join(,A)", ""},
-        {"nested operator", "project(select(A))", "select(A"},
         {"missing last operand", "join(A,X)", "X"},
         {"missing operand after a join node", "union(A,B,X,C)", "X"},
         {"first failure in text order", "join(X,Y)", "X"},
@@ -194,6 +192,37 @@ TEST_F(SolutionTest, EvaluationErrorsAddNothing) {
         EXPECT_EQ(evaluate(c.expression),
                   std::string("error Solution | ") + c.function + " | " + c.message);
     }
+}
+
+// A line that the one-operator reading refuses is read by the full language or the textbook
+// notation, as its bracketed twin; a line that every reading refuses keeps its report.
+TEST_F(SolutionTest, LinesTheOneOperatorReadingRefusesAreReadOtherwise) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"leftjoin(P,Q)", "leftjoin[](P,Q)"},
+        {"antijoin(P,Q)", "antijoin[](P,Q)"},
+        {"÷(π[x, y](P), π[y](S))", "divide[](project[x, y](P), project[y](S))"},
+        {"π x (σ y = 'a' (P))", "project[x](select[y = 'a'](P))"},
+        {"P ⋈ Q", "join[](P, Q)"},
+        {"P ⋈ Q ∪ Q ⋈ P", "union[](join[](P, Q), join[](Q, P))"},
+        // A line of the full language that took an operator into a table name.
+        {"σ[x = 1](P ⋈ Q)", "select[x = 1](join[](P, Q))"},
+        // Blanks the one-operator reading takes into a name, and nesting, which it lacks.
+        {"join(A, B)", "join[](A, B)"},
+        {"union(select(A), B)", "union[](select[](A), B)"},
+    };
+    for (const auto& [line, twin] : cases) {
+        const std::string want = evaluate(twin);
+        EXPECT_EQ(want.rfind("table ", 0), 0u) << twin << ": " << want;
+        EXPECT_EQ(evaluate(line), want) << line;
+    }
+    const std::pair<const char*, const char*> refused[] = {
+        {"Union(A,B)",
+         "error Solution | Table execute(Node<NodeType>*) | Unknown command: 'Union'!"},
+        {"union(A,Z)",
+         "error Database | const Table& getTableNamed(std::string) | There is no "
+         "table named: 'Z'!"},
+    };
+    for (const auto& [line, report] : refused) EXPECT_EQ(evaluate(line), report) << line;
 }
 
 TEST_F(SolutionTest, OperatorErrorsPassThroughAndAddNothing) {

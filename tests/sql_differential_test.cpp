@@ -98,6 +98,8 @@ void evaluate(Trial& trial) {
             }
         }
     }
+    // The generator knows the names of every result it sorts.
+    ASSERT_EQ(keyPositions.size(), trial.sortKeys.size()) << trial.expression;
     for (int i = 0; i < result.getRowNumber(); ++i) {
         std::vector<std::string> values;
         std::vector<bool> nulls;
@@ -236,10 +238,12 @@ TEST(SqlDifferential, RelamAndSqliteGiveTheSameRows) {
     EXPECT_EQ(failures, 0u);
     // Every operator and aggregate, and an assignment, met in some compared trial.
     const std::vector<std::string> kCovered = {
-        "select[",   "project[", "rename[P]", " -> ",      "sort[",     "union[",    "minus[",
-        "cut[",      "divide[",  "join[",     "halfjoin[", "antijoin[", "leftjoin[", "rightjoin[",
-        "fulljoin[", "product[", "tetajoin[", "group[",    "count(*)",  "count(n)",  "sum(n)",
-        "avg(n)",    "min(n)",   "max(n)",    "X = ",      "R = ",      " desc"};
+        "select[", "project[", "rename[P]", " -> ", "sort[", "union[", "minus[", "cut[", "divide[",
+        "join[", "halfjoin[", "antijoin[", "leftjoin[", "rightjoin[", "fulljoin[", "product[",
+        "tetajoin[", "group[", "count(*)", "count(n)", "sum(n)", "avg(n)", "min(n)", "max(n)",
+        "X = ", "R = ", " desc",
+        // The textbook notation, which the generator writes a third of the operators in.
+        "σ", "π", "ρ", "γ", "τ", "∪", "−", "∩", "÷", ") ⋈ (", "⋈_{", "⋉", "▷", "⟕", "⟖", "⟗", "×"};
     for (const std::string& piece : kCovered) {
         bool met = false;
         for (const Trial& trial : trials)

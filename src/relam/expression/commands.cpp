@@ -45,9 +45,11 @@ std::vector<OperatorRow> operatorRows() {
          "",
          [](const Table& l, const Table*, const Parameter& p) {
              const Renaming& renaming = read<Renaming>(p);
+             if (!renaming.positional.empty())
+                 return relam::renamePositionally(l, renaming.relation, renaming.positional);
              return renaming.renamesAttributes()
                         ? relam::renameAttributes(l, renaming.attributes, true)
-                        : relam::rename(l, renaming.text, true);
+                        : relam::rename(l, renaming.relation, true);
          },
          Operation::Rename,
          true},

@@ -3,9 +3,11 @@
 #include <cassert>
 #include <exception>
 #include <utility>
+#include <variant>
 
 #include "exception.h"
 #include "relam/expression/commands.h"
+#include "relam/expression/qualifiednames.h"
 #include "relam/operators/resultnames.h"
 
 namespace relam {
@@ -13,10 +15,11 @@ namespace relam {
 namespace {
 
 // A table on the evaluation stack. Its own name is left empty; `name` is its real name as a
-// recipe of `ResultNames`.
+// recipe of `ResultNames`, `origins` the relations its attributes came from.
 struct Operand {
     Table table;
     int name;
+    Origins origins;
 };
 
 Operand popOperand(std::vector<Operand>& operands) {
@@ -25,12 +28,33 @@ Operand popOperand(std::vector<Operand>& operands) {
     return top;
 }
 
+// Whether the command's condition is read against the product of its operands.
+bool readsTheProduct(const Command& command, const Parameter& read) {
+    return command.operation == Operation::ThetaJoin ||
+           (command.operation == Operation::Join && !read.empty());
+}
+
+// The parameter with the names its schema lacks resolved (see qualifiednames.h) in `resolved`,
+// or `read` itself. The operands' names are spelled for a command that reads the product.
+const Parameter& resolvedParameter(const Command& command, const Operand& left,
+                                   const Operand* right, const Parameter& read,
+                                   Parameter& resolved) {
+    if (command.parameter == ParameterKind::None || read.empty()) return read;
+    const bool resolvedNow =
+        readsTheProduct(command, read) && right != nullptr
+            ? resolveQualifiedNames(read, qualifiedSchema(left.table, right->table),
+                                    originsOfProduct(left.origins, right->origins), resolved)
+            : resolveQualifiedNames(read, left.table.schema(), left.origins, resolved);
+    return resolvedNow ? resolved : read;
+}
+
 // Applies the command to the operands and names the result, spelling the operands' names out
-// only for an operator that reads them.
-Operand apply(const Command& command, Operand& left, Operand* right, const Parameter& read,
-              ResultNames& names) {
-    if (read.error) std::rethrow_exception(read.error);
-    const std::string& parameter = read.text;
+// only for an operator that reads them. `resolved` keeps the parameter as applied when its
+// names had to be resolved.
+Operand apply(const Command& command, Operand& left, Operand* right, const Parameter& written,
+              ResultNames& names, Parameter& resolved) {
+    if (written.error) std::rethrow_exception(written.error);
+    const std::string& parameter = written.text;
     const Naming naming = namingFor(command, parameter);
     const bool spelled = naming == Naming::ReadsNames ||
                          (naming == Naming::ReadsNamesUnlessCommon &&
@@ -39,11 +63,19 @@ Operand apply(const Command& command, Operand& left, Operand* right, const Param
         left.table.setName(names.spell(left.name));
         if (right != nullptr) right->table.setName(names.spell(right->name));
     }
-    Operand result{command.call(left.table, right != nullptr ? &right->table : nullptr, read), 0};
+    const Parameter& read = resolvedParameter(command, left, right, written, resolved);
+    Operand result{
+        command.call(left.table, right != nullptr ? &right->table : nullptr, read), 0, {}};
+    result.origins =
+        originsOfResult(command, read, left.table.schema(), left.origins,
+                        right != nullptr ? &right->table.schema() : nullptr,
+                        right != nullptr ? &right->origins : nullptr, result.table.schema());
     if (spelled) {
         result.name = names.text(result.table.getName());
     } else if (naming == Naming::Parameter) {
-        result.name = names.text(parameter);
+        // A rename names its result after the relation it gives ("T" of "T(x, y)").
+        const Renaming* renaming = std::get_if<Renaming>(&read.value);
+        result.name = names.text(renaming != nullptr ? renaming->relation : parameter);
     } else if (naming == Naming::KeepsOperand) {
         result.name = left.name;
     } else if (naming == Naming::WithParameter) {
@@ -89,20 +121,27 @@ Evaluated evaluateTree(const arbo::BinaryTree<NodeType>& tree, bool fullLanguage
             }
             Operand left = popOperand(operands);
             const bool binary = task.command->operands == 2;
-            Operand right = binary ? popOperand(operands) : Operand{Table("", Attributes()), -1};
-            operands.push_back(apply(*task.command, left, binary ? &right : nullptr, *read, names));
+            Operand right =
+                binary ? popOperand(operands) : Operand{Table("", Attributes()), -1, {}};
+            Parameter resolved;
+            operands.push_back(
+                apply(*task.command, left, binary ? &right : nullptr, *read, names, resolved));
             if (observer != nullptr) {
                 std::vector<std::string> operandNames{
                     names.abbreviated(left.name, kLongestStepName)};
                 if (binary) operandNames.push_back(names.abbreviated(right.name, kLongestStepName));
+                // Only a parameter with a text has names to resolve.
+                const bool wasResolved = !resolved.text.empty();
                 observer->stepEvaluated({value.getCommand(), parameter, std::move(operandNames),
-                                         task.depth, operands.back().table, node});
+                                         task.depth, operands.back().table, node,
+                                         wasResolved ? &resolved : nullptr});
             }
             continue;
         }
         if (node->isLeaf()) {
             // An operator node without operands yields the empty table, whatever its keyword.
-            Operand leaf{node->getValue().getTable(), 0};
+            Operand leaf{node->getValue().getTable(), 0, {}};
+            leaf.origins = originsOfRelation(leaf.table.schema(), leaf.table.getName());
             leaf.name = names.text(leaf.table.getName());
             leaf.table.setName(std::string());
             operands.push_back(std::move(leaf));

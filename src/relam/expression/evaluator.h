@@ -18,6 +18,9 @@ struct EvaluationStep {
     const Table& result;                // valid during the call only
     // The tree node evaluated, so that an observer can tell the steps of a tree apart.
     const arbo::Node<NodeType>* node = nullptr;
+    // The parameter as the operator read it, its qualified names resolved (qualifiednames.h);
+    // null when it is the node's own.
+    const Parameter* applied = nullptr;
 };
 
 // Told of each step of an evaluation, as it happens.

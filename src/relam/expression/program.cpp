@@ -9,27 +9,35 @@
 
 namespace relam {
 
-Program parseProgram(const std::string& text, int firstLine, int firstColumn) {
-    // The bracketed language first, as it reads today; the textbook notation where it refuses
-    // the text, or took an operator of the notation for part of a table name.
-    Program program;
+std::vector<Statement> readStatements(std::string_view text, int firstLine, int firstColumn) {
+    std::vector<Statement> statements;
     try {
-        program.statements = ExpressionParser::parseProgram(text, firstLine, firstColumn);
-        if (namesAnOddTable(program.statements)) {
+        statements = ExpressionParser::parseProgram(text, firstLine, firstColumn);
+        if (namesAnOddTable(statements)) {
+            bool hint = false;
             try {
-                program.statements = parseTextbook(text, firstLine, firstColumn);
+                statements = parseTextbook(text, firstLine, firstColumn, &hint);
             } catch (const Exception&) {
+                if (hint) throw;
             }
         }
     } catch (const Exception&) {
         const std::exception_ptr bracketed = std::current_exception();
+        bool hint = false;
         try {
-            program.statements = parseTextbook(text, firstLine, firstColumn);
+            statements = parseTextbook(text, firstLine, firstColumn, &hint);
         } catch (const Exception&) {
-            // No reading takes it: the report it has always had.
+            // No reading takes it: the report it has always had, or the notation's hint.
+            if (hint) throw;
             std::rethrow_exception(bracketed);
         }
     }
+    return statements;
+}
+
+Program parseProgram(const std::string& text, int firstLine, int firstColumn) {
+    Program program;
+    program.statements = readStatements(text, firstLine, firstColumn);
     if (std::exception_ptr error = ExpressionParser::firstParameterError(program.statements))
         std::rethrow_exception(error);
     return program;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "relam/expression/evaluator.h"
@@ -25,6 +26,13 @@ struct Program {
 // cannot read (a condition, a grouping...), so that both come before any table is needed;
 // nothing is looked up.
 Program parseProgram(const std::string& text, int firstLine = 1, int firstColumn = 1);
+
+// The statements of a program as parseProgram reads them, without raising the parameters that
+// could not be read: the bracketed language, or the textbook notation where it refuses the text
+// or took an operator of the notation for part of a table name. A text that neither reads raises
+// the bracketed language's report, unless the notation's names a textbook form used wrongly.
+std::vector<Statement> readStatements(std::string_view text, int firstLine = 1,
+                                      int firstColumn = 1);
 
 // Evaluates the statements in order over `database`. Each statement has its tables looked up
 // (left to right at any depth) just before it is evaluated, so it sees the assignments before

@@ -8,6 +8,7 @@
 #include "relam/expression/evaluator.h"
 #include "relam/expression/expressionparser.h"
 #include "relam/expression/operatorcall.h"
+#include "relam/expression/program.h"
 #include "relam/expression/textbookparser.h"
 #include "relam/expression/treebuilder.h"
 #include "relam/operators/parameterlist.h"
@@ -30,28 +31,31 @@ Solution::~Solution() {
 }
 
 void Solution::interpret(std::string e) {
-    // A line of the one-operator language whose first token is no keyword at all ("π name
-    // (...)", "S ⋈ SP") fails whatever its operands: another reading may take it. Every other
-    // line is read as it always was, its reports unchanged.
+    // A line of the one-operator language that it refuses, because its first token is no
+    // keyword it knows ("π name (...)", "S ⋈ SP", "leftjoin(R,S)") or because it cannot read
+    // it, may be read by the full language or the textbook notation. A line that it reads is
+    // read as it always was; a line that no reading takes keeps the report it always had.
+    const bool oneOperator = !ExpressionParser::appliesTo(e);
     const std::vector<std::string> tokens =
-        ExpressionParser::appliesTo(e) ? std::vector<std::string>() : operatorCallTokens(e);
-    const bool noKeyword =
-        !ExpressionParser::appliesTo(e) &&
-        (tokens.empty() || findCommand(std::string(trimBlanks(tokens[0]))) == nullptr);
+        oneOperator ? operatorCallTokens(e) : std::vector<std::string>();
+    const Command* first =
+        tokens.empty() ? nullptr : findCommand(std::string(trimBlanks(tokens[0])));
+    const bool refused = oneOperator && (first == nullptr || !first->inOperatorCall);
     try {
         interpretAsAlways(e);
     } catch (const Exception&) {
         const std::exception_ptr always = std::current_exception();
-        if (!noKeyword || !interpretOtherwise(e)) std::rethrow_exception(always);
+        if (!oneOperator || !interpretOtherwise(e)) std::rethrow_exception(always);
         return;
     }
-    if (noKeyword) interpretOtherwise(e);
+    if (refused) interpretOtherwise(e);
 }
 
 void Solution::interpretAsAlways(const std::string& e) {
     if (ExpressionParser::appliesTo(e)) {
-        // The whole line is checked before any table is looked up.
-        std::vector<Statement> statements = ExpressionParser::parseProgram(e);
+        // The whole line is checked before any table is looked up; the textbook notation
+        // reads what the full language cannot.
+        std::vector<Statement> statements = readStatements(e);
         if (database == nullptr) throw errors::noDatabaseToInterpret();
         fullLanguage = true;
         adopt(std::move(statements));

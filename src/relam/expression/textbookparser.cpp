@@ -145,6 +145,9 @@ class TextbookReader {
         return statements;
     }
 
+    // Whether the reading failed on a textbook form used wrongly, a report worth showing.
+    bool hinted() const { return hint; }
+
   private:
     [[noreturn]] void fail(const std::string& what) const {
         throw errors::syntaxError("line " + std::to_string(current.at.line) + ", column " +
@@ -226,12 +229,13 @@ class TextbookReader {
     }
 
     // The binary operator at the current token, of the given level, if there is one; on a match
-    // the tokens of its spelling are read.
-    const BinarySpelling* readBinary(int level) {
+    // the tokens of its spelling are read, and `written` holds them as written, one blank apart.
+    const BinarySpelling* readBinary(int level, std::string& written) {
         const Mark start = mark();
         for (const BinarySpelling& b : kBinary) {
             if (b.level != level) continue;
             restore(start);
+            written.clear();
             std::string_view spelling = b.spelling;
             bool matched = true;
             while (!spelling.empty()) {
@@ -243,6 +247,7 @@ class TextbookReader {
                     matched = false;
                     break;
                 }
+                written += (written.empty() ? "" : " ") + std::string(current.text);
                 advance();
                 spelling = blank == std::string_view::npos ? std::string_view()
                                                            : spelling.substr(blank + 1);
@@ -259,12 +264,15 @@ class TextbookReader {
         std::unique_ptr<Expr> left = readLevel(level - 1, nesting);
         for (;;) {
             const Position at = current.at;
-            const std::string written(current.text);
-            const BinarySpelling* op = readBinary(level);
+            std::string written;
+            const BinarySpelling* op = readBinary(level, written);
             if (op == nullptr) return left;
             std::string condition;
             bool hasCondition = false;
-            if (level == 2) hasCondition = readJoinCondition(condition);
+            if (level == 2) {
+                hasCondition = readJoinCondition(condition);
+                if (!hasCondition) refuseBareNameCondition(written);
+            }
             std::unique_ptr<Expr> right = readLevel(level - 1, nesting);
             auto node = std::make_unique<Expr>();
             const char* keyword = op->keyword;
@@ -273,7 +281,9 @@ class TextbookReader {
                 fail("'" + written + "' takes no condition");
             if (hasCondition && std::string_view(keyword) == "product") keyword = "⋈";
             node->command = findCommand(keyword);
-            node->text = node->command->keyword;
+            // The operator as written names the step in a trace, unless the reading changed it:
+            // a product with a condition, a right semi-join with its operands swapped.
+            node->text = keyword == op->keyword && !op->swapped ? written : node->command->keyword;
             node->at = at;
             node->parameter = std::make_shared<const Parameter>(
                 readParameter(node->command->parameter, hasCondition ? condition : ""));
@@ -307,14 +317,33 @@ class TextbookReader {
         return false;
     }
 
+    // Whether the current token can start an operand: a name, a "(", a unary operator; a word
+    // that spells a binary operator in any case ("JOIN") is none.
+    // A single name between a join and an operand ("R ⋈ S T") may be a bare condition or a
+    // relation: no reading is safe, so it is reported, with the bracketed form.
+    void refuseBareNameCondition(const std::string& op) {
+        if (current.kind != TokenKind::Word || isKeywordWord(lower(current.text))) return;
+        const Mark start = mark();
+        const std::string name(current.text);
+        advance();
+        const bool operandFollows = startsOperand();
+        restore(start);
+        if (!operandFollows) return;
+        hint = true;
+        fail("'" + name + "' after '" + op +
+             "' may be a condition or a relation: write the condition in brackets, '" + op + "[" +
+             name + "]', or the operands in parentheses");
+    }
+
     bool startsOperand() const {
-        if (current.kind == TokenKind::Word || current.kind == TokenKind::QuotedName) return true;
-        if (isSymbol("(")) return true;
-        if (current.kind != TokenKind::Symbol) return false;
+        if (current.kind == TokenKind::QuotedName || isSymbol("(")) return true;
+        if (current.kind != TokenKind::Word && current.kind != TokenKind::Symbol) return false;
+        const std::string spelling =
+            current.kind == TokenKind::Word ? lower(current.text) : std::string(current.text);
         for (const UnarySpelling& u : kUnary) {
-            if (current.text == u.spelling) return true;
+            if (spelling == u.spelling) return true;
         }
-        return false;
+        return current.kind == TokenKind::Word && !isKeywordWord(spelling);
     }
 
     std::unique_ptr<Expr> readUnary(int nesting) {
@@ -334,6 +363,12 @@ class TextbookReader {
             for (const UnarySpelling& u : kUnary) {
                 if (spelling != u.spelling) continue;
                 advance();
+                // "Project[a](R)" is the call form with a keyword in the wrong case, which the
+                // call form does not take; "pi[a](R)" is the notation's bracketed parameter,
+                // and "SELECT (a = 1) R" a condition in parentheses.
+                if (exact == nullptr && findCommand(spelling) != nullptr &&
+                    (isSymbol("[") || (isSymbol("(") && spelling != "select")))
+                    fail("'" + written + "' is no keyword of the call form");
                 return readUnaryOperator(u, written, at, nesting);
             }
         }
@@ -416,10 +451,10 @@ class TextbookReader {
         if (enclosed) {
             const std::string close = isSymbol("_{") ? "}" : "]";
             advance();
-            parameter = readUnaryParameter(keyword);
+            parameter = readUnaryParameter(keyword, true);
             expectSymbol(close);
         } else if (!keyword.empty()) {
-            parameter = readUnaryParameter(keyword);
+            parameter = readUnaryParameter(keyword, false);
         }
         std::unique_ptr<Expr> operand = readUnary(nesting + 1);
         if (u.keyword == nullptr) return operand;  // δ: a set has no duplicates
@@ -433,12 +468,12 @@ class TextbookReader {
         return node;
     }
 
-    std::string readUnaryParameter(const std::string& keyword) {
+    std::string readUnaryParameter(const std::string& keyword, bool enclosed) {
         if (keyword == "select") return readCondition();
         if (keyword == "project") return readNames();
         if (keyword == "sort") return readSortKeys();
         if (keyword == "group") return readGrouping();
-        return readRenaming();
+        return readRenaming(enclosed);
     }
 
     // A name, perhaps qualified (R.a), perhaps quoted.
@@ -528,17 +563,40 @@ class TextbookReader {
         return text;
     }
 
-    // "T", "a -> x, b -> y", "x <- a", the arrows → ← ➡, radb's "T: *".
-    std::string readRenaming() {
+    // "T", "T(x, y)" (the relation and its attributes in order), "a -> x, b -> y", "x <- a",
+    // the arrows → ← ➡, radb's "T: *" and "T: x, y". Outside brackets, "T (R)" is the relation
+    // T of the operand R: a list in parentheses is the attributes' only when an operand follows
+    // it. "x/a" is passed on as written, for the rename to refuse with both arrows.
+    std::string readRenaming(bool enclosed) {
         std::string first = readName();
         if (isSymbol(":")) {
             advance();
-            if (!isSymbol("*")) fail("only 'T: *' renames a relation this way");
+            if (isSymbol("*")) {
+                advance();
+                return first;
+            }
+            return first + "(" + readNames() + ")";
+        }
+        if (isSymbol("(")) {
+            const Mark start = mark();
             advance();
+            if (current.kind == TokenKind::Word || current.kind == TokenKind::QuotedName) {
+                try {
+                    std::string names = readNames();
+                    if (isSymbol(")")) {
+                        advance();
+                        if (enclosed || startsOperand()) return first + "(" + names + ")";
+                    }
+                } catch (const Exception&) {
+                }
+            }
+            restore(start);
             return first;
         }
-        if (isSymbol("/"))
-            fail("'" + first + "/...' has no agreed direction: write 'old -> new' or 'new <- old'");
+        if (isSymbol("/")) {
+            advance();
+            return first + "/" + readName();
+        }
         if (!(isSymbol("->") || isSymbol("→") || isSymbol("➡") || isSymbol("<-") || isSymbol("←")))
             return first;
         std::string text;
@@ -676,6 +734,7 @@ class TextbookReader {
 
     Lexer lexer;
     Token current;
+    bool hint = false;
 };
 
 bool plainName(const std::string& name) {
@@ -687,8 +746,15 @@ bool plainName(const std::string& name) {
 
 }  // namespace
 
-std::vector<Statement> parseTextbook(std::string_view text, int firstLine, int firstColumn) {
-    return TextbookReader(text, firstLine, firstColumn).read();
+std::vector<Statement> parseTextbook(std::string_view text, int firstLine, int firstColumn,
+                                     bool* hint) {
+    TextbookReader reader(text, firstLine, firstColumn);
+    try {
+        return reader.read();
+    } catch (const Exception&) {
+        if (hint != nullptr) *hint = reader.hinted();
+        throw;
+    }
 }
 
 bool namesAnOddTable(const std::vector<Statement>& statements) {

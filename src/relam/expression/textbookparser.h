@@ -23,8 +23,10 @@ namespace relam {
 // keyword[param](operands), with its exact keywords, may stand for any operand.
 //
 // Raises Exception (class "Solution") when the text is not in the notation; the callers report
-// the bracketed language's own error instead unless the report is a hint about a textbook form.
-std::vector<Statement> parseTextbook(std::string_view text, int firstLine = 1, int firstColumn = 1);
+// the bracketed language's own error instead unless the report is a hint about a textbook form
+// used wrongly (a bare condition that may be a relation), which sets `hint` when given.
+std::vector<Statement> parseTextbook(std::string_view text, int firstLine = 1, int firstColumn = 1,
+                                     bool* hint = nullptr);
 
 // Whether any table name of the statements is not a plain name (letters, digits, "_", not
 // starting with a digit): the bracketed language then read an operator of the notation as part

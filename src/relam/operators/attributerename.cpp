@@ -18,10 +18,7 @@ struct Arrow {
 };
 
 const Arrow kArrows[] = {
-    {"->", true},
-    {"\u2192", true},
-    {"<-", false},
-    {"\u2190", false},
+    {"->", true}, {"\u2192", true}, {"<-", false}, {"\u2190", false}, {"\u27a1", true},
 };
 
 AttributeRename readRename(const std::string& item) {
@@ -64,11 +61,70 @@ std::vector<AttributeRename> readAttributeRenames(const std::string& parameter) 
     return readAttributeRenames(parameter, locator);
 }
 
+// A new table name, refused when it holds what the textbooks' renamings are written with.
+std::string tableName(std::string_view name) {
+    if (name.find_first_of("(),/") != std::string_view::npos)
+        throw errors::invalidTableName(std::string(name));
+    return std::string(name);
+}
+
+// The names of "x, y, z", none empty.
+std::vector<std::string> positionalNames(std::string_view list, std::string_view whole) {
+    std::vector<std::string> names;
+    const std::vector<ListItem> items = listItemsAt(std::string(list));
+    for (const ListItem& item : items) {
+        const std::string_view name = trimBlanks(item.text);
+        if (name.empty() || name.find_first_of("():/") != std::string_view::npos)
+            throw errors::invalidTableName(std::string(whole));
+        names.emplace_back(name);
+    }
+    // "T()" or a trailing "," names fewer attributes than written.
+    if (names.empty() || trimBlanks(list).back() == ',')
+        throw errors::invalidTableName(std::string(whole));
+    return names;
+}
+
 Renaming readRenaming(const std::string& parameter, SourceLocator& locator) {
-    Renaming renaming{parameter, locator.at(0), {}};
-    if (renamesAttributes(parameter))
+    Renaming renaming{parameter, locator.at(0), {}, {}, {}};
+    if (renamesAttributes(parameter)) {
         renaming.attributes = readAttributeRenames(parameter, locator);
+        return renaming;
+    }
+    const std::string_view text = trimBlanks(parameter);
+    const std::size_t colon = text.find(':');
+    const std::size_t open = text.find('(');
+    const std::size_t slash = text.find('/');
+    if (colon != std::string_view::npos) {
+        // radb's "T: *" renames the table, "T: x, y" its attributes too.
+        renaming.relation = tableName(trimBlanks(text.substr(0, colon)));
+        const std::string_view rest = trimBlanks(text.substr(colon + 1));
+        if (rest != "*") renaming.positional = positionalNames(rest, text);
+    } else if (open != std::string_view::npos && text.back() == ')') {
+        renaming.relation = tableName(trimBlanks(text.substr(0, open)));
+        renaming.positional = positionalNames(text.substr(open + 1, text.size() - open - 2), text);
+    } else if (slash != std::string_view::npos &&
+               text.find('/', slash + 1) == std::string_view::npos) {
+        throw errors::renamingWithoutDirection(std::string(trimBlanks(text.substr(0, slash))),
+                                               std::string(trimBlanks(text.substr(slash + 1))));
+    } else {
+        renaming.relation = tableName(text);
+    }
     return renaming;
+}
+
+Table renamePositionally(const Table& t, const std::string& relation,
+                         const std::vector<std::string>& names) {
+    if (static_cast<int>(names.size()) != t.getColumnNumber())
+        throw errors::positionalRenameWidth(names.size(), t.getColumnNumber());
+    std::vector<Attribute> entries = t.schema().entries();
+    std::unordered_map<std::string, int> uses;
+    for (std::size_t p = 0; p < entries.size(); ++p) {
+        if (++uses[names[p]] > 1) throw errors::duplicateAttributeName(names[p]);
+        entries[p] = Attribute(entries[p].getFirst(), names[p]);
+    }
+    std::vector<int> all(static_cast<std::size_t>(t.getRowNumber()));
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+    return rowsAt(t, all, relation, Attributes(std::move(entries)));
 }
 
 bool renamesAttributes(const std::string& parameter) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "relam/model/table.h"
 #include "relam/operators/sourcetext.h"
 
 namespace relam {
@@ -14,11 +15,14 @@ struct AttributeRename {
     Position at;  // of the renaming's first character
 };
 
-// What a rename parameter asks for: a new name for the table, or new names for attributes.
+// What a rename parameter asks for: a new name for the table ("T"), new names for attributes
+// ("a -> x"), or both, the attributes in order ("T(x, y)", radb's "T: x, y").
 struct Renaming {
-    std::string text;  // as written: the table's new name when `attributes` is empty
+    std::string text;  // as written
     Position at;
     std::vector<AttributeRename> attributes;
+    std::string relation;                 // the table's new name; empty for attribute arrows
+    std::vector<std::string> positional;  // every attribute's new name, in order
 
     bool renamesAttributes() const { return !attributes.empty(); }
 };
@@ -33,8 +37,16 @@ std::vector<AttributeRename> readAttributeRenames(const std::string& parameter);
 bool renamesAttributes(const std::string& parameter);
 
 // Reads a rename parameter: attribute renamings when it holds an arrow (see
-// readAttributeRenames), otherwise the table's new name. `locator` tells where its characters
-// stand.
+// readAttributeRenames); "T(x, y)" or "T: x, y", the table's new name and every attribute's,
+// in order; "T: *" or "T", the table's new name. Raises for a new table name holding "(", ")",
+// "," or "/", which the textbooks' forms above mean, so that none of them names a table
+// silently ("x/a", with no agreed direction, is shown both arrows). `locator` tells where its
+// characters stand.
 Renaming readRenaming(const std::string& parameter, SourceLocator& locator);
+
+// The table named `relation`, its attributes named `names` in order; raises when there are not
+// as many names as attributes, or a name is given twice.
+Table renamePositionally(const Table& t, const std::string& relation,
+                         const std::vector<std::string>& names);
 
 }  // namespace relam

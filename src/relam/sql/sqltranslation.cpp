@@ -57,7 +57,8 @@ class Translator : public EvaluationObserver {
         const Command& command =
             value.getRow() != nullptr ? *value.getRow() : *findCommand(value.getCommand());
         Parameter readHere;
-        const Parameter* parameter = value.getReadParameter();
+        const Parameter* parameter =
+            step.applied != nullptr ? step.applied : value.getReadParameter();
         if (parameter == nullptr) {
             readHere = readParameter(command.parameter, value.getParameter());
             parameter = &readHere;

@@ -85,7 +85,11 @@ class Planner {
                 continue;
             }
             node.kind = Kind::Operator;
-            node.keyword = written.text;
+            // A textbook spelling ("pi", "natural join") is shown by its command's keyword,
+            // which the pictures know a symbol for.
+            node.keyword = findCommand(written.text) == nullptr && written.command != nullptr
+                               ? written.command->keyword
+                               : written.text;
             if (written.parameter) node.parameter = written.parameter->text;
             const std::vector<std::size_t>& operands = written.operands;
             // op(A, B, C) is op(A, join(B, C)): the implied nesting operators, innermost first.
