@@ -55,6 +55,17 @@ Operand apply(const Command& command, Operand& left, Operand* right, const Param
     return result;
 }
 
+// apply(), a failure of which is placed where the program writes the node, unless its operator
+// placed it more exactly (at an attribute of the parameter, say).
+Operand applyPlaced(const Command& command, Operand& left, Operand* right, const Parameter& read,
+                    ResultNames& names, const NodeType& node) {
+    try {
+        return apply(command, left, right, read, names);
+    } catch (const Exception& e) {
+        throw e.placedAt(node.getPlace().line, node.getPlace().column);
+    }
+}
+
 }  // namespace
 
 Evaluated evaluateTree(const arbo::BinaryTree<NodeType>& tree, bool fullLanguage,
@@ -90,7 +101,8 @@ Evaluated evaluateTree(const arbo::BinaryTree<NodeType>& tree, bool fullLanguage
             Operand left = popOperand(operands);
             const bool binary = task.command->operands == 2;
             Operand right = binary ? popOperand(operands) : Operand{Table("", Attributes()), -1};
-            operands.push_back(apply(*task.command, left, binary ? &right : nullptr, *read, names));
+            operands.push_back(
+                applyPlaced(*task.command, left, binary ? &right : nullptr, *read, names, value));
             if (observer != nullptr) {
                 std::vector<std::string> operandNames{
                     names.abbreviated(left.name, kLongestStepName)};

@@ -1,6 +1,7 @@
 #include "relam/expression/program.h"
 
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "binarytree.h"
@@ -8,6 +9,23 @@
 #include "relam/expression/textbookparser.h"
 
 namespace relam {
+
+namespace {
+
+// Whether the textbook notation's report `textbook` tells more than the bracketed language's
+// `bracketed`: when the bracketed reading met a word that is no keyword and near none (it took
+// "π name (S" for the keyword "π name") and the notation read at least as far.
+bool tellsMore(const Exception& textbook, const Exception& bracketed) {
+    const std::string reason = bracketed.getMessage();
+    if (reason.find(": unknown keyword '") == std::string::npos ||
+        reason.find("did you mean") != std::string::npos)
+        return false;
+    if (textbook.getFaultLine() != bracketed.getFaultLine())
+        return textbook.getFaultLine() > bracketed.getFaultLine();
+    return textbook.getFaultColumn() >= bracketed.getFaultColumn();
+}
+
+}  // namespace
 
 Program parseProgram(const std::string& text, int firstLine, int firstColumn) {
     // The bracketed language first, as it reads today; the textbook notation where it refuses
@@ -21,13 +39,13 @@ Program parseProgram(const std::string& text, int firstLine, int firstColumn) {
             } catch (const Exception&) {
             }
         }
-    } catch (const Exception&) {
-        const std::exception_ptr bracketed = std::current_exception();
+    } catch (const Exception& bracketed) {
         try {
             program.statements = parseTextbook(text, firstLine, firstColumn);
-        } catch (const Exception&) {
-            // No reading takes it: the report it has always had.
-            std::rethrow_exception(bracketed);
+        } catch (const Exception& textbook) {
+            // No reading takes it: the report it has always had, unless the notation's says
+            // more of a text that is likely written in it.
+            throw tellsMore(textbook, bracketed) ? textbook : bracketed;
         }
     }
     if (std::exception_ptr error = ExpressionParser::firstParameterError(program.statements))

@@ -20,8 +20,8 @@ namespace relam {
 //   neg  := "not" neg | "(" cond ")" | cmp
 //   cmp  := operand op operand  |  operand "is" [ "not" ] "null"
 //   op   := "=" | "!=" | "<>" | "<" | "<=" | ">" | ">="
-// An operand is a quoted text '...' (a quote inside written twice), a decimal number (see Decimal), or an
-// attribute name: a run of characters other than blanks, "'", "(", ")" and "=!<>", naming the
+// An operand is a quoted text '...' (a quote inside written twice), a decimal number (see Decimal),
+// or an attribute name: a run of characters other than blanks, "'", "(", ")" and "=!<>", naming the
 // one attribute of that name. A run that reads as a decimal number is a number, and the
 // lower-case runs "and", "or" and "not" are keywords. The empty text is the condition that
 // every row meets.
