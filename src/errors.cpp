@@ -198,6 +198,10 @@ Exception unknownAttribute(const char* function, const std::string& name,
                 quote[0] == '"' ? ".\n" : "; curly quotes (pasted from slides?) are not quotes.\n";
         }
     }
+    // A condition compares with values too: a bare word that is no attribute may be a text
+    // whose quotes were forgotten (or, in the textbook notation, written double).
+    if (advice.empty() && function == signatures::kSelect && !name.empty())
+        advice = "If " + name + " is a value, write it in single quotes: '" + name + "'.\n";
     return unknownAttribute(function, name)
         .withPersonReport("", advice + "The operand's attributes are: " + listed(attributes) + ".");
 }
@@ -206,7 +210,11 @@ Exception productTooLarge() {
     return outOfMemory();
 }
 
-Exception invalidCondition(const std::string& text) {
+namespace {
+
+// Advice on the slips in a condition's text: other languages' operators, and texts in quotes
+// that are not relam's; empty when the text shows none.
+std::string slipAdvice(const std::string& text) {
     struct Slip {
         const char* shows;
         const char* advice;
@@ -227,12 +235,48 @@ Exception invalidCondition(const std::string& text) {
             advice.find(slip.advice) == std::string::npos)
             advice += slip.advice;
     }
+    return advice;
+}
+
+// Advice on the slips a condition's text shows, or on what a condition is when it shows none.
+std::string conditionAdvice(const std::string& text) {
+    std::string advice = slipAdvice(text);
     if (advice.empty())
         advice =
             "A condition compares attributes and values (= != <> < <= > >=, is null), joined "
             "by and, or, not and parentheses: city = 'Paris' and not (qty < 10).\n";
+    return advice;
+}
+
+// " at column C", or " at line L, column C" past the first line; nothing for a text of no
+// known place.
+std::string placeText(int line, int column) {
+    if (line < 1) return std::string();
+    return (line > 1 ? " at line " + std::to_string(line) + ", column " : " at column ") +
+           std::to_string(column);
+}
+
+}  // namespace
+
+Exception invalidCondition(const std::string& text, const std::string& token,
+                           const std::string& expected, int line, int column) {
+    const std::string misfit = token.empty()
+                                   ? "The condition ends" + placeText(line, column) + " where " +
+                                         expected + " should follow.\n"
+                                   : "'" + token + "' does not fit" + placeText(line, column) +
+                                         ": expected " + expected + ".\n";
     return operatorError(signatures::kSelect, "Invalid condition: " + quotedAtEnd(text))
-        .withPersonReport("", advice);
+        .withPersonReport("", misfit + conditionAdvice(text))
+        .placedAt(line, column);
+}
+
+Exception unclosedConditionParenthesis(const std::string& text, int line, int column) {
+    return operatorError(signatures::kSelect, "Invalid condition: " + quotedAtEnd(text))
+        .withPersonReport("", "The '('" + placeText(line, column) +
+                                  " is not closed: a ')' should follow before the condition "
+                                  "ends.\n" +
+                                  conditionAdvice(text))
+        .placedAt(line, column);
 }
 
 Exception ambiguousAttribute(const std::string& name) {
@@ -386,6 +430,11 @@ const char kNoDatabase[] = "No database set!";
 
 Exception syntaxError(const std::string& where, const std::string& what) {
     return Exception("Solution", kInterpret, "Syntax error at " + where + ": " + what);
+}
+
+Exception syntaxErrorAtToken(const std::string& where, const std::string& what,
+                             const std::string& token) {
+    return syntaxError(where, what).withPersonReport("", slipAdvice(token));
 }
 
 Exception noDatabaseToInterpret() {

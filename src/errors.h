@@ -100,8 +100,16 @@ Exception unknownAttribute(const char* function, const std::string& name,
 Exception productTooLarge();
 
 // "Invalid condition: '<text>'!", raised by the selection; for a person, with advice on the
-// slips it shows: `&&`, `||`, `==`, double or curly quotes.
-Exception invalidCondition(const std::string& text);
+// slips it shows (`&&`, `||`, `==`, double or curly quotes), placed at `line`, `column` of the
+// program (line 0: a text of no known place). The person's report names the `token` that does
+// not fit there and what was `expected`: "'<token>' does not fit at column <column>: expected
+// <expected>." (or "The condition ends at column <column> where <expected> should follow." when
+// `token` is empty) before the advice.
+Exception invalidCondition(const std::string& text, const std::string& token,
+                           const std::string& expected, int line, int column);
+// invalidCondition for a "(" that is not closed at `line`, `column`: "The '(' at column
+// <column> is not closed: a ')' should follow before the condition ends."
+Exception unclosedConditionParenthesis(const std::string& text, int line, int column);
 // "Ambiguous attribute: '<name>'! Rename an operand to tell them apart."
 Exception ambiguousAttribute(const std::string& name);
 
@@ -172,6 +180,10 @@ Exception spelledNameTooLong(std::size_t limit);
 
 // "Syntax error at <where>: <what>", where is "column N" or "line L, column N".
 Exception syntaxError(const std::string& where, const std::string& what);
+// syntaxError at the `token` that does not fit, with advice for a person when it is a slip of
+// another language (&&, ||, ==) or a text in quotes that are not relam's (double, curly).
+Exception syntaxErrorAtToken(const std::string& where, const std::string& what,
+                             const std::string& token);
 // "No database set!", raised while the expression is read.
 Exception noDatabaseToInterpret();
 // "No database set!", raised when the expression is to be evaluated.

@@ -15,6 +15,22 @@ Exception Exception::withPersonReport(std::string reason, const std::string& mor
     return richer;
 }
 
+Exception Exception::placedAt(int line, int column) const {
+    Exception placed = *this;
+    if (faultLine < 1 && line >= 1) {
+        placed.faultLine = line;
+        placed.faultColumn = column < 1 ? 1 : column;
+    }
+    return placed;
+}
+
+Exception Exception::withFaultExcerpt(std::string line) const {
+    Exception shown = *this;
+    shown.faultExcerpt = std::move(line);
+    shown.excerptGiven = true;
+    return shown;
+}
+
 std::ostream& operator<<(std::ostream& o, const Exception& e) {
     o << "Your movement has raised an exception!" << std::endl;
     o << "    Class: " << e.source << std::endl;

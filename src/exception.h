@@ -26,6 +26,19 @@ class Exception {
     // added to what it already holds.
     Exception withPersonReport(std::string reason, const std::string& moreAdvice) const;
 
+    // Where in the program's text the fault stands, when it is one of the text: its line and
+    // column counted from 1, columns in characters; line 0 when it is not known.
+    int getFaultLine() const { return faultLine; }
+    int getFaultColumn() const { return faultColumn; }
+    // This failure placed at `line`, `column` of the program; one placed already keeps its
+    // place (the innermost reader knows it best), and a line below 1 places nothing.
+    Exception placedAt(int line, int column) const;
+    // The line of the program that holds the fault, as the person's report shows it above a
+    // caret, once the run that knows the program's text has given it.
+    bool hasFaultExcerpt() const { return excerptGiven; }
+    std::string getFaultExcerpt() const { return faultExcerpt; }
+    Exception withFaultExcerpt(std::string line) const;
+
     // Writes the four-line report, each line ended and flushed; field texts appear unchanged.
     friend std::ostream& operator<<(std::ostream& o, const Exception& e);
 
@@ -35,4 +48,8 @@ class Exception {
     std::string message;
     std::string personReason;
     std::string advice;
+    int faultLine = 0;
+    int faultColumn = 0;
+    std::string faultExcerpt;
+    bool excerptGiven = false;
 };

@@ -120,6 +120,12 @@ TEST(CommandLineTest, EachFormAndOption) {
     EXPECT_EQ(databases.sqliteFiles, (std::vector<std::string>{"b.data"}));
     EXPECT_EQ(databases.database, "dbname=x");
     EXPECT_TRUE(databases.onServer);
+
+    EXPECT_EQ(parsed({"-e", "A"}).csvDelimiter, ',');
+    EXPECT_EQ(parsed({"--csv-delimiter", ";", "-e", "A"}).csvDelimiter, ';');
+    EXPECT_EQ(parsed({"--csv-delimiter=|", "-e", "A"}).csvDelimiter, '|');
+    for (const char* tab : {"\t", "\\t", "tab"})
+        EXPECT_EQ(parsed({"--csv-delimiter", tab, "-e", "A"}).csvDelimiter, '\t') << tab;
 }
 
 TEST(CommandLineTest, WrongCommandLinesNameTheirProblem) {
@@ -211,6 +217,26 @@ TEST(CommandLineTest, WrongCommandLinesNameTheirProblem) {
         {{"--trace", "-e", "A", "--db", "d", "--on-server"},
          "'--trace' shows relam's own evaluation, not the server's"},
         {{"-i", "--db", "d"}, ""},
+        // One ASCII character that can cut a field: never the quote, a line end or NUL, and
+        // what the option shows of a wrong value is safe for a terminal.
+        {{"-i", "--csv-delimiter", ";;"},
+         "option '--csv-delimiter' needs one ASCII character other than '\"' and a line end "
+         "('\\t' for a tab), not ';;'"},
+        {{"-i", "--csv-delimiter="},
+         "option '--csv-delimiter' needs one ASCII character other than '\"' and a line end "
+         "('\\t' for a tab), not ''"},
+        {{"-i", "--csv-delimiter", "\""},
+         "option '--csv-delimiter' needs one ASCII character other than '\"' and a line end "
+         "('\\t' for a tab), not '\"'"},
+        {{"-i", "--csv-delimiter", "\n"},
+         "option '--csv-delimiter' needs one ASCII character other than '\"' and a line end "
+         "('\\t' for a tab), not '\\n'"},
+        {{"-i", "--csv-delimiter", "§"},
+         "option '--csv-delimiter' needs one ASCII character other than '\"' and a line end "
+         "('\\t' for a tab), not '§'"},
+        {{"-i", "--csv-delimiter", "\x1b[2J"},
+         "option '--csv-delimiter' needs one ASCII character other than '\"' and a line end "
+         "('\\t' for a tab), not '\\x1b[2J'"},
     };
     for (const Case& c : kCases) {
         auto result = parseCommandLine(c.arguments);

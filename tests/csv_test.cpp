@@ -337,5 +337,91 @@ TEST(CsvTest, WritesAnEmptyTableAsItsHeader) {
     EXPECT_EQ(writeCsvText(makeTable("T", {"x int", "y string"})), "x,y\n");
 }
 
+// Another delimiter cuts fields where ',' did; a field holding it is quoted when written, and
+// what is written reads back as the same table.
+TEST(CsvTest, ReadsAndWritesWithAnotherDelimiter) {
+    struct Case {
+        char delimiter;
+        std::string input;
+        const char* schema;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {';', "a;b\n1,5;x\n\"p;q\";z\n", "(a string, b string)", {{"1,5", "x"}, {"p;q", "z"}}},
+        {'\t', "a\tb\n1 2\t,\n", "(a string, b string)", {{"1 2", ","}}},
+        {'|', "a|b\n\"|\"|\"\"\"\"\n", "(a string, b string)", {{"|", "\""}}},
+    };
+    for (const Case& c : cases) {
+        CsvReading reading;
+        reading.delimiter = c.delimiter;
+        std::istringstream in(c.input);
+        const Table t = readCsv(in, "T", NullText(), reading);
+        EXPECT_EQ(schemaOf(t), c.schema) << c.input;
+        EXPECT_EQ(rowsOf(t), c.rows) << c.input;
+        std::ostringstream out;
+        writeCsv(out, t, NullText(), c.delimiter);
+        std::istringstream back(out.str());
+        EXPECT_EQ(rowsOf(readCsv(back, "T", NullText(), reading)), c.rows) << out.str();
+    }
+    Table t = makeTable("T", {"a string", "b string"}, {{"x;y", "1,5"}});
+    std::ostringstream out;
+    writeCsv(out, t, NullText(), ';');
+    EXPECT_EQ(out.str(), "a;b\n\"x;y\";1,5\n");
+    // With ';' a header like "a;b" is no longer one field, and a ',' is any character.
+    EXPECT_EQ(writeCsvText(t), "a,b\nx;y,\"1,5\"\n");
+}
+
+// A header that reads, but likely not as meant, is told of: a file separated by ';' read with
+// ',', and names that a program cannot write as they are. A plain header tells nothing.
+TEST(CsvTest, WarnsOfAHeaderThatLikelyIsNotMeant) {
+    struct Case {
+        std::string input;
+        char delimiter;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"sid, name ,\"city\"\n1,a,b\n", ',', {}},
+        {"sid;name;city\n1;Jones;Paris\n",
+         ',',
+         {"the header is one field holding ';': if the file is separated by ';', read it with "
+          "--csv-delimiter ';'"}},
+        {"sid;name\n1;2\n", ';', {}},
+        {"\"first name\",qty(kg),\"it's\",a=b,\"x\x1b[2J\"\n1,2,3,4,5\n",
+         ',',
+         {"the attribute 'first name' holds a blank: a program cannot name it; rename it in the "
+          "header (with '_', say)",
+          "the attribute 'qty(kg)' holds a bracket: a program cannot name it; rename it in the "
+          "header (with '_', say)",
+          "the attribute 'it's' holds a quote: a program cannot name it; rename it in the header "
+          "(with '_', say)",
+          "the attribute 'a=b' holds a separator: a program cannot name it; rename it in the "
+          "header (with '_', say)",
+          "the attribute 'x\\x1b[2J' holds a control character: a program cannot name it; "
+          "rename it in the header (with '_', say)"}},
+        {"\"a b\",\"c d\",\"e f\",\"g h\",\"i j\",\"k l\",\"m n\"\n",
+         ',',
+         {"the attribute 'a b' holds a blank: a program cannot name it; rename it in the header "
+          "(with '_', say)",
+          "the attribute 'c d' holds a blank: a program cannot name it; rename it in the header "
+          "(with '_', say)",
+          "the attribute 'e f' holds a blank: a program cannot name it; rename it in the header "
+          "(with '_', say)",
+          "the attribute 'g h' holds a blank: a program cannot name it; rename it in the header "
+          "(with '_', say)",
+          "the attribute 'i j' holds a blank: a program cannot name it; rename it in the header "
+          "(with '_', say)",
+          "2 more attributes have such names"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> told;
+        CsvReading reading;
+        reading.delimiter = c.delimiter;
+        reading.warn = [&told](const std::string& warning) { told.push_back(warning); };
+        std::istringstream in(c.input);
+        readCsv(in, "T", NullText(), reading);
+        EXPECT_EQ(told, c.warnings) << c.input;
+    }
+}
+
 }  // namespace
 }  // namespace relam

@@ -136,13 +136,18 @@ TEST(Notation, PrecedenceAndAssociation) {
         EXPECT_EQ(outcome(textbook), outcome(bracketed)) << textbook;
 }
 
-// A keyword is a whole word, and a relation named like one is written in double quotes; a text
-// that no reading takes keeps the bracketed language's report.
+// A keyword is a whole word, and a relation named like one is written in double quotes. A text
+// that no reading takes keeps the bracketed language's report, unless that one only says its
+// first word is no keyword (near none) and the notation read as far or further.
 TEST(Notation, KeywordsAreWholeWords) {
     EXPECT_EQ(outcome("σ nota = 1 (S)"), "error Unknown attribute: 'nota'!");
     EXPECT_EQ(outcome("π sid (S) union_id").rfind("error", 0), 0u);
     EXPECT_NE(outcome("\"x\" ⋈ S").find("There is no table named: 'x'!"), std::string::npos);
-    EXPECT_EQ(outcome("π name (S ⋈"), "error Syntax error at column 1: unknown keyword 'π name'");
+    EXPECT_EQ(outcome("π name (S ⋈"),
+              "error Syntax error at line 1, column 12: expected a relation");
+    EXPECT_EQ(outcome("projekt[name](S"),
+              "error Syntax error at column 1: unknown keyword 'projekt', did you mean 'project'?");
+    EXPECT_EQ(outcome("union(S)"), "error Syntax error at column 1: 'union' takes two operands");
 }
 
 }  // namespace

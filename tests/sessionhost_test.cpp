@@ -50,12 +50,32 @@ TEST_F(SessionHostTest, FormatAndTraceApplyToLaterStatements) {
     EXPECT_EQ(trace.str(), "");
 }
 
-// A statement that starts within its line (after another one's `;`) is reported at the
-// columns of the line.
-TEST_F(SessionHostTest, SyntaxErrorsNameThePlaceInTheShellsInput) {
-    std::ostringstream out;
-    Exception e = raised([&] { host.evaluate("union[x](R, R)", 3, 4, out); });
-    EXPECT_NE(e.getMessage().find("line 3, column 9"), std::string::npos) << e.getMessage();
+// Places in a statement count from its own start, wherever it stands in the session's input
+// (here line 3, column 4, after another statement's `;`), and its report shows the line of the
+// statement that holds the fault.
+TEST_F(SessionHostTest, FaultsArePlacedInTheStatementsOwnLines) {
+    struct Case {
+        const char* statement;
+        const char* message;
+        int line;
+        int column;
+        const char* excerpt;
+    };
+    const Case cases[] = {
+        {"union[x](R, R)", "Syntax error at column 6: 'union' takes no parameter", 1, 6,
+         "union[x](R, R)"},
+        {"project[b](\n  select[c = 1](R))", "Unknown attribute: 'c'!", 2, 10,
+         "  select[c = 1](R))"},
+        {"X = R\nunion(X, Q)", "There is no table named: 'Q'!", 2, 10, "union(X, Q)"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        Exception e = raised([&] { host.evaluate(c.statement, 3, 4, out); });
+        EXPECT_EQ(e.getMessage(), c.message) << c.statement;
+        EXPECT_EQ(e.getFaultLine(), c.line) << c.statement;
+        EXPECT_EQ(e.getFaultColumn(), c.column) << c.statement;
+        EXPECT_EQ(e.getFaultExcerpt(), c.excerpt) << c.statement;
+    }
 }
 
 TEST_F(SessionHostTest, FailuresLeaveTheSessionAsItWas) {

@@ -62,6 +62,7 @@ std::vector<DataSet> loadData(const Invocation& invocation) {
     std::vector<DataSet> data;
     TableFileOptions options;
     options.csvStandardInput = invocation.csvStandardInput;
+    options.csvDelimiter = invocation.csvDelimiter;
     if (!invocation.files.empty()) {
         DataSet set{"the tables of the FILEs", std::make_unique<Database>()};
         for (const std::string& file : invocation.files) loadTableFile(file, options, *set.tables);

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "relam/files/displaytext.h"
+
 namespace relam::cli {
 
 const char kFileFormUsage[] = "A program hasznalata: Programnev bemenet kimenet";
@@ -19,6 +21,7 @@ enum class OptionId {
     ProgramFile,
     Shell,
     Csv,
+    CsvDelimiter,
     Format,
     Null,
     Output,
@@ -58,6 +61,8 @@ const std::vector<Option>& options() {
         {OptionId::ProgramFile, "-f", "", "PROGRAM_FILE", "evaluate the program in PROGRAM_FILE"},
         {OptionId::Shell, "-i", "", "", "an interactive shell"},
         {OptionId::Csv, "", "--csv", "", "standard input ('-') holds CSV, a table named 'stdin'"},
+        {OptionId::CsvDelimiter, "", "--csv-delimiter", "C",
+         "CSV FILEs and results separate fields by C (';', '|', '\\t'...), not ','"},
         {OptionId::Format, "", "--format", "FORMAT",
          outputFormatNames(", ", " or ", " (the default)")},
         {OptionId::Null, "", "--null", "TEXT", "NULL is TEXT in the FILEs and the result"},
@@ -108,6 +113,17 @@ std::optional<UsageError> optionLikeFile(const std::string& option, const std::s
         return std::nullopt;
     return UsageError{"option '" + option + "' needs a file name, not '" + value + "' (write './" +
                       value + "' for a file of that name)"};
+}
+
+// The delimiter that --csv-delimiter names: one ASCII character that a CSV field can be cut at
+// (not the quote that opens a field, not a line end, not NUL), a tab written as it is, as "\t"
+// or as "tab"; nothing for any other text.
+std::optional<char> csvDelimiterNamed(const std::string& text) {
+    if (text == "\\t" || text == "tab") return '\t';
+    if (text.size() != 1) return std::nullopt;
+    const unsigned char c = static_cast<unsigned char>(text[0]);
+    if (c == '"' || c == '\n' || c == '\r' || c == 0 || c >= 0x80) return std::nullopt;
+    return text[0];
 }
 
 std::optional<std::size_t> parseCount(const std::string& text) {
@@ -265,6 +281,19 @@ std::optional<UsageError> OptionReader::apply(const Option& option, const std::s
                                   outputFormatNames(", ", " and ") + ")"};
             }
             invocation.format = *format;
+            return std::nullopt;
+        }
+        case OptionId::CsvDelimiter: {
+            std::optional<char> delimiter = csvDelimiterNamed(value);
+            if (!delimiter) {
+                std::string shown;
+                appendDisplayText(shown, value);
+                return UsageError{
+                    "option '--csv-delimiter' needs one ASCII character other than '\"' and a "
+                    "line end ('\\t' for a tab), not '" +
+                    shown + "'"};
+            }
+            invocation.csvDelimiter = *delimiter;
             return std::nullopt;
         }
         case OptionId::Null:

@@ -80,6 +80,8 @@ struct Invocation {
     OutputFormat format = kDefaultOutputFormat;
     // --null: NULL's spelling in the FILEs read and the result written.
     NullText nullText;
+    // --csv-delimiter: the character between the fields of CSV FILEs and of a CSV result.
+    char csvDelimiter = ',';
     // -o: where the result goes; standard output when empty.
     std::string resultFile;
     bool trace = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "cli/failurereport.h"
 #include "cli/programrun.h"
 #include "relam/expression/commands.h"
 #include "relam/files/displaytext.h"
@@ -17,11 +18,15 @@ std::string displayHeading(const Table& table) {
     return heading;
 }
 
-void SessionHost::evaluate(const std::string& statement, int line, int column, std::ostream& out) {
-    Program program = parseProgram(statement, line, column);
-    ProgramOutcome outcome =
-        runProgram(program, db, Trace{trace ? &traceOut : nullptr, traceRows, nullText}, basic);
-    if (!outcome.endsInAssignment) writeTable(out, outcome.result, format, nullText);
+void SessionHost::evaluate(const std::string& statement, int, int, std::ostream& out) {
+    // Positions count from the statement's own start, the text its report shows.
+    excerptingFaults(statement, [&] {
+        Program program = parseProgram(statement);
+        ProgramOutcome outcome = runProgram(
+            program, db, Trace{trace ? &traceOut : nullptr, traceRows, nullText}, basic);
+        if (!outcome.endsInAssignment)
+            writeTable(out, outcome.result, format, nullText, csvDelimiter);
+    });
 }
 
 void SessionHost::listTables(std::ostream& out) {
@@ -40,12 +45,21 @@ void SessionHost::showSchema(const std::string& name, std::ostream& out) {
     out << displayHeading(db.getTableNamed(name)) << '\n';
 }
 
-void SessionHost::load(const std::string& file) {
+TableFileOptions SessionHost::fileOptions() const {
     TableFileOptions options;
     options.dashIsStandardInput = false;
     options.nullText = nullText;
     options.sqliteFiles = sqliteFiles;
-    loadTableFile(file, options, db);
+    options.csvDelimiter = csvDelimiter;
+    std::ostream& warnings = traceOut;
+    options.warn = [&warnings](const std::string& warning) {
+        warnings << "relam: warning: " << warning << '\n' << std::flush;
+    };
+    return options;
+}
+
+void SessionHost::load(const std::string& file) {
+    loadTableFile(file, fileOptions(), db);
     if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
 }
 
@@ -68,13 +82,9 @@ void SessionHost::reload(const std::string& file, std::ostream& out) {
         out << "No file is loaded.\n";
         return;
     }
-    TableFileOptions options;
-    options.dashIsStandardInput = false;
-    options.nullText = nullText;
-    options.sqliteFiles = sqliteFiles;
     // Every file is read before any table is replaced: a file that fails leaves all as it was.
     Database fresh;
-    for (const std::string& name : wanted) loadTableFile(name, options, fresh);
+    for (const std::string& name : wanted) loadTableFile(name, fileOptions(), fresh);
     for (int i = 0; i < fresh.getTableNumber(); ++i) {
         const Table& table = fresh.tableAt(i);
         while (db.forget(table.getName())) {

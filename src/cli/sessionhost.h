@@ -9,6 +9,7 @@
 #include "cli/shellhost.h"
 #include "relam/files/nulltext.h"
 #include "relam/files/outputformat.h"
+#include "relam/files/tablefiles.h"
 #include "relam/model/database.h"
 
 namespace relam::cli {
@@ -27,6 +28,8 @@ class SessionHost : public ShellHost {
           traceRows(traceRows),
           nullText(std::move(nullText)) {}
 
+    // A report of a fault in the statement's text counts its lines and columns from the
+    // statement's start and shows the line it is in (see failurereport.h).
     void evaluate(const std::string& statement, int line, int column, std::ostream& out) override;
     // One line per table name, in the order the names first came: the table that the name finds
     // as `name(attribute type, ...)`, then its row count.
@@ -43,8 +46,13 @@ class SessionHost : public ShellHost {
     void setBasic(bool on) { basic = on; }
     // Files among these are read as SQLite databases, whatever their names (--sqlite).
     void setSqliteFiles(std::vector<std::string> names) { sqliteFiles = std::move(names); }
+    // The character between the fields of CSV files loaded and of results in CSV.
+    void setCsvDelimiter(char delimiter) { csvDelimiter = delimiter; }
 
   private:
+    // How .load and .reload read files; their warnings go where the trace goes.
+    TableFileOptions fileOptions() const;
+
     Database& db;
     std::ostream& traceOut;
     OutputFormat format;
@@ -56,6 +64,7 @@ class SessionHost : public ShellHost {
     std::vector<std::string> files;
     // --sqlite: the files read as SQLite databases whatever their names.
     std::vector<std::string> sqliteFiles;
+    char csvDelimiter = ',';
 };
 
 // A table's heading as a result file writes it, `name(attribute type, ...)`, in the safe display

@@ -19,8 +19,9 @@ class ShellHost {
     // Evaluates one statement (without its `;`). An assignment keeps its table for the
     // statements after it and writes nothing; an expression writes its result to `out` in the
     // current format, preceded on standard error by its trace while tracing is on. `line` and
-    // `column` say where the statement's text starts in the shell's input, so that a report
-    // can name the place of a fault in it; the text's own later lines follow on line + 1, ...
+    // `column` say where the statement's text starts in the shell's input (the text's own later
+    // lines follow on line + 1, ...); a host may report places in the statement's own text
+    // instead, counted from its start, as the session host does.
     virtual void evaluate(const std::string& statement, int line, int column,
                           std::ostream& out) = 0;
     // Writes every table of the session to `out`: its name, schema and row count.

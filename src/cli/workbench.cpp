@@ -48,9 +48,23 @@ void checkResultIsNotAnInput(const Invocation& invocation) {
     }
 }
 
+// How the run reads its FILEs, as the options say; warnings go to `err`, each on a line
+// "relam: warning: FILE: ...".
+TableFileOptions tableFileOptions(const Invocation& invocation, std::ostream& err) {
+    TableFileOptions options;
+    options.sqliteFiles = invocation.sqliteFiles;
+    options.nullText = invocation.nullText;
+    options.csvDelimiter = invocation.csvDelimiter;
+    options.warn = [&err](const std::string& warning) {
+        err << "relam: warning: " << warning << '\n' << std::flush;
+    };
+    return options;
+}
+
 void writeResult(const Invocation& invocation, const Table& result) {
     ResultFile file(invocation.resultFile);
-    writeTable(file.stream(), result, invocation.format, invocation.nullText);
+    writeTable(file.stream(), result, invocation.format, invocation.nullText,
+               invocation.csvDelimiter);
     file.commit();
 }
 
@@ -81,41 +95,46 @@ void writeTranslation(const Invocation& invocation, const Program& program, Data
 
 int runProgramForm(const Invocation& invocation, std::ostream& err) {
     checkResultIsNotAnInput(invocation);
-    TableFileOptions options;
+    TableFileOptions options = tableFileOptions(invocation, err);
     options.csvStandardInput = invocation.csvStandardInput;
-    options.sqliteFiles = invocation.sqliteFiles;
-    options.nullText = invocation.nullText;
     Database db;
     Program program;
     std::string programText;
+    auto parse = [&programText] {
+        return excerptingFaults(programText, [&programText] { return parseProgram(programText); });
+    };
     if (invocation.form == Form::Input) {
         programText = loadInputFile(invocation.input, options, db);
-        program = parseProgram(programText);
+        program = parse();
     } else {
         // A syntax error is reported before any FILE, which may be large, is read.
         programText = invocation.form == Form::Expression ? invocation.input
                                                           : readProgramFile(invocation.input);
-        program = parseProgram(programText);
+        program = parse();
         for (const std::string& file : invocation.files) loadTableFile(file, options, db);
     }
     std::shared_ptr<PostgresSource> server = addServer(invocation, db);
-    if (invocation.picture != Picture::None)
-        return writePicture(invocation, program, programText, db);
-    if (invocation.translation != Translation::None) {
-        writeTranslation(invocation, program, db);
+    // A failure of the program (a table it names that is not there, an attribute its operand
+    // lacks) is shown at its place in the program's text.
+    return excerptingFaults(programText, [&] {
+        if (invocation.picture != Picture::None)
+            return writePicture(invocation, program, programText, db);
+        if (invocation.translation != Translation::None) {
+            writeTranslation(invocation, program, db);
+            return 0;
+        }
+        if (invocation.onServer) {
+            writeResult(invocation, runOnServer(program, db, *server));
+            return 0;
+        }
+        ProgramOutcome outcome = runProgram(
+            program, db,
+            Trace{invocation.trace ? &err : nullptr, invocation.traceRows, invocation.nullText},
+            invocation.basic);
+        err.flush();
+        writeResult(invocation, outcome.result);
         return 0;
-    }
-    if (invocation.onServer) {
-        writeResult(invocation, runOnServer(program, db, *server));
-        return 0;
-    }
-    ProgramOutcome outcome = runProgram(
-        program, db,
-        Trace{invocation.trace ? &err : nullptr, invocation.traceRows, invocation.nullText},
-        invocation.basic);
-    err.flush();
-    writeResult(invocation, outcome.result);
-    return 0;
+    });
 }
 
 int runShellOver(const Invocation& invocation, LineReader& input, std::ostream& out,
@@ -125,6 +144,7 @@ int runShellOver(const Invocation& invocation, LineReader& input, std::ostream& 
                      invocation.nullText);
     host.setSqliteFiles(invocation.sqliteFiles);
     host.setBasic(invocation.basic);
+    host.setCsvDelimiter(invocation.csvDelimiter);
     for (const std::string& file : invocation.files) host.load(file);
     addServer(invocation, db);
     return runShell(host, input, out, err, invocation.echo);
@@ -134,9 +154,7 @@ int runShellOver(const Invocation& invocation, LineReader& input, std::ostream& 
 // its answer or its report; the status is 1 when one failed.
 int runProgramEchoing(const Invocation& invocation, std::ostream& out, std::ostream& err) {
     Database db;
-    TableFileOptions options;
-    options.sqliteFiles = invocation.sqliteFiles;
-    options.nullText = invocation.nullText;
+    TableFileOptions options = tableFileOptions(invocation, err);
     std::string text;
     if (invocation.form == Form::Input) {
         text = loadInputFile(invocation.input, options, db);
@@ -151,6 +169,7 @@ int runProgramEchoing(const Invocation& invocation, std::ostream& out, std::ostr
     SessionHost host(db, err, invocation.format, invocation.trace, invocation.traceRows,
                      invocation.nullText);
     host.setBasic(invocation.basic);
+    host.setCsvDelimiter(invocation.csvDelimiter);
     return runShell(host, input, out, err, true);
 }
 

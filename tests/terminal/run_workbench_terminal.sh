@@ -14,7 +14,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 printf 'name,city\nJones,Paris\nSmith,London\nBlake,Paris\n' >"$home/suppliers.csv"
-printf "P = select[city = 'Paris'](suppliers);\nproject[name](\n  P)\nnosuch\n.format csv\nP\n.quit\n" |
+printf "P = select[city = 'Paris'](suppliers);\nproject[name](\n  P)\nnosuch\nproject[name](\n  select[city = 'Paris' && name = 'Jones'](P))\n.format csv\nP\n.quit\n" |
     (cd "$home" && HOME=$home timeout 20 script -qec "'$relam' -i suppliers.csv" /dev/null 2>&1) |
     tr -d '\r' >"$home/out"
 status=${PIPESTATUS[1]}
@@ -26,6 +26,16 @@ expect_out "  (...> " "continuation prompt showing the open parenthesis"
 expect_out ' Blake' 'the result of a statement over two lines, over an assigned table'
 expect_out '(2 rows)' 'the table format'
 expect_out "relam: error: There is no table named: 'nosuch'!" "report of a failure"
+# An error in a statement's text is explained: the line of the statement that holds it (lines
+# count from the statement's start), a caret under the token that does not fit, and advice.
+expect_out "relam: error: Invalid condition: 'city = 'Paris' && name = 'Jones''!" \
+    'report of a misfit in a condition'
+expect_out "$(printf '    %s\n' "  select[city = 'Paris' && name = 'Jones'](P))")" \
+    "the statement's line that holds the fault"
+expect_out "$(printf '%28s^' '')" 'the caret under the misfit'
+expect_out "  '&&' does not fit at line 2, column 25: expected and, or, ')' or the end of the condition." \
+    'what does not fit and what was expected'
+expect_out '  Conditions are joined with and, not &&' 'advice on the slip'
 expect_out 'Jones,Paris' 'the shell goes on after a failure, in the format chosen'
 [ "$status" = 0 ] || fail "exit status $status at a terminal, not 0"
 [ -f "$home/.relam_history" ] || fail "no history file"

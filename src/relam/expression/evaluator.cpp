@@ -87,6 +87,17 @@ Operand apply(const Command& command, Operand& left, Operand* right, const Param
     return result;
 }
 
+// apply(), a failure of which is placed where the program writes the node, unless its operator
+// placed it more exactly (at an attribute of the parameter, say).
+Operand applyPlaced(const Command& command, Operand& left, Operand* right, const Parameter& read,
+                    ResultNames& names, Parameter& resolved, const NodeType& node) {
+    try {
+        return apply(command, left, right, read, names, resolved);
+    } catch (const Exception& e) {
+        throw e.placedAt(node.getPlace().line, node.getPlace().column);
+    }
+}
+
 }  // namespace
 
 Evaluated evaluateTree(const arbo::BinaryTree<NodeType>& tree, bool fullLanguage,
@@ -124,8 +135,8 @@ Evaluated evaluateTree(const arbo::BinaryTree<NodeType>& tree, bool fullLanguage
             Operand right =
                 binary ? popOperand(operands) : Operand{Table("", Attributes()), -1, {}};
             Parameter resolved;
-            operands.push_back(
-                apply(*task.command, left, binary ? &right : nullptr, *read, names, resolved));
+            operands.push_back(applyPlaced(*task.command, left, binary ? &right : nullptr, *read,
+                                           names, resolved, value));
             if (observer != nullptr) {
                 std::vector<std::string> operandNames{
                     names.abbreviated(left.name, kLongestStepName)};

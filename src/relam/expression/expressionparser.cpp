@@ -1,5 +1,6 @@
 #include "relam/expression/expressionparser.h"
 
+#include <exception>
 #include <string_view>
 #include <utility>
 
@@ -119,18 +120,26 @@ class ProgramReader {
     }
 
   private:
+    // The reports of a fault at byte `position` of the text: the reason names the place, and
+    // the report is placed there, for the caret of a person's report.
     Exception syntaxError(std::size_t position, const std::string& what) const {
-        return errors::syntaxError(where(position), what);
+        const Position at = positionOf(position);
+        return errors::syntaxError(where(at), what).placedAt(at.line, at.column);
     }
 
     Exception unsupportedOperator(std::size_t position, const std::string& what,
                                   const std::string& keyword, const char* meaning) const {
-        return errors::unsupportedOperator(where(position), what, keyword, meaning);
+        const Position at = positionOf(position);
+        return errors::unsupportedOperator(where(at), what, keyword, meaning)
+            .placedAt(at.line, at.column);
+    }
+
+    Position positionOf(std::size_t position) const {
+        return SourceLocator(original, Position{firstLine, firstColumn}).at(position);
     }
 
     // "column N", or "line L, column N" in a text of several lines; columns count characters.
-    std::string where(std::size_t position) const {
-        const Position at = SourceLocator(original, Position{firstLine, firstColumn}).at(position);
+    std::string where(Position at) const {
         const std::string column = std::to_string(at.column);
         return lined ? "line " + std::to_string(at.line) + ", column " + column
                      : "column " + column;
@@ -264,6 +273,27 @@ class ProgramReader {
     SourceLocator locator{original, Position{firstLine, firstColumn}};
 };
 
+// The table a node names; a name that finds none is reported where the node writes it.
+const Table& tableNamedAt(Database& database, const SyntaxNode& node) {
+    try {
+        return database.getTableNamed(node.text);
+    } catch (const Exception& e) {
+        throw e.placedAt(node.line, node.column);
+    }
+}
+
+// The report `error`, placed where the program writes `node` unless it has a place already.
+std::exception_ptr placedAtNode(const std::exception_ptr& error, const SyntaxNode& node) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception& e) {
+        if (e.getFaultLine() > 0) return error;
+        return std::make_exception_ptr(e.placedAt(node.line, node.column));
+    } catch (...) {
+        return error;
+    }
+}
+
 }  // namespace
 
 bool ExpressionParser::appliesTo(std::string_view line) {
@@ -290,7 +320,8 @@ ExpressionParser::ExpressionParser(std::string_view line) {
 std::exception_ptr ExpressionParser::firstParameterError(const std::vector<Statement>& statements) {
     for (const Statement& statement : statements) {
         for (const SyntaxNode& node : statement.nodes) {
-            if (node.parameter != nullptr && node.parameter->error) return node.parameter->error;
+            if (node.parameter != nullptr && node.parameter->error)
+                return placedAtNode(node.parameter->error, node);
         }
     }
     return nullptr;
@@ -315,8 +346,9 @@ void ExpressionParser::build(const Statement& statement, Database& database,
         pending.pop_back();
         const SyntaxNode& node = nodes[placement.node];
         NodeType value = node.generated ? NodeType(*node.generated)
-                         : node.table   ? NodeType(database.getTableNamed(node.text))
+                         : node.table   ? NodeType(tableNamedAt(database, node))
                                         : NodeType(node.text, node.parameter, node.command);
+        value.setPlace(Position{node.line, node.column});
         arbo::Node<NodeType>* placed = placeNode(tree, placement.slot, std::move(value));
         if (node.table) {
             placed->setSterile(true);

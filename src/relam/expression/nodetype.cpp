@@ -41,7 +41,8 @@ NodeType::NodeType(NodeType&& nt) noexcept
       command(std::move(nt.command)),
       parameter(std::move(nt.parameter)),
       read(std::move(nt.read)),
-      commandRow(nt.commandRow) {
+      commandRow(nt.commandRow),
+      place(nt.place) {
     nt.t_type = false;
     nt.s_type = false;
     nt.table = nullptr;
@@ -61,6 +62,7 @@ NodeType& NodeType::operator=(const NodeType& nt) {
     parameter = nt.parameter;
     read = nt.read;
     commandRow = nt.commandRow;
+    place = nt.place;
     return *this;
 }
 
@@ -74,6 +76,7 @@ NodeType& NodeType::operator=(NodeType&& nt) noexcept {
     parameter = std::move(nt.parameter);
     read = std::move(nt.read);
     commandRow = nt.commandRow;
+    place = nt.place;
     nt.command.clear();
     nt.parameter.clear();
     return *this;

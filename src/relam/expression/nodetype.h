@@ -62,6 +62,10 @@ class NodeType {
     const Parameter* getReadParameter() const { return s_type ? read.get() : nullptr; }
     bool isTable() const { return t_type; }
     bool isOperator() const { return s_type; }
+    // Where the program's text writes the node (its keyword or table name), for the reports of
+    // its failures; unknown for a node made by no text.
+    Position getPlace() const { return place; }
+    void setPlace(Position at) { place = at; }
 
     // Writes the table's name for a table payload, the keyword for an operator payload, and
     // "NULL" otherwise; adds no separator.
@@ -76,6 +80,7 @@ class NodeType {
     // Shared with the parsed program, which never changes it.
     std::shared_ptr<const Parameter> read;
     const Command* commandRow = nullptr;
+    Position place;
 };
 
 }  // namespace relam

@@ -33,8 +33,10 @@ Parameter readParameter(ParameterKind kind, std::string text, SourceLocator& loc
                 parameter.value = readSortKeys(text, locator);
                 break;
         }
-    } catch (const Exception&) {
-        parameter.error = std::current_exception();
+    } catch (const Exception& e) {
+        // Placed at the parameter unless its reader placed it at the part that does not fit.
+        parameter.error =
+            std::make_exception_ptr(e.placedAt(parameter.at.line, parameter.at.column));
     }
     parameter.text = std::move(text);
     return parameter;
@@ -42,7 +44,8 @@ Parameter readParameter(ParameterKind kind, std::string text, SourceLocator& loc
 
 Parameter readParameter(ParameterKind kind, std::string text) {
     const std::string copy = text;
-    SourceLocator locator(copy);
+    // Not written in any program's text: its parts stand nowhere.
+    SourceLocator locator(copy, Position{0, 1});
     return readParameter(kind, std::move(text), locator);
 }
 

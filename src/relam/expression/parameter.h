@@ -35,7 +35,8 @@ struct Parameter {
 // Reads `text` as a parameter of `kind`; `locator` tells where its characters stand. A report of
 // the operators' reading is kept in the parameter, not raised.
 Parameter readParameter(ParameterKind kind, std::string text, SourceLocator& locator);
-// The same for a text that stands alone.
+// The same for a text that stands alone, in no program's text: its parts have no known
+// position, and its reports are not placed.
 Parameter readParameter(ParameterKind kind, std::string text);
 
 }  // namespace relam

@@ -1,6 +1,7 @@
 #include "relam/expression/program.h"
 
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "binarytree.h"
@@ -9,7 +10,26 @@
 
 namespace relam {
 
+namespace {
+
+// Whether the textbook notation's report `textbook` tells more than the bracketed language's
+// `bracketed`: when the bracketed reading met a word that is no keyword and near none (it took
+// "π name (S" for the keyword "π name") and the notation read at least as far.
+bool tellsMore(const Exception& textbook, const Exception& bracketed) {
+    const std::string reason = bracketed.getMessage();
+    if (reason.find(": unknown keyword '") == std::string::npos ||
+        reason.find("did you mean") != std::string::npos)
+        return false;
+    if (textbook.getFaultLine() != bracketed.getFaultLine())
+        return textbook.getFaultLine() > bracketed.getFaultLine();
+    return textbook.getFaultColumn() >= bracketed.getFaultColumn();
+}
+
+}  // namespace
+
 std::vector<Statement> readStatements(std::string_view text, int firstLine, int firstColumn) {
+    // The bracketed language first, as it reads today; the textbook notation where it refuses
+    // the text, or took an operator of the notation for part of a table name.
     std::vector<Statement> statements;
     try {
         statements = ExpressionParser::parseProgram(text, firstLine, firstColumn);
@@ -21,15 +41,16 @@ std::vector<Statement> readStatements(std::string_view text, int firstLine, int 
                 if (hint) throw;
             }
         }
-    } catch (const Exception&) {
-        const std::exception_ptr bracketed = std::current_exception();
+    } catch (const Exception& bracketed) {
+        const std::exception_ptr bracketedError = std::current_exception();
         bool hint = false;
         try {
             statements = parseTextbook(text, firstLine, firstColumn, &hint);
-        } catch (const Exception&) {
-            // No reading takes it: the report it has always had, or the notation's hint.
-            if (hint) throw;
-            std::rethrow_exception(bracketed);
+        } catch (const Exception& textbook) {
+            // No reading takes it: the report it has always had, unless the notation's hint
+            // or its report says more of a text that is likely written in it.
+            if (hint || tellsMore(textbook, bracketed)) throw;
+            std::rethrow_exception(bracketedError);
         }
     }
     return statements;

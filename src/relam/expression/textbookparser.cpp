@@ -150,9 +150,17 @@ class TextbookReader {
 
   private:
     [[noreturn]] void fail(const std::string& what) const {
-        throw errors::syntaxError("line " + std::to_string(current.at.line) + ", column " +
-                                      std::to_string(current.at.column),
-                                  what);
+        throw errors::syntaxErrorAtToken("line " + std::to_string(current.at.line) + ", column " +
+                                             std::to_string(current.at.column),
+                                         what, slipWindow())
+            .placedAt(current.at.line, current.at.column);
+    }
+
+    // The text at the current token, long enough to show a slip of two characters ("&&"),
+    // which the lexer reads as two tokens.
+    std::string slipWindow() const {
+        return std::string(
+            lexer.source().substr(current.offset, std::max<std::size_t>(current.text.size(), 2)));
     }
 
     void advance() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "relam/files/displaytext.h"
 #include "relam/model/attributes.h"
 #include "relam/model/data.h"
 #include "relam/model/row.h"
@@ -36,7 +37,7 @@ struct Record {
 // length and nothing more.
 class RecordReader {
   public:
-    explicit RecordReader(std::istream& in) : in(in) {}
+    RecordReader(std::istream& in, char delimiter) : in(in), delimiter(delimiter) {}
 
     // Reads the next record into `record`, keeping at most `keep` of its fields, and calls
     // `fieldRead` (when given) with `record` after each field, the field then the last of
@@ -67,7 +68,7 @@ class RecordReader {
             ++record.fieldCount;
             if (fieldRead) fieldRead(record);
             count(1, record);  // the comma or line end, so that empty fields count too
-        } while (c == ',');
+        } while (c == static_cast<unsigned char>(delimiter));
         record.fields.resize(std::min(record.fieldCount, keep));
         record.quoted.resize(record.fields.size());
         endLine(c);
@@ -88,11 +89,12 @@ class RecordReader {
     }
 
     // Reads one field into `field` (nothing is kept when it is null) and returns the character
-    // that ended it: ',', '\n', '\r' or kEnd.
+    // that ended it: the delimiter, '\n', '\r' or kEnd.
     int readField(std::string* field, Record& record) {
         record.lastQuoted = peek() == '"';
         if (!record.lastQuoted) {
-            takeWhile(field, record, [](char c) { return c != ',' && c != '\n' && c != '\r'; });
+            const char d = delimiter;
+            takeWhile(field, record, [d](char c) { return c != d && c != '\n' && c != '\r'; });
             return get();
         }
         get();
@@ -114,7 +116,7 @@ class RecordReader {
             append(field, &byte, 1, record);
         }
         const int c = get();
-        if (c != ',' && c != '\n' && c != '\r' && c != kEnd) {
+        if (c != static_cast<unsigned char>(delimiter) && c != '\n' && c != '\r' && c != kEnd) {
             throw errors::textAfterClosingQuote(record.number, line);
         }
         return c;
@@ -184,6 +186,7 @@ class RecordReader {
     }
 
     std::istream& in;
+    const char delimiter;
     std::string block;
     std::size_t position = 0;
     bool ended = false;
@@ -244,11 +247,15 @@ Attributes headerAttributes(const Record& header) {
     return Attributes(entries);
 }
 
-// Renders the text `value` to `out` as one field, quoted when `quote` or when its text needs it.
-void appendField(std::string& out, const Data& value, bool quote, std::string& text) {
+// Renders the text `value` to `out` as one field, quoted when `quote` or when its text needs it
+// (it holds the delimiter, a quote or a line end).
+void appendField(std::string& out, const Data& value, bool quote, std::string& text,
+                 char delimiter) {
     text.clear();
     value.appendTo(text);
-    if (!quote) quote = text.find_first_of(",\"\r\n") != std::string::npos;
+    if (!quote)
+        quote = text.find_first_of("\"\r\n") != std::string::npos ||
+                text.find(delimiter) != std::string::npos;
     if (!quote) {
         out += text;
         return;
@@ -261,15 +268,64 @@ void appendField(std::string& out, const Data& value, bool quote, std::string& t
     out.push_back('"');
 }
 
+// Why a program cannot name `name` as written, or null when it can: a name that holds a blank,
+// a quote, a bracket, a parenthesis or a separator of the languages (',' ';' and the relations'
+// "=<>!") reads as several tokens or none, and a control character is invisible.
+const char* oddNameReason(std::string_view name) {
+    for (char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == ' ' || c == '\t') return "a blank";
+        if (u < 0x20 || u == 0x7F) return "a control character";
+        if (c == '\'' || c == '"') return "a quote";
+        if (c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}')
+            return "a bracket";
+        if (c == ',' || c == ';' || c == '=' || c == '<' || c == '>' || c == '!')
+            return "a separator";
+    }
+    return nullptr;
+}
+
+// Warns of a header that reads, but not as meant: one field holding ';' is the header of a
+// file separated by ';' (as spreadsheets save CSV where ',' is the decimal comma); a name that
+// a program cannot name is reported with why (at most a few of them, then how many more).
+void warnOfHeader(const Record& header, const CsvReading& reading) {
+    constexpr std::size_t kMostNamed = 5;
+    if (header.fields.size() == 1 && reading.delimiter != ';' &&
+        header.fields[0].find(';') != std::string::npos) {
+        reading.warn(
+            "the header is one field holding ';': if the file is separated by ';', read it with "
+            "--csv-delimiter ';'");
+        return;
+    }
+    std::size_t odd = 0;
+    for (const std::string& name : header.fields) {
+        const char* reason = oddNameReason(name);
+        if (reason == nullptr) continue;
+        if (++odd > kMostNamed) continue;
+        std::string shown;
+        appendDisplayText(shown, name);
+        reading.warn("the attribute '" + shown + "' holds " + reason +
+                     ": a program cannot name it; rename it in the header (with '_', say)");
+    }
+    if (odd > kMostNamed)
+        reading.warn(std::to_string(odd - kMostNamed) + " more attributes have such names");
+}
+
 }  // namespace
 
 Table readCsv(std::istream& in, const std::string& name, const NullText& nullText) {
-    RecordReader reader(in);
+    return readCsv(in, name, nullText, CsvReading());
+}
+
+Table readCsv(std::istream& in, const std::string& name, const NullText& nullText,
+              const CsvReading& reading) {
+    RecordReader reader(in, reading.delimiter);
     Record record;
     HeaderCheck check(record);
     if (!reader.next(record, std::numeric_limits<std::size_t>::max(), std::ref(check))) {
         throw errors::emptyCsvInput();
     }
+    if (reading.warn) warnOfHeader(record, reading);
     Table table(name, headerAttributes(record));
     const std::size_t width = record.fieldCount;
     while (reader.next(record, width)) {
@@ -288,7 +344,7 @@ Table readCsv(std::istream& in, const std::string& name, const NullText& nullTex
     return table;
 }
 
-void writeCsv(std::ostream& out, const Table& table, const NullText& nullText) {
+void writeCsv(std::ostream& out, const Table& table, const NullText& nullText, char delimiter) {
     constexpr std::size_t kBatchBytes = std::size_t{1} << 16;
     const std::list<Attribute> entries = table.getAttributes().getAttributes();
     const bool alone = entries.size() == 1;
@@ -296,14 +352,14 @@ void writeCsv(std::ostream& out, const Table& table, const NullText& nullText) {
     std::string scratch;
     bool first = true;
     for (const Attribute& entry : entries) {
-        if (!first) text.push_back(',');
+        if (!first) text.push_back(delimiter);
         const std::string name = entry.getSecond();
         // A name with blanks at its ends is quoted: unquoted, they would be trimmed when read.
         const bool blankEnd = !name.empty() && (name.front() == ' ' || name.front() == '\t' ||
                                                 name.back() == ' ' || name.back() == '\t');
         bool quote = (alone && name.empty()) ||
                      (first && name.compare(0, 3, kByteOrderMark) == 0) || blankEnd;
-        appendField(text, Data(name), quote, scratch);
+        appendField(text, Data(name), quote, scratch, delimiter);
         first = false;
     }
     text.push_back('\n');
@@ -311,7 +367,7 @@ void writeCsv(std::ostream& out, const Table& table, const NullText& nullText) {
         const Row row = table.getRow(r);
         const std::vector<Data>& values = row.values();
         for (std::size_t c = 0; c < values.size(); ++c) {
-            if (c > 0) text.push_back(',');
+            if (c > 0) text.push_back(delimiter);
             const Data& value = values[c];
             if (isNull(value)) {
                 if (nullText) text += *nullText;
@@ -322,7 +378,7 @@ void writeCsv(std::ostream& out, const Table& table, const NullText& nullText) {
             const bool quote =
                 value.isText() &&
                 (nullText ? shown == *nullText || (alone && shown.empty()) : shown.empty());
-            appendField(text, value, quote, scratch);
+            appendField(text, value, quote, scratch, delimiter);
         }
         text.push_back('\n');
         if (text.size() >= kBatchBytes) {

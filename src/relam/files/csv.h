@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -35,6 +36,21 @@ namespace relam {
 // and the fields of an overlong record past the header's count are counted, not kept.
 Table readCsv(std::istream& in, const std::string& name, const NullText& nullText = NullText());
 
+// How else a CSV input may be read.
+struct CsvReading {
+    // The one character between fields, ',' unless --csv-delimiter says otherwise; never a
+    // quote, CR or LF (the command line refuses them).
+    char delimiter = ',';
+    // Told of a header that reads but likely not as meant, when given: one field holding ';'
+    // (a file separated by ';' read with ','), and each name that a program cannot name as
+    // written (holding a blank, a quote, a bracket, a separator of the languages or a control
+    // character), shown in its terminal-safe form.
+    std::function<void(const std::string& warning)> warn;
+};
+// readCsv, as `reading` says.
+Table readCsv(std::istream& in, const std::string& name, const NullText& nullText,
+              const CsvReading& reading);
+
 // Writes `table` to `out`: a header record of the attribute names, then one record per row in
 // the table's order, each ended by LF. A field is quoted only where reading it back needs it:
 // when it holds `,`, `"`, CR or LF (quotes inside are doubled), when it is the only field of
@@ -43,6 +59,8 @@ Table readCsv(std::istream& in, const std::string& name, const NullText& nullTex
 // reader keeps them. NULL is written as readCsv reads it with the same `nullText`: an unquoted
 // empty field, or `nullText` unquoted; so the empty text is written `""`, and a text equal to
 // `nullText` is quoted. (A NULL alone in its record makes an empty line, which reads as no row.)
-void writeCsv(std::ostream& out, const Table& table, const NullText& nullText = NullText());
+// With another `delimiter`, fields are separated by it, and a field holding it is quoted.
+void writeCsv(std::ostream& out, const Table& table, const NullText& nullText = NullText(),
+              char delimiter = ',');
 
 }  // namespace relam

@@ -288,13 +288,13 @@ std::string outputFormatNames(std::string_view separator, std::string_view lastS
 }
 
 void writeTable(std::ostream& out, const relam::Table& table, OutputFormat format,
-                const NullText& nullText) {
+                const NullText& nullText, char csvDelimiter) {
     switch (format) {
         case OutputFormat::Table:
             writeAligned(out, table, nullText);
             return;
         case OutputFormat::Csv:
-            writeCsv(out, table, nullText);
+            writeCsv(out, table, nullText, csvDelimiter);
             return;
         case OutputFormat::Tsv:
             writeTsv(out, table, nullText);

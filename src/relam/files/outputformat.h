@@ -62,8 +62,9 @@ std::string outputFormatNames(std::string_view separator, std::string_view lastS
 // Writes `table` to `out` in `format`, NULL spelled as `nullText` says. The relam format refuses,
 // naming the attribute and the row (from 1), a value holding `,`, LF or CR, an empty value alone
 // in its row, a text equal to `nullText`, and an attribute name that is empty or holds `(`, `)`,
-// `,`, a blank, LF or CR or a type that it cannot read back.
+// `,`, a blank, LF or CR or a type that it cannot read back. CSV separates its fields by
+// `csvDelimiter`.
 void writeTable(std::ostream& out, const relam::Table& table, OutputFormat format,
-                const NullText& nullText = NullText());
+                const NullText& nullText = NullText(), char csvDelimiter = ',');
 
 }  // namespace relam

@@ -111,7 +111,15 @@ void loadTableFile(const std::string& file, const TableFileOptions& options, Dat
     Database loaded;
     readFile(file, standardInput, options, [&](std::istream& in) {
         if (csv) {
-            loaded.addTable(readCsv(in, tableName, options.nullText));
+            CsvReading reading;
+            reading.delimiter = options.csvDelimiter;
+            if (options.warn) {
+                const std::string shown = standardInput ? "standard input" : file;
+                reading.warn = [&options, shown](const std::string& warning) {
+                    options.warn(shown + ": " + warning);
+                };
+            }
+            loaded.addTable(readCsv(in, tableName, options.nullText, reading));
         } else {
             TextCursor cursor(in);
             readInput(cursor, loaded, options.nullText);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct TableFileOptions {
     std::vector<std::string> sqliteFiles;
     // NULL's spelling in CSV and relam FILEs (see nulltext.h).
     NullText nullText;
+    // The character between the fields of a CSV FILE (--csv-delimiter).
+    char csvDelimiter = ',';
+    // Told of what reads but likely not as meant (see CsvReading), each warning led by the
+    // FILE's name; nothing is told when empty.
+    std::function<void(const std::string& warning)> warn;
 };
 
 // Adds the tables of `file` to `db`, after those it holds, in the file's order. A name that

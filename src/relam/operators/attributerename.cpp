@@ -146,8 +146,9 @@ Table renameAttributes(const Table& t, const std::vector<AttributeRename>& renam
     std::vector<bool> renamed(entries.size(), false);
     std::vector<int> positions;
     for (const AttributeRename& r : renames) {
-        int p = attributePosition(names, r.from, errors::signatures::kRenameAttributes);
-        if (renamed[static_cast<std::size_t>(p)]) throw errors::attributeRenamedTwice(r.from);
+        int p = attributePosition(names, r.from, errors::signatures::kRenameAttributes, r.at);
+        if (renamed[static_cast<std::size_t>(p)])
+            throw errors::attributeRenamedTwice(r.from).placedAt(r.at.line, r.at.column);
         renamed[static_cast<std::size_t>(p)] = true;
         positions.push_back(p);
     }

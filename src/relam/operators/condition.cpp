@@ -159,6 +159,22 @@ ConditionTree readCondition(const std::string& text, SourceLocator& locator) {
         return t.kind == TokenKind::Word || t.kind == TokenKind::Quoted;
     };
 
+    // Raises the report of a token that does not fit where `expected` was.
+    auto misfit = [&text, &locator](const Token& t, const char* expected) {
+        std::string shown;
+        if (t.kind == TokenKind::Quoted) {
+            shown = "'" + std::string(t.text) + "'";
+        } else if (t.kind == TokenKind::Bad) {
+            shown = "'";
+        } else {
+            shown = std::string(t.text);
+        }
+        const Position at = locator.at(t.offset);
+        return errors::invalidCondition(text, shown, expected, at.line, at.column);
+    };
+    const char* const kOperand = "an attribute, a value, not or '('";
+    const char* const kConnective = "and, or, ')' or the end of the condition";
+
     Lexer lexer(text);
     bool expect_operand = true;
     for (bool done = false; !done;) {
@@ -180,12 +196,12 @@ ConditionTree readCondition(const std::string& text, SourceLocator& locator) {
                         next = lexer.next();
                     }
                     if (next.kind != TokenKind::Word || next.text != "null")
-                        throw errors::invalidCondition(text);
+                        throw misfit(next, "null");
                 } else {
+                    if (op.kind != TokenKind::Relation || !readRelation(op.text, relation))
+                        throw misfit(op, "a comparison (= != <> < <= > >=) or is null");
                     Token second = lexer.next();
-                    if (op.kind != TokenKind::Relation || !readRelation(op.text, relation) ||
-                        !isOperand(second))
-                        throw errors::invalidCondition(text);
+                    if (!isOperand(second)) throw misfit(second, "an attribute or a value");
                     right = operandOf(second);
                 }
                 ConditionTree::Operand left = operandOf(t);
@@ -196,7 +212,7 @@ ConditionTree readCondition(const std::string& text, SourceLocator& locator) {
                 emitNots();
                 expect_operand = false;
             } else {
-                throw errors::invalidCondition(text);
+                throw misfit(t, kOperand);
             }
             continue;
         }
@@ -215,19 +231,22 @@ ConditionTree readCondition(const std::string& text, SourceLocator& locator) {
                 break;
             case TokenKind::Close:
                 while (!pending.empty() && pending.back().kind != Pending::Open) emitTop();
-                if (pending.empty()) throw errors::invalidCondition(text);
+                if (pending.empty()) throw misfit(t, "and, or or the end of the condition");
                 pending.pop_back();
                 emitNots();
                 break;
             case TokenKind::End:
                 while (!pending.empty()) {
-                    if (pending.back().kind == Pending::Open) throw errors::invalidCondition(text);
+                    if (pending.back().kind == Pending::Open) {
+                        const Position open = pending.back().at;
+                        throw errors::unclosedConditionParenthesis(text, open.line, open.column);
+                    }
                     emitTop();
                 }
                 done = true;
                 break;
             default:
-                throw errors::invalidCondition(text);
+                throw misfit(t, kConnective);
         }
     }
     return tree;
@@ -251,12 +270,13 @@ Condition::Condition(const ConditionTree& tree, const Attributes& schema) : prog
                 repeated = repeatedNames(schema);
             }
             o->position = names->indexOf(o->text);
+            const Position at = written->at;
             if (o->position < 0)
-                throw errors::unknownAttribute(errors::signatures::kSelect, o->text,
-                                               names->names());
+                throw errors::unknownAttribute(errors::signatures::kSelect, o->text, names->names())
+                    .placedAt(at.line, at.column);
             // Reading the first of them would quietly compare the wrong values.
             if (std::binary_search(repeated.begin(), repeated.end(), o->text))
-                throw errors::ambiguousAttribute(o->text);
+                throw errors::ambiguousAttribute(o->text).placedAt(at.line, at.column);
         }
         comparisons.push_back(std::move(bound));
     }

@@ -230,15 +230,18 @@ Table group(const Table& t, const Grouping& grouping, bool l) {
     NameIndex names(t.schema());
     std::vector<int> keyPositions;
     std::vector<Attribute> entries;
-    for (const std::string& name : grouping.groupBy) {
-        keyPositions.push_back(attributePosition(names, name, errors::signatures::kGroup));
+    for (std::size_t k = 0; k < grouping.groupBy.size(); ++k) {
+        const std::string& name = grouping.groupBy[k];
+        const Position written = k < grouping.groupByAt.size() ? grouping.groupByAt[k] : Position();
+        keyPositions.push_back(attributePosition(names, name, errors::signatures::kGroup, written));
         entries.push_back(t.schema().at(keyPositions.back()));
     }
     std::vector<int> argumentPositions;
     for (const Aggregate& a : grouping.aggregates) {
         argumentPositions.push_back(
-            a.argument.empty() ? -1
-                               : attributePosition(names, a.argument, errors::signatures::kGroup));
+            a.argument.empty()
+                ? -1
+                : attributePosition(names, a.argument, errors::signatures::kGroup, a.at));
     }
 
     // Without grouping attributes every row, and no row at all, makes the one group 0.

@@ -40,9 +40,12 @@ std::vector<NameItem> readNameList(std::string_view text, SourceLocator& locator
     return names;
 }
 
-int attributePosition(const NameIndex& names, const std::string& name, const char* signature) {
+int attributePosition(const NameIndex& names, const std::string& name, const char* signature,
+                      Position written) {
     int at = names.indexOf(name);
-    if (at < 0) throw errors::unknownAttribute(signature, name, names.names());
+    if (at < 0)
+        throw errors::unknownAttribute(signature, name, names.names())
+            .placedAt(written.line, written.column);
     return at;
 }
 

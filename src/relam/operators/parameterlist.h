@@ -36,7 +36,9 @@ struct NameItem {
 std::vector<NameItem> readNameList(std::string_view text, SourceLocator& locator);
 
 // The position of the first attribute named `name` in the schema of `names`; raises Exception
-// with the class "TableAction", `signature` and "Unknown attribute: '<name>'!" when there is none.
-int attributePosition(const NameIndex& names, const std::string& name, const char* signature);
+// with the class "TableAction", `signature` and "Unknown attribute: '<name>'!" when there is none,
+// placed at `written`, where the program writes the name (when known).
+int attributePosition(const NameIndex& names, const std::string& name, const char* signature,
+                      Position written = Position());
 
 }  // namespace relam

@@ -1,7 +1,9 @@
 #include "relam/operators/projection.h"
 
 #include <list>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "errors.h"
@@ -42,6 +44,20 @@ Table projectListed(const Table& t, std::list<std::string> names, std::string te
     Table result = pro(t, names, false);
     if (l) result.setName(callName(heads::kProjection, t.getName(), text));
     return result;
+}
+
+// Where the list writes the name that a projection of `schema` refuses: the first one the schema
+// lacks, or else the first one listed again.
+Position faultyNameAt(const Attributes& schema, const ProjectionList& list) {
+    NameIndex index(schema);
+    for (const NameItem& item : list.names) {
+        if (index.indexOf(item.name) < 0) return item.at;
+    }
+    std::set<std::string_view> seen;
+    for (const NameItem& item : list.names) {
+        if (!seen.insert(item.name).second) return item.at;
+    }
+    return Position();
 }
 
 }  // namespace
@@ -106,7 +122,12 @@ Table projectAsListed(const Table& t, std::string parameter, bool l) {
 Table projectAsListed(const Table& t, const ProjectionList& list, bool l) {
     std::list<std::string> names;
     for (const NameItem& item : list.names) names.push_back(item.name);
-    return projectListed(t, std::move(names), list.text, l);
+    try {
+        return projectListed(t, std::move(names), list.text, l);
+    } catch (const Exception& e) {
+        const Position at = faultyNameAt(t.schema(), list);
+        throw e.placedAt(at.line, at.column);
+    }
 }
 
 Table rename(const Table& t, std::string parameter, bool) {

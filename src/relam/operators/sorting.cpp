@@ -188,7 +188,7 @@ Table sort(const Table& t, const SortKeys& sortKeys, bool) {
     NameIndex names(t.schema());
     std::vector<int> positions;
     for (const SortKey& key : keys)
-        positions.push_back(attributePosition(names, key.name, errors::signatures::kSort));
+        positions.push_back(attributePosition(names, key.name, errors::signatures::kSort, key.at));
     // A key on an attribute that an earlier key sorts by never decides: rows it could tell
     // apart are already apart. Dropping it bounds the keys read by the table's width.
     std::vector<KeyColumn> columns;

@@ -53,7 +53,8 @@ class SourceLocator {
         for (; walked < offset; ++walked) {
             const char c = text[walked];
             if (c == '\n') {
-                ++here.line;
+                // A text of no known place stays at line 0, unknown.
+                if (here.known()) ++here.line;
                 here.column = 1;
             } else if (!continuesCharacter(c)) {
                 ++here.column;
