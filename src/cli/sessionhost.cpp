@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "cli/programrun.h"
+#include "evaluationrules.h"
 #include "relam/expression/commands.h"
 #include "relam/files/displaytext.h"
 #include "relam/files/tablefiles.h"
@@ -19,6 +20,7 @@ std::string displayHeading(const Table& table) {
 
 void SessionHost::evaluate(const std::string& statement, int line, int column, std::ostream& out) {
     Program program = parseProgram(statement, line, column);
+    if (WarningSink* warnings = evaluationRules().warnings) warnings->statementBegins();
     ProgramOutcome outcome =
         runProgram(program, db, Trace{trace ? &traceOut : nullptr, traceRows, nullText});
     if (!outcome.endsInAssignment) writeTable(out, outcome.result, format, nullText);

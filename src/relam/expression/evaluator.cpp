@@ -1,11 +1,15 @@
 #include "relam/expression/evaluator.h"
 
+#include <algorithm>
 #include <cassert>
 #include <exception>
 #include <utility>
 
+#include "errors.h"
+#include "evaluationrules.h"
 #include "exception.h"
 #include "relam/expression/commands.h"
+#include "relam/operators/labelmatching.h"
 #include "relam/operators/resultnames.h"
 
 namespace relam {
@@ -25,12 +29,61 @@ Operand popOperand(std::vector<Operand>& operands) {
     return top;
 }
 
+// Whether the operator matches its operands' attributes (by name and type, or by name alone
+// under the workbench's rules), rather than qualifying them.
+bool matchesAttributes(Operation operation, const std::string& parameter) {
+    switch (operation) {
+        case Operation::Join:
+            return parameter.empty();
+        case Operation::Union:
+        case Operation::Minus:
+        case Operation::Cut:
+        case Operation::Divide:
+        case Operation::SemiJoin:
+        case Operation::AntiJoin:
+        case Operation::LeftJoin:
+        case Operation::RightJoin:
+        case Operation::FullJoin:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Under rules that match attributes by name, the right operand with the left's type labels,
+// and a warning for each label that differs.
+void matchLabelsByName(const Command& command, const Operand& left, Operand& right,
+                       const std::string& parameter, ResultNames& names) {
+    if (!evaluationRules().attributesByName || !matchesAttributes(command.operation, parameter))
+        return;
+    right.table = withLeftLabels(
+        left.table.schema(), right.table, [&](const Attribute& l, const Attribute& r) {
+            errors::warnTypeLabelsDiffer(command.keyword, l.getSecond(), l.getFirst(),
+                                         names.abbreviated(left.name, kLongestStepName),
+                                         r.getFirst(),
+                                         names.abbreviated(right.name, kLongestStepName));
+        });
+}
+
+// Under rules where attributes go by name alone, refuses a result with two attributes of one
+// name: a product or theta join of two operands of one name qualifies their names alike.
+void refuseNamesTwice(const Command& command, const Attributes& schema) {
+    if (!evaluationRules().attributesByName) return;
+    std::vector<std::string> names;
+    names.reserve(schema.entries().size());
+    for (const Attribute& a : schema.entries()) names.push_back(a.getSecond());
+    std::sort(names.begin(), names.end());
+    auto twice = std::adjacent_find(names.begin(), names.end());
+    if (twice != names.end()) throw errors::attributeNamedTwice(command.keyword, *twice);
+}
+
 // Applies the command to the operands and names the result, spelling the operands' names out
 // only for an operator that reads them.
 Operand apply(const Command& command, Operand& left, Operand* right, const Parameter& read,
               ResultNames& names) {
     if (read.error) std::rethrow_exception(read.error);
     const std::string& parameter = read.text;
+    if (right != nullptr) matchLabelsByName(command, left, *right, parameter, names);
     const Naming naming = namingFor(command, parameter);
     const bool spelled = naming == Naming::ReadsNames ||
                          (naming == Naming::ReadsNamesUnlessCommon &&
@@ -40,6 +93,7 @@ Operand apply(const Command& command, Operand& left, Operand* right, const Param
         if (right != nullptr) right->table.setName(names.spell(right->name));
     }
     Operand result{command.call(left.table, right != nullptr ? &right->table : nullptr, read), 0};
+    refuseNamesTwice(command, result.table.schema());
     if (spelled) {
         result.name = names.text(result.table.getName());
     } else if (naming == Naming::Parameter) {
