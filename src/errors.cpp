@@ -240,8 +240,9 @@ Exception attributeNamedTwice(const std::string& keyword, const std::string& nam
     return operatorError(
                "Evaluated evaluateTree(...)",
                "The result of " + keyword + " would have two attributes named " + quotedAtEnd(name))
-        .withPersonReport("", "The operands have one name: rename one of them, as in " + keyword +
-                                  "(S, rename[T](S)).\n");
+        .withPersonReport("",
+                          "Its operands have one name: rename one of them first, as in "
+                          "rename[T](S).\n");
 }
 
 Exception ambiguousAttribute(const std::string& name) {

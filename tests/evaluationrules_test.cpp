@@ -36,20 +36,20 @@ Table tableWith(const std::string& name, const std::vector<std::string>& entries
 // (every label `string`) and typed ones.
 Database courseDatabase() {
     Database db;
-    db.addTable(tableWith("Mixed", {"int cid", "string title", "int credits"},
+    db.addTable(tableWith("Mixed", {"cid int", "title string", "credits int"},
                           {{"1", "Databases", "6"},
                            {"2", "Algorithms", "8"},
                            {"3", "Seminar", "n/a"},
                            {"4", "Logic", "10"}}));
     db.addTable(
-        tableWith("Clean", {"int cid", "string title", "int credits"},
+        tableWith("Clean", {"cid int", "title string", "credits int"},
                   {{"1", "Databases", "6"}, {"2", "Algorithms", "8"}, {"4", "Logic", "10"}}));
-    db.addTable(tableWith("Limits", {"string name", "int least"}, {{"low", "7"}, {"high", "n/a"}}));
+    db.addTable(tableWith("Limits", {"name string", "least int"}, {{"low", "7"}, {"high", "n/a"}}));
     db.addTable(
-        tableWith("Students", {"string sid", "string name"}, {{"1", "Anna"}, {"2", "Bela"}}));
-    db.addTable(tableWith("Typed", {"int sid", "string name"}, {{"2", "Bela"}, {"3", "Csilla"}}));
-    db.addTable(tableWith("Enrolled", {"int sid", "int cid"}, {{"1", "10"}, {"2", "10"}}));
-    db.addTable(tableWith("Courses", {"string cid"}, {{"10"}}));
+        tableWith("Students", {"sid string", "name string"}, {{"1", "Anna"}, {"2", "Bela"}}));
+    db.addTable(tableWith("Typed", {"sid int", "name string"}, {{"2", "Bela"}, {"3", "Csilla"}}));
+    db.addTable(tableWith("Enrolled", {"sid int", "cid int"}, {{"1", "10"}, {"2", "10"}}));
+    db.addTable(tableWith("Courses", {"cid string"}, {{"10"}}));
     return db;
 }
 
@@ -126,7 +126,7 @@ TEST(EvaluationRules, NumbersComparedAsTextsWarnOnceNamingOperatorAttributeValue
 
 TEST(EvaluationRules, AWarningCutsALongValueAndShowsNoLineBreak) {
     Database db;
-    db.addTable(tableWith("T", {"int n"}, {{"1"}, {"line\nbreak" + std::string(60, 'x')}}));
+    db.addTable(tableWith("T", {"n int"}, {{"1"}, {"line\nbreak" + std::string(60, 'x')}}));
     RecordingSink sink;
     EvaluationRules rules{&sink, true};
     ScopedEvaluationRules scope(rules);
