@@ -32,10 +32,9 @@ Table tableWith(const std::string& name, const std::vector<std::string>& entries
     return t;
 }
 
-// Courses whose credits mix numbers and a text, and clean ones; a CSV-like table of students
+// Adds courses whose credits mix numbers and a text, and clean ones; a CSV-like table of students
 // (every label `string`) and typed ones.
-Database courseDatabase() {
-    Database db;
+void addCourseTables(Database& db) {
     db.addTable(tableWith("Mixed", {"cid int", "title string", "credits int"},
                           {{"1", "Databases", "6"},
                            {"2", "Algorithms", "8"},
@@ -50,17 +49,17 @@ Database courseDatabase() {
     db.addTable(tableWith("Typed", {"sid int", "name string"}, {{"2", "Bela"}, {"3", "Csilla"}}));
     db.addTable(tableWith("Enrolled", {"sid int", "cid int"}, {{"1", "10"}, {"2", "10"}}));
     db.addTable(tableWith("Courses", {"cid string"}, {{"10"}}));
-    return db;
 }
 
 // The value of `program` under `rules`, and the warnings told while it ran.
-struct Run {
+struct Evaluation {
     Table value;
     std::vector<std::string> warnings;
 };
 
-Run runUnder(const std::string& program, bool personRules) {
-    Database db = courseDatabase();
+Evaluation runUnder(const std::string& program, bool personRules) {
+    Database db;
+    addCourseTables(db);
     RecordingSink sink;
     EvaluationRules rules;
     if (personRules) {
@@ -114,7 +113,7 @@ TEST(EvaluationRules, NumbersComparedAsTextsWarnOnceNamingOperatorAttributeValue
     };
     for (const auto& c : kCases) {
         const std::string program = c.program;
-        Run run = runUnder(program, true);
+        Evaluation run = runUnder(program, true);
         std::vector<std::string> expected;
         if (*c.warning) expected.push_back(c.warning);
         EXPECT_EQ(run.warnings, expected) << c.program;
@@ -159,7 +158,7 @@ TEST(EvaluationRules, AttributesOfOneNameAndTwoLabelsMatchByName) {
         {"divide(Enrolled, Courses)", "sid int)", 2},
     };
     for (const auto& c : kCases) {
-        Run run = runUnder(c.program, true);
+        Evaluation run = runUnder(c.program, true);
         EXPECT_EQ(run.value.getAttributes().getAttributesAsString(), c.schema) << c.program;
         EXPECT_EQ(run.value.getRowNumber(), static_cast<int>(c.rows)) << c.program;
         std::set<std::string> names;
@@ -198,12 +197,15 @@ TEST(EvaluationRules, NoResultHasTwoAttributesOfOneName) {
               "string)");
 }
 
-// The file form's rule: name and type. Its natural join of the two is their product, and its
-// union refuses them, as it always did; nothing warns.
+// The file form's rule: name and type. Its natural join of the two matches on name alone and
+// keeps both sids, its join of Students and Enrolled is their product, and its union refuses
+// them, as it always did; nothing warns.
 TEST(EvaluationRules, TheDefaultsMatchByNameAndTypeAndNeverWarn) {
-    Run joined = runUnder("join(Students, Typed)", false);
-    EXPECT_EQ(joined.value.getColumnNumber(), 4);
-    EXPECT_EQ(joined.value.getRowNumber(), 4);
+    Evaluation joined = runUnder("join(Students, Typed)", false);
+    EXPECT_EQ(joined.value.getAttributes().getAttributesAsString(),
+              "sid string, name string, sid int)");
+    EXPECT_EQ(joined.value.getRowNumber(), 1);
+    EXPECT_EQ(runUnder("join(Students, Enrolled)", false).value.getColumnNumber(), 4);
     EXPECT_THROW(runUnder("union(Students, Typed)", false), Exception);
     EXPECT_TRUE(runUnder("σ[credits < 9](Mixed)", false).warnings.empty());
 }
