@@ -1,5 +1,6 @@
 #include "errors.h"
 
+#include "evaluationrules.h"
 #include "nearestname.h"
 
 namespace errors {
@@ -277,6 +278,15 @@ Exception unclosedConditionParenthesis(const std::string& text, int line, int co
                                   "ends.\n" +
                                   conditionAdvice(text))
         .placedAt(line, column);
+}
+
+Exception attributeNamedTwice(const std::string& keyword, const std::string& name) {
+    return operatorError(
+               "Evaluated evaluateTree(...)",
+               "The result of " + keyword + " would have two attributes named " + quotedAtEnd(name))
+        .withPersonReport("",
+                          "Its operands have one name: rename one of them first, as in "
+                          "rename[T](S).\n");
 }
 
 Exception ambiguousAttribute(const std::string& name) {
@@ -795,6 +805,62 @@ Exception tableNotOnServer(const std::string& name) {
                      "Table '" + name +
                          "' is not on the database server: with --on-server every table the "
                          "program reads must be one of the server's!");
+}
+
+// Warnings.
+
+namespace {
+
+// A value as a one-line warning shows it: at most kShownBytes bytes (cut before a character
+// that UTF-8 spreads over more bytes), then "..."; a control character as '?'.
+std::string shownInWarning(std::string_view text) {
+    constexpr std::size_t kShownBytes = 40;
+    std::size_t end = text.size();
+    if (end > kShownBytes) {
+        end = kShownBytes;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    }
+    std::string shown;
+    for (std::size_t i = 0; i < end; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        shown += c < 0x20 || c == 0x7F ? '?' : text[i];
+    }
+    if (end < text.size()) shown += "...";
+    return shown;
+}
+
+std::string comparedValueText(const ComparedValue& value) {
+    const std::string quoted = "'" + shownInWarning(value.text) + "'";
+    if (value.attribute.empty()) return "the constant " + quoted;
+    return quoted + " (" + shownInWarning(value.attribute) + ", row " + std::to_string(value.row) +
+           ")";
+}
+
+void warn(const std::string& text) {
+    if (relam::WarningSink* sink = relam::evaluationRules().warnings) sink->warn(text);
+}
+
+}  // namespace
+
+bool warningsWanted() {
+    return relam::evaluationRules().warnings != nullptr;
+}
+
+void warnComparedAsText(std::string_view operation, const ComparedValue& text,
+                        const ComparedValue& number) {
+    if (!warningsWanted()) return;
+    warn(std::string(operation) + " compares as texts, not as numbers: " + comparedValueText(text) +
+         " is not a number but " + comparedValueText(number) + " is");
+}
+
+void warnTypeLabelsDiffer(std::string_view operation, std::string_view name,
+                          std::string_view leftType, std::string_view left,
+                          std::string_view rightType, std::string_view right) {
+    if (!warningsWanted()) return;
+    warn(std::string(operation) + " matches the attribute '" + shownInWarning(name) +
+         "' by its name, though it is " + shownInWarning(leftType) + " in " + shownInWarning(left) +
+         " and " + shownInWarning(rightType) + " in " + shownInWarning(right) +
+         ": the result keeps " + shownInWarning(leftType));
 }
 
 }  // namespace errors

@@ -80,6 +80,10 @@ extern const char* const kGroup;
 extern const char* const kSort;
 }  // namespace signatures
 
+// "The result of <keyword> would have two attributes named '<name>'!", raised where attributes
+// go by name alone (evaluationrules.h), with the advice to rename an operand.
+Exception attributeNamedTwice(const std::string& keyword, const std::string& name);
+
 // "The new schema isn't part of the table's schema.", raised by the projection.
 Exception projectionRefused();
 // "The schema of the two tables are missmatch."
@@ -346,5 +350,30 @@ Exception serverFailed(const std::string& reason);
 // "Table '<name>' is not on the database server: with --on-server every table the program
 // reads must be one of the server's!"
 Exception tableNotOnServer(const std::string& name);
+
+// Warnings, which the forms that talk with a person show and which leave the answer as it is.
+// Each is told to the warning sink of the rules in force (evaluationrules.h) and does nothing
+// when none listens; warningsWanted() tells an operator whether looking for them is worth it.
+
+bool warningsWanted();
+
+// A value that an operator compared: its text, and where it came from: the attribute and the
+// row (counted from 1) of the operand that holds it, or, for a constant of a condition, an empty
+// attribute.
+struct ComparedValue {
+    std::string_view text;
+    std::string_view attribute;
+    long long row = 0;
+};
+// "<operation> compares as texts, not as numbers: '<text>' (<attribute>, row <row>) is not a
+// number but '<number>' (<attribute>, row <row>) is", a constant shown as "the constant '<t>'";
+// a long value is cut, and a control character shown as '?', so that the warning is one line.
+void warnComparedAsText(std::string_view operation, const ComparedValue& text,
+                        const ComparedValue& number);
+// "<operation> matches the attribute '<name>' by its name, though it is <leftType> in <left>
+// and <rightType> in <right>: the result keeps <leftType>"
+void warnTypeLabelsDiffer(std::string_view operation, std::string_view name,
+                          std::string_view leftType, std::string_view left,
+                          std::string_view rightType, std::string_view right);
 
 }  // namespace errors

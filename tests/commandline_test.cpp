@@ -86,6 +86,8 @@ TEST(CommandLineTest, EachFormAndOption) {
     EXPECT_EQ(shell.form, Form::Shell);
     EXPECT_EQ(shell.files, Arguments{"a.csv"});
     EXPECT_EQ(shell.traceRows, 0u);
+    EXPECT_TRUE(shell.warnings);
+    EXPECT_FALSE(parsed({"-i", "--no-warnings"}).warnings);
 
     Invocation input = parsed({"--format", "relam", "in.txt"});
     EXPECT_EQ(input.form, Form::Input);

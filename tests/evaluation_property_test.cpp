@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "evaluationrules.h"
 #include "exception.h"
 #include "generatedkeywords.h"
 #include "plaintable.h"
@@ -425,6 +426,64 @@ TEST(EvaluationProperty, TheBasicFormGivesTheAnswerOfTheProgramAsWritten) {
     // Most programs hold a derived operator; the comparison must have seen rewrites.
     if (trialSeeds().size() >= 100) {
         EXPECT_GT(rewritten, 0);
+    }
+}
+
+// Tables of the names above whose columns mix numbers, texts and NULL (plain::kNotText), and
+// whose U labels a as R does not: the workbench's warnings meet them often.
+const std::vector<plain::PlainTable> kMixedTables = {
+    {"R",
+     {{"int", "a"}, {"string", "b"}},
+     {{"1", "x"}, {"x", "10"}, {"2", plain::kNotText}, {"", "2"}}},
+    {"S", {{"string", "b"}, {"int", "c"}}, {{"x", "7"}, {"10", "n/a"}, {"2", "8"}}},
+    {"T", {{"int", "d"}}, {{"5"}, {"six"}, {plain::kNotText}}},
+    {"U", {{"string", "a"}, {"string", "b"}}, {{"2", "y"}, {"3", "x"}}},
+};
+
+// Counts the warnings told.
+class CountingSink : public WarningSink {
+  public:
+    void warn(const std::string&) override { ++told; }
+    int told = 0;
+};
+
+plain::Outcome underWorkbenchRules(const std::string& text, WarningSink* warnings) {
+    Database db;
+    for (const plain::PlainTable& p : kMixedTables)
+        db.addTable(plain::tableOf(p.name, p.schema, p.rows));
+    EvaluationRules rules;
+    rules.warnings = warnings;
+    rules.attributesByName = true;
+    ScopedEvaluationRules scope(rules);
+    return plain::outcomeOfOperator([&] {
+        Table t = evaluateProgram(parseProgram(text), db);
+        t.setName("result");
+        return t;
+    });
+}
+
+// Warnings only tell: the same programs give the same answers, or the same errors, with a sink
+// listening and without one (--no-warnings).
+TEST(EvaluationProperty, NoWarningChangesAnAnswer) {
+    int warned = 0;
+    for (unsigned seed : trialSeeds()) {
+        ExprGenerator g(seed);
+        const std::string text = g.expr(0).text(true);
+        CountingSink sink;
+        plain::Outcome heard = underWorkbenchRules(text, &sink);
+        plain::Outcome silent = underWorkbenchRules(text, nullptr);
+        if (sink.told > 0) ++warned;
+        if (!(heard == silent)) {
+            ADD_FAILURE() << "seed " << seed << ", expression " << text << "\n with warnings:\n"
+                          << plain::describe(heard) << " without:\n"
+                          << plain::describe(silent);
+            return;
+        }
+    }
+    // Many trials meet warnings, or they would show nothing; a single seed (RELAM_PROPERTY_SEED)
+    // may meet none.
+    if (trialSeeds().size() >= 100) {
+        EXPECT_GT(warned, 0);
     }
 }
 

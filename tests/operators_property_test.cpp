@@ -28,8 +28,10 @@ using plain::Values;
 using test::trialSeeds;
 
 // Values that matter to the operators: numbers that are equal as numbers but not as texts,
-// texts with blanks, the empty text. Each trial draws from a few of them, so rows often meet.
-const char* const kValues[] = {"1", "2", "10", "1.0", "-1", "x", "y", "", " x", "x y"};
+// texts with blanks, the empty text, and NULL (plain::kNotText), so that every operator meets a
+// NULL in every position. Each trial draws from a few of them, so rows often meet.
+const char* const kValues[] = {"1", "2", "10", "1.0", "-1",           "x",
+                               "y", "",  " x", "x y", plain::kNotText};
 // Attribute names, among them one that holds a comma, one that holds a blank and one that looks
 // like a qualified name; types that make equal names differ.
 const char* const kNames[] = {"a", "b", "c", "d", "a", "b", "c", "b,c", " a", "R.a"};
@@ -169,6 +171,11 @@ std::string Generator::condition(const std::vector<std::string>& words, int dept
         return "not" + after + condition(words, depth + 1);
     }
     if (way <= 50) return "(" + condition(words, depth + 1) + ")";
+    if (way <= 58) {
+        std::string left = operand(words);
+        return left + blank() +
+               (chance(50) ? "is" + blank() + "null" : "is not" + blank() + "null");
+    }
     static const char* const kRelations[] = {"=", "!=", "<>", "<", "<=", ">", ">="};
     std::string left = operand(words);
     std::string around = chance(80) ? blank() : "";

@@ -12,7 +12,9 @@
 // evaluated on a tree: the plain counterpart of relam's Condition.
 //   cond := conj { "or" conj }      conj := neg { "and" neg }
 //   neg  := "not" neg | "(" cond ")" | cmp
-//   cmp  := operand op operand      op := "=" | "!=" | "<>" | "<" | "<=" | ">" | ">="
+//   cmp  := operand op operand | operand "is" [ "not" ] "null"
+//   op   := "=" | "!=" | "<>" | "<" | "<=" | ">" | ">="
+// A value of the row that is kNotText is NULL: a comparison with a NULL side is false.
 namespace relam::plain {
 
 inline const char* const kSelectSignature = "Table select(const Table&, std::string, bool = true)";
@@ -155,6 +157,13 @@ class PlainCondition {
         auto n = std::make_unique<Node>();
         n->kind = Node::Compare;
         readOperand(n->a);
+        if (tokens[next].kind == Kind::Word && tokens[next].text == "is") {
+            ++next;
+            n->relation = accept(Kind::Not) ? "is not null" : "is null";
+            if (tokens[next].kind != Kind::Word || tokens[next].text != "null") throw invalid();
+            ++next;
+            return n;
+        }
         static const char* const kRelations[] = {"=", "!=", "<>", "<", "<=", ">", ">="};
         const Token& r = tokens[next];
         if (r.kind != Kind::Relation ||
@@ -199,6 +208,10 @@ class PlainCondition {
         }
         const std::string& x = n.a.position >= 0 ? row[n.a.position] : n.a.text;
         const std::string& y = n.b.position >= 0 ? row[n.b.position] : n.b.text;
+        const bool xNull = n.a.position >= 0 && x == kNotText;
+        if (n.relation == "is null") return xNull;
+        if (n.relation == "is not null") return !xNull;
+        if (xNull || (n.b.position >= 0 && y == kNotText)) return false;
         if (n.relation == "=") return x == y;
         if (n.relation == "!=" || n.relation == "<>") return x != y;
         int order;

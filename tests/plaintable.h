@@ -83,9 +83,10 @@ inline PlainTable plainOf(const Table& t) {
     return p;
 }
 
+// kNotText stands for NULL, the one value not a text that a table can hold.
 inline Row rowOf(const Values& values) {
     Row r;
-    for (const std::string& v : values) r.pushBack(Data(v));
+    for (const std::string& v : values) r.pushBack(v == kNotText ? Data() : Data(v));
     return r;
 }
 

@@ -28,6 +28,7 @@ enum class OptionId {
     Trace,
     TraceRows,
     Echo,
+    NoWarnings,
     Sql,
     SqlQuery,
     Sqlite,
@@ -71,6 +72,8 @@ const std::vector<Option>& options() {
         {OptionId::TraceRows, "", "--trace-rows", "N", "rows the trace shows of each result (5)"},
         {OptionId::Echo, "", "--echo", "",
          "show each statement, then its answer (every one, not only the last)"},
+        {OptionId::NoWarnings, "", "--no-warnings", "",
+         "no warnings on standard error (numbers compared as texts, say)"},
         {OptionId::Sql, "", "--sql", "", "print the program as an SQL script instead of its value"},
         {OptionId::SqlQuery, "", "--sql-query", "",
          "print the SQL query alone, without the tables"},
@@ -311,6 +314,9 @@ std::optional<UsageError> OptionReader::apply(const Option& option, const std::s
             return std::nullopt;
         case OptionId::Echo:
             invocation.echo = true;
+            return std::nullopt;
+        case OptionId::NoWarnings:
+            invocation.warnings = false;
             return std::nullopt;
         case OptionId::TraceRows: {
             std::optional<std::size_t> rows = parseCount(value);

@@ -102,6 +102,9 @@ struct Invocation {
     // --echo: every statement is shown before its answer, and every one that is not an
     // assignment gets its answer (not only the last), as the shell gives them.
     bool echo = false;
+    // Warnings on standard error where an answer may not be what was meant (--no-warnings:
+    // none).
+    bool warnings = true;
 };
 
 // A command line that asks for nothing sensible: what is wrong with it, in one sentence.

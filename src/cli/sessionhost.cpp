@@ -5,6 +5,7 @@
 
 #include "cli/failurereport.h"
 #include "cli/programrun.h"
+#include "evaluationrules.h"
 #include "relam/expression/commands.h"
 #include "relam/files/displaytext.h"
 #include "relam/files/tablefiles.h"
@@ -22,6 +23,7 @@ void SessionHost::evaluate(const std::string& statement, int, int, std::ostream&
     // Positions count from the statement's own start, the text its report shows.
     excerptingFaults(statement, [&] {
         Program program = parseProgram(statement);
+        if (WarningSink* warnings = evaluationRules().warnings) warnings->statementBegins();
         ProgramOutcome outcome = runProgram(
             program, db, Trace{trace ? &traceOut : nullptr, traceRows, nullText}, basic);
         if (!outcome.endsInAssignment)

@@ -13,7 +13,9 @@
 #include "cli/sessionhost.h"
 #include "cli/shell.h"
 #include "cli/sourcequery.h"
+#include "cli/warningprinter.h"
 #include "errors.h"
+#include "evaluationrules.h"
 #include "exception.h"
 #include "relam/files/postgressource.h"
 #include "relam/files/resultfile.h"
@@ -201,6 +203,14 @@ std::string readProgramFile(const std::string& name) {
 
 int runWorkbench(const Invocation& invocation, LineReader* shellInput, std::ostream& out,
                  std::ostream& err) {
+    // A person's data: attributes match by name whatever their type labels, and warnings say
+    // where an answer may not be what was meant. A check's report is its output, so it warns
+    // of nothing.
+    WarningPrinter printer(err);
+    EvaluationRules rules;
+    rules.attributesByName = true;
+    if (invocation.warnings && invocation.form != Form::Check) rules.warnings = &printer;
+    ScopedEvaluationRules scope(rules);
     return runReportingFailures(
         err,
         [&] {

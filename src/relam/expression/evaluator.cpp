@@ -1,13 +1,17 @@
 #include "relam/expression/evaluator.h"
 
+#include <algorithm>
 #include <cassert>
 #include <exception>
 #include <utility>
 #include <variant>
 
+#include "errors.h"
+#include "evaluationrules.h"
 #include "exception.h"
 #include "relam/expression/commands.h"
 #include "relam/expression/qualifiednames.h"
+#include "relam/operators/labelmatching.h"
 #include "relam/operators/resultnames.h"
 
 namespace relam {
@@ -48,6 +52,54 @@ const Parameter& resolvedParameter(const Command& command, const Operand& left,
     return resolvedNow ? resolved : read;
 }
 
+// Whether the operator matches its operands' attributes (by name and type, or by name alone
+// under the workbench's rules), rather than qualifying them.
+bool matchesAttributes(Operation operation, const std::string& parameter) {
+    switch (operation) {
+        case Operation::Join:
+            return parameter.empty();
+        case Operation::Union:
+        case Operation::Minus:
+        case Operation::Cut:
+        case Operation::Divide:
+        case Operation::SemiJoin:
+        case Operation::AntiJoin:
+        case Operation::LeftJoin:
+        case Operation::RightJoin:
+        case Operation::FullJoin:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Under rules that match attributes by name, the right operand with the left's type labels,
+// and a warning for each label that differs.
+void matchLabelsByName(const Command& command, const Operand& left, Operand& right,
+                       const std::string& parameter, ResultNames& names) {
+    if (!evaluationRules().attributesByName || !matchesAttributes(command.operation, parameter))
+        return;
+    right.table = withLeftLabels(
+        left.table.schema(), right.table, [&](const Attribute& l, const Attribute& r) {
+            errors::warnTypeLabelsDiffer(command.keyword, l.getSecond(), l.getFirst(),
+                                         names.abbreviated(left.name, kLongestStepName),
+                                         r.getFirst(),
+                                         names.abbreviated(right.name, kLongestStepName));
+        });
+}
+
+// Under rules where attributes go by name alone, refuses a result with two attributes of one
+// name: a product or theta join of two operands of one name qualifies their names alike.
+void refuseNamesTwice(const Command& command, const Attributes& schema) {
+    if (!evaluationRules().attributesByName) return;
+    std::vector<std::string> names;
+    names.reserve(schema.entries().size());
+    for (const Attribute& a : schema.entries()) names.push_back(a.getSecond());
+    std::sort(names.begin(), names.end());
+    auto twice = std::adjacent_find(names.begin(), names.end());
+    if (twice != names.end()) throw errors::attributeNamedTwice(command.keyword, *twice);
+}
+
 // Applies the command to the operands and names the result, spelling the operands' names out
 // only for an operator that reads them. `resolved` keeps the parameter as applied when its
 // names had to be resolved.
@@ -55,6 +107,7 @@ Operand apply(const Command& command, Operand& left, Operand* right, const Param
               ResultNames& names, Parameter& resolved) {
     if (written.error) std::rethrow_exception(written.error);
     const std::string& parameter = written.text;
+    if (right != nullptr) matchLabelsByName(command, left, *right, parameter, names);
     const Naming naming = namingFor(command, parameter);
     const bool spelled = naming == Naming::ReadsNames ||
                          (naming == Naming::ReadsNamesUnlessCommon &&
@@ -70,6 +123,7 @@ Operand apply(const Command& command, Operand& left, Operand* right, const Param
         originsOfResult(command, read, left.table.schema(), left.origins,
                         right != nullptr ? &right->table.schema() : nullptr,
                         right != nullptr ? &right->origins : nullptr, result.table.schema());
+    refuseNamesTwice(command, result.table.schema());
     if (spelled) {
         result.name = names.text(result.table.getName());
     } else if (naming == Naming::Parameter) {

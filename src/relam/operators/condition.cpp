@@ -255,7 +255,8 @@ ConditionTree readCondition(const std::string& text, SourceLocator& locator) {
 Condition::Condition(const std::string& text, const Attributes& schema)
     : Condition(readCondition(text), schema) {}
 
-Condition::Condition(const ConditionTree& tree, const Attributes& schema) : program(tree.program) {
+Condition::Condition(const ConditionTree& tree, const Attributes& schema)
+    : program(tree.program), watchingTextOrdering(errors::warningsWanted()) {
     std::optional<NameIndex> names;
     std::vector<std::string> repeated;
     comparisons.reserve(tree.comparisons.size());
@@ -264,7 +265,8 @@ Condition::Condition(const ConditionTree& tree, const Attributes& schema) : prog
         Comparison bound{{-1, c.left.text}, c.relation, {-1, c.right.text}};
         for (auto [o, written] :
              {std::make_pair(&bound.left, &c.left), std::make_pair(&bound.right, &c.right)}) {
-            if (!written->word || readDecimal(o->text)) continue;
+            o->number = readDecimal(o->text).has_value();
+            if (!written->word || o->number) continue;
             if (!names) {
                 names.emplace(schema);
                 repeated = repeatedNames(schema);
@@ -300,6 +302,7 @@ bool Condition::holds(const Comparison& c, const Data* row) const {
     if (x && y) {
         order = compareDecimals(*x, *y);
     } else {
+        if (watchingTextOrdering) noteTextOrdering(c, a, b, x.has_value());
         // char_traits<char> compares as unsigned char: the byte order.
         order = a.compare(b);
     }
@@ -315,7 +318,36 @@ bool Condition::holds(const Comparison& c, const Data* row) const {
     }
 }
 
+void Condition::noteTextOrdering(const Comparison& c, std::string_view a, std::string_view b,
+                                 bool leftIsNumber) const {
+    const bool rightIsNumber = c.right.position < 0 ? c.right.number : readDecimal(b).has_value();
+    // Two texts are ordered as texts, as they should be.
+    if (leftIsNumber == rightIsNumber) return;
+    Operand left{c.left.position, std::string(a), leftIsNumber};
+    Operand right{c.right.position, std::string(b), rightIsNumber};
+    textOrdering = leftIsNumber ? TextOrdering{right, left, rowsTested - 1}
+                                : TextOrdering{left, right, rowsTested - 1};
+    watchingTextOrdering = false;
+}
+
+void Condition::warnOfTextOrdering(std::string_view operation, const Attributes& schema,
+                                   const RowOf& rowOf) const {
+    if (!textOrdering) return;
+    auto nameOf = [&schema](const Operand& o) {
+        return o.position < 0 ? std::string() : schema.at(o.position).getSecond();
+    };
+    const std::string textName = nameOf(textOrdering->text);
+    const std::string numberName = nameOf(textOrdering->number);
+    auto compared = [&](const Operand& o, const std::string& name) {
+        return errors::ComparedValue{o.text, name,
+                                     o.position < 0 ? 0 : rowOf(o.position, textOrdering->tested)};
+    };
+    errors::warnComparedAsText(operation, compared(textOrdering->text, textName),
+                               compared(textOrdering->number, numberName));
+}
+
 bool Condition::matches(const Data* row) const {
+    ++rowsTested;
     if (program.empty()) return true;
     stack.clear();
     for (const Step& step : program) {

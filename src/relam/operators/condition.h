@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +107,17 @@ class Condition {
     std::vector<ReadComparison> readComparisons() const;
     const std::vector<ReadStep>& readSteps() const { return program; }
 
+    // Where an ordering comparison (<, <=, >, >=) first compared a number with a text that is
+    // not one, and so compared both as texts. Looked for only while warnings are wanted
+    // (errors::warningsWanted() when the condition was bound), and only until one is found, so
+    // that rows of numbers alone or of texts alone cost nothing more.
+    using RowOf = std::function<long long(int position, long long tested)>;
+    // Warns of that comparison (errors::warnComparedAsText) under the name `operation`, if one
+    // was met: `rowOf` tells the row, counted from 1 in the operand that holds it, of the value
+    // at `position` of the `tested`-th row given to matches (counted from 0).
+    void warnOfTextOrdering(std::string_view operation, const Attributes& schema,
+                            const RowOf& rowOf) const;
+
   private:
     using Relation = ConditionTree::Relation;
     using Step = ConditionTree::Step;
@@ -113,6 +126,7 @@ class Condition {
     struct Operand {
         int position = -1;
         std::string text;
+        bool number = false;  // for a constant: whether it reads as a decimal number
     };
 
     struct Comparison {
@@ -122,11 +136,23 @@ class Condition {
     };
 
     bool holds(const Comparison& c, const Data* row) const;
+    // Called where `c` compares `a` and `b` as texts; notes the first that holds a number.
+    void noteTextOrdering(const Comparison& c, std::string_view a, std::string_view b,
+                          bool leftIsNumber) const;
 
     std::vector<Comparison> comparisons;
     std::vector<Step> program;
     // Evaluation scratch, kept to spare an allocation per row.
     mutable std::vector<char> stack;
+
+    struct TextOrdering {
+        Operand text;    // the side that is not a number, its value copied
+        Operand number;  // the side that is
+        long long tested;
+    };
+    mutable bool watchingTextOrdering = false;
+    mutable long long rowsTested = 0;
+    mutable std::optional<TextOrdering> textOrdering;
 };
 
 }  // namespace relam

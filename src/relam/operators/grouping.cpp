@@ -78,6 +78,8 @@ class Accumulator {
     virtual Data result(int g) const = 0;
     // The type of the result's attribute, known once every row is in.
     virtual std::string type() const = 0;
+    // Once every row is in: warns where the values were compared as texts, not as numbers.
+    virtual void warnOfTextOrdering() const {}
 };
 
 class CountAccumulator : public Accumulator {
@@ -136,14 +138,22 @@ class SumAccumulator : public Accumulator {
 // one, as bytes from the first that is not. Both candidates are kept, so that a group learning
 // late that it holds a text need not look at its rows again. Candidates are rows of the
 // table, whose values stay in place while the grouping runs.
+//
+// A column that mixes numbers and texts warns, since a group that holds both compares them as
+// texts. The rows of its first number and its first text are noted as the values are read as
+// numbers anyway; a group that holds a text reads no more numbers, so only while no number is
+// known and warnings are wanted does it read its values for one.
 class ExtremeAccumulator : public Accumulator {
   public:
-    ExtremeAccumulator(int groups, bool greatest, const Table& t, int position)
+    ExtremeAccumulator(int groups, bool greatest, const Table& t, int position,
+                       const Aggregate& aggregate)
         : groups(static_cast<std::size_t>(groups)),
           greatest(greatest),
           table(t),
           position(position),
-          attributeType(t.schema().at(position).getFirst()) {}
+          attributeType(t.schema().at(position).getFirst()),
+          written(aggregate.written),
+          watching(errors::warningsWanted()) {}
     void add(int g, const Data& v, int row) override {
         if (isNull(v)) return;
         Group& group = groups[static_cast<std::size_t>(g)];
@@ -152,10 +162,16 @@ class ExtremeAccumulator : public Accumulator {
             std::optional<Decimal> d = v.isText() ? readDecimal(text) : std::nullopt;
             if (!d) {
                 group.allNumbers = false;
-            } else if (group.numberRow < 0 || better(compareDecimals(*d, group.number))) {
-                group.numberRow = row;
-                group.number = *d;
+                if (firstTextRow < 0) firstTextRow = row;
+            } else {
+                if (firstNumberRow < 0) firstNumberRow = row;
+                if (group.numberRow < 0 || better(compareDecimals(*d, group.number))) {
+                    group.numberRow = row;
+                    group.number = *d;
+                }
             }
+        } else if (watching && firstNumberRow < 0 && v.isText() && readDecimal(text)) {
+            firstNumberRow = row;
         }
         if (group.bytesRow < 0 ||
             better(text.compare(table.rowValues(group.bytesRow)[position].textValue())))
@@ -167,6 +183,13 @@ class ExtremeAccumulator : public Accumulator {
         return row < 0 ? Data() : table.rowValues(row)[position];
     }
     std::string type() const override { return attributeType; }
+    void warnOfTextOrdering() const override {
+        if (firstTextRow < 0 || firstNumberRow < 0) return;
+        const std::string& name = table.schema().at(position).getSecond();
+        errors::warnComparedAsText(
+            written, {table.rowValues(firstTextRow)[position].textValue(), name, firstTextRow + 1},
+            {table.rowValues(firstNumberRow)[position].textValue(), name, firstNumberRow + 1});
+    }
 
   private:
     struct Group {
@@ -184,6 +207,10 @@ class ExtremeAccumulator : public Accumulator {
     const Table& table;
     int position;
     std::string attributeType;
+    std::string written;
+    bool watching;
+    int firstTextRow = -1;
+    int firstNumberRow = -1;
 };
 
 }  // namespace
@@ -266,7 +293,8 @@ Table group(const Table& t, const Grouping& grouping, bool l) {
             case Aggregate::Kind::Min:
             case Aggregate::Kind::Max:
                 accumulators.push_back(std::make_unique<ExtremeAccumulator>(
-                    groups, aggregate.kind == Aggregate::Kind::Max, t, argumentPositions[a]));
+                    groups, aggregate.kind == Aggregate::Kind::Max, t, argumentPositions[a],
+                    aggregate));
                 break;
         }
     }
@@ -279,6 +307,7 @@ Table group(const Table& t, const Grouping& grouping, bool l) {
             accumulators[a]->add(g, p < 0 ? none : values[p], i);
         }
     }
+    for (const auto& accumulator : accumulators) accumulator->warnOfTextOrdering();
 
     for (std::size_t a = 0; a < grouping.aggregates.size(); ++a)
         entries.emplace_back(accumulators[a]->type(), grouping.aggregates[a].name);

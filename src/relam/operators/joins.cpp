@@ -109,6 +109,12 @@ Table tetaJoin(const Table& t1, const Table& t2, const ConditionTree& tree, bool
         schema);
     addCombinations(t1, t2, selected,
                     [&condition](const Data* row) { return condition.matches(row); });
+    // The pairs come t1's rows outermost, as addCombinations makes them.
+    const int leftWidth = t1.getColumnNumber();
+    const long long rightRows = t2.getRowNumber();
+    condition.warnOfTextOrdering("theta join", schema, [&](int position, long long tested) {
+        return 1 + (position < leftWidth ? tested / rightRows : tested % rightRows);
+    });
 
     std::list<std::string> names;
     for (const Attribute& a : schema.entries()) names.push_back(a.getSecond());

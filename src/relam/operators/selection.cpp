@@ -25,6 +25,8 @@ Table select(const Table& t, const ConditionTree& tree, bool l) {
     for (int i = 0; i < t.getRowNumber(); ++i) {
         if (condition.matches(t.rowValues(i))) kept.push_back(i);
     }
+    condition.warnOfTextOrdering("select", t.schema(),
+                                 [](int, long long tested) { return tested + 1; });
     return rowsAt(t, kept, std::move(name), t.schema());
 }
 

@@ -45,6 +45,10 @@ struct KeyColumn {
     // Whether every number of the column is held exactly in SortValue::scaled, with one scale.
     bool scaledExactly;
     std::vector<SortValue> values;
+    // The first row whose value is a number, and the first whose value is a text that is not
+    // one; -1 for none. With both, the column's values are ordered as texts where they meet.
+    int firstNumberRow = -1;
+    int firstTextRow = -1;
 };
 
 std::uint64_t prefixOf(std::string_view text) {
@@ -79,6 +83,8 @@ KeyColumn readKeyColumn(const Table& t, int position, bool descending) {
         value.prefix = prefixOf(text);
         std::optional<Decimal> d = v.isText() ? readDecimal(text) : std::nullopt;
         value.kind = d ? SortValue::Number : SortValue::Text;
+        int& first = d ? column.firstNumberRow : column.firstTextRow;
+        if (first < 0) first = i;
         if (!d || !column.scaledExactly) continue;
         std::int64_t scaled = 0;
         for (char c : d->integer) scaled = scaled * 10 + (c - '0');
@@ -87,6 +93,16 @@ KeyColumn readKeyColumn(const Table& t, int position, bool descending) {
         value.scaled = d->negative ? -scaled : scaled;
     }
     return column;
+}
+
+void warnOfTextOrdering(const Table& t, const KeyColumn& column) {
+    if (column.firstNumberRow < 0 || column.firstTextRow < 0) return;
+    const std::string& name = t.schema().at(column.position).getSecond();
+    errors::warnComparedAsText("sort",
+                               {t.rowValues(column.firstTextRow)[column.position].textValue(), name,
+                                column.firstTextRow + 1},
+                               {t.rowValues(column.firstNumberRow)[column.position].textValue(),
+                                name, column.firstNumberRow + 1});
 }
 
 int sign(int order) {
@@ -197,6 +213,7 @@ Table sort(const Table& t, const SortKeys& sortKeys, bool) {
         if (keyed[static_cast<std::size_t>(positions[k])]) continue;
         keyed[static_cast<std::size_t>(positions[k])] = true;
         columns.push_back(readKeyColumn(t, positions[k], keys[k].descending));
+        warnOfTextOrdering(t, columns.back());
     }
 
     int n = t.getRowNumber();
