@@ -112,8 +112,6 @@ TEST(BasicForm, DerivedOperatorsBecomeBasicOnesWithTheSameAnswer) {
         "cut(R, R)",
         "cut(project[b](R), P)",
         "tetajoin[R.b = S.b](R, S)",
-        // A product reads the names of its operands, which the rewrite must keep.
-        "product(join(R, S), T)",
         "join(R, T)",
         "X = join(R, S); fulljoin(X, project[b](S))",
         "join(R, S, P)",
@@ -154,6 +152,8 @@ TEST(BasicForm, OperatorsTheRewriteCannotSpellStayAsWritten) {
         {"divide(R, T)", "divide"},
         // Schemas that differ: the intersection's own report.
         {"cut(R, S)", "cut"},
+        // A product reads its operands' names, and "join(R, S)" cannot be a table's new name.
+        {"product(join(R, S), T)", "join"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.program);

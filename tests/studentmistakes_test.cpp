@@ -261,10 +261,10 @@ TEST_F(StudentMistakesTest, EachMistakeGetsAReportThatSaysWhatToDo) {
          "  the right one has (pname string).\n"
          "  Writing the right one as rename[pname -> name](...) would make them agree.\n"},
         {"ρ_{x/sid}(S)",
-         "relam: error: Syntax error at line 1, column 5: 'x/...' has no agreed direction: write "
-         "'old -> new' or 'new <- old'\n"
+         "relam: error: Invalid renaming: 'x/sid'! The slash has no agreed direction: write "
+         "'sid -> x' (or 'x <- sid') to rename sid to x, or 'x -> sid' to rename x to sid.\n"
          "    ρ_{x/sid}(S)\n"
-         "        ^\n"},
+         "    ^\n"},
         {"select[city = 'Paris](S)",
          "relam: error: Syntax error at column 7: missing ']'\n"
          "    select[city = 'Paris](S)\n"

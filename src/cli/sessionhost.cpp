@@ -24,8 +24,8 @@ void SessionHost::evaluate(const std::string& statement, int, int, std::ostream&
     excerptingFaults(statement, [&] {
         Program program = parseProgram(statement);
         if (WarningSink* warnings = evaluationRules().warnings) warnings->statementBegins();
-        ProgramOutcome outcome = runProgram(
-            program, db, Trace{trace ? &traceOut : nullptr, traceRows, nullText}, basic);
+        ProgramOutcome outcome =
+            runProgram(program, db, Trace{trace ? &traceOut : nullptr, traceRows, nullText}, basic);
         if (!outcome.endsInAssignment)
             writeTable(out, outcome.result, format, nullText, csvDelimiter);
     });

@@ -543,7 +543,7 @@ bool renamableTo(const std::string& name) {
     const Parameter read = readParameter(ParameterKind::Renaming, name);
     if (read.error || name.empty()) return false;
     const Renaming& renaming = std::get<Renaming>(read.value);
-    return !renaming.renamesAttributes() && renaming.text == name;
+    return !renaming.renamesAttributes() && renaming.positional.empty() && renaming.text == name;
 }
 
 struct Rewritten {
@@ -630,11 +630,25 @@ Statement basicStatement(const Statement& statement, Database& database) {
     }
 }
 
+// Whether the rewritten statement gives the attributes the statement as written gave. A
+// parameter may name an attribute by the relation it came from ("R.a" over a semi-join of R),
+// which the rewrite's renamed operands no longer tell; such a statement stays as written.
+bool givesTheSameSchema(const Rewritten& done, Database& database) {
+    Statement trial = done.statement;
+    trial.assigned.clear();
+    try {
+        return evaluateProgram(Program{{trial}}, database).schema() == done.value.schema();
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
 Program basicProgram(const Program& program, Database& database) {
     Program basic = program;
     for (Statement& statement : basic.statements) {
         try {
             Rewritten done = rewrite(statement, database);
+            if (!givesTheSameSchema(done, database)) done.statement = statement;
             statement = std::move(done.statement);
             if (!statement.assigned.empty()) {
                 done.value.setName(statement.assigned);

@@ -27,7 +27,8 @@ bool tellsMore(const Exception& textbook, const Exception& bracketed) {
 
 }  // namespace
 
-std::vector<Statement> readStatements(std::string_view text, int firstLine, int firstColumn) {
+std::vector<Statement> readStatements(std::string_view text, int firstLine, int firstColumn,
+                                      bool notationMayTellMore) {
     // The bracketed language first, as it reads today; the textbook notation where it refuses
     // the text, or took an operator of the notation for part of a table name.
     std::vector<Statement> statements;
@@ -49,7 +50,7 @@ std::vector<Statement> readStatements(std::string_view text, int firstLine, int 
         } catch (const Exception& textbook) {
             // No reading takes it: the report it has always had, unless the notation's hint
             // or its report says more of a text that is likely written in it.
-            if (hint || tellsMore(textbook, bracketed)) throw;
+            if (hint || (notationMayTellMore && tellsMore(textbook, bracketed))) throw;
             std::rethrow_exception(bracketedError);
         }
     }
@@ -58,7 +59,7 @@ std::vector<Statement> readStatements(std::string_view text, int firstLine, int 
 
 Program parseProgram(const std::string& text, int firstLine, int firstColumn) {
     Program program;
-    program.statements = readStatements(text, firstLine, firstColumn);
+    program.statements = readStatements(text, firstLine, firstColumn, true);
     if (std::exception_ptr error = ExpressionParser::firstParameterError(program.statements))
         std::rethrow_exception(error);
     return program;

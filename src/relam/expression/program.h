@@ -30,9 +30,11 @@ Program parseProgram(const std::string& text, int firstLine = 1, int firstColumn
 // The statements of a program as parseProgram reads them, without raising the parameters that
 // could not be read: the bracketed language, or the textbook notation where it refuses the text
 // or took an operator of the notation for part of a table name. A text that neither reads raises
-// the bracketed language's report, unless the notation's names a textbook form used wrongly.
-std::vector<Statement> readStatements(std::string_view text, int firstLine = 1,
-                                      int firstColumn = 1);
+// the bracketed language's report, unless the notation's names a textbook form used wrongly, or,
+// with `notationMayTellMore` (the forms that talk with a person), the notation read further
+// into a text the bracketed language took for an unknown keyword.
+std::vector<Statement> readStatements(std::string_view text, int firstLine = 1, int firstColumn = 1,
+                                      bool notationMayTellMore = false);
 
 // Evaluates the statements in order over `database`. Each statement has its tables looked up
 // (left to right at any depth) just before it is evaluated, so it sees the assignments before
