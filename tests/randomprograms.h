@@ -88,7 +88,7 @@ class Generator {
 
     Expr expr(int depth) {
         if (depth <= 0 || chance(25)) return leaf();
-        int kind = below(14);
+        int kind = below(18);
         switch (kind) {
             case 0:
             case 1:
@@ -116,6 +116,18 @@ class Generator {
                 return group(depth);
             case 12:
                 return renameAttributes(expr(depth - 1));
+            case 13:
+                return qualified(
+                    depth, pick(std::vector<std::string>{"leftjoin", "rightjoin", "fulljoin",
+                                                         "semijoin", "rightsemijoin", "antijoin"}));
+            case 14:
+                return naturalJoin(depth, "rightsemijoin");
+            case 15:
+                return limit(expr(depth - 1));
+            case 16: {
+                Expr e = expr(depth - 1);
+                return {"delta[](" + e.text + ")", e.attributes, {}};
+            }
             default:
                 return project(expr(depth - 1), true);
         }
@@ -241,7 +253,23 @@ class Generator {
                 }
             }
         }
+        if (word == "rightsemijoin") {
+            // The semi-join with its operands swapped: the right operand's attributes, named
+            // as the product of right and left names them when nothing is common.
+            attributes.clear();
+            for (const std::string& a : right.attributes)
+                attributes.push_back(common ? a : "Q." + a);
+        }
         return {word + "[](" + left.text + ", " + right.text + ")", attributes, {}};
+    }
+
+    // The first rows of a sort on every attribute, which leaves no tie for the engine to break.
+    Expr limit(Expr e) {
+        std::string list;
+        for (const std::string& a : e.attributes)
+            list += (list.empty() ? "" : ", ") + a + (chance(50) ? " desc" : "");
+        const std::string count = pick(std::vector<std::string>{"0", "1", "2", "3", "50"});
+        return {"limit[" + count + "](sort[" + list + "](" + e.text + "))", e.attributes, {}};
     }
 
     Expr renamed(const Expr& e, const std::string& name) {
@@ -254,8 +282,16 @@ class Generator {
         Expr product{"", {}, {}};
         for (const std::string& a : left.attributes) product.attributes.push_back("P." + a);
         for (const std::string& a : right.attributes) product.attributes.push_back("Q." + a);
-        std::string parameter = word == "tetajoin" ? condition(product, 2) : "";
+        std::string parameter = word == "product" ? "" : condition(product, 2);
         product.text = word + "[" + parameter + "](" + left.text + ", " + right.text + ")";
+        // The semi- and anti-joins keep one operand's attributes, named as the theta join
+        // names them.
+        const std::size_t leftWidth = left.attributes.size();
+        if (word == "semijoin" || word == "antijoin") product.attributes.resize(leftWidth);
+        if (word == "rightsemijoin")
+            product.attributes.erase(
+                product.attributes.begin(),
+                product.attributes.begin() + static_cast<std::ptrdiff_t>(leftWidth));
         return product;
     }
 

@@ -240,7 +240,13 @@ TEST(SqlDifferential, RelamAndSqliteGiveTheSameRows) {
         "cut[",      "divide[",  "join[",     "halfjoin[", "antijoin[", "leftjoin[", "rightjoin[",
         "fulljoin[", "product[", "tetajoin[", "group[",    "count(*)",  "count(n)",  "sum(n)",
         "avg(n)",    "min(n)",   "max(n)",    "X = ",      "R = ",      " desc"};
-    for (const std::string& piece : kCovered) {
+    // The joins with a condition (over the renamed operands P and Q), limit and delta.
+    const std::vector<std::string> kCoveredAlso = {
+        "semijoin[P",  "rightsemijoin[P", "rightsemijoin[]", "antijoin[P", "leftjoin[P",
+        "rightjoin[P", "fulljoin[P",      "limit[",          "delta["};
+    std::vector<std::string> covered = kCovered;
+    covered.insert(covered.end(), kCoveredAlso.begin(), kCoveredAlso.end());
+    for (const std::string& piece : covered) {
         bool met = false;
         for (const Trial& trial : trials)
             met = met || (trial.evaluated && trial.expression.find(piece) != std::string::npos);

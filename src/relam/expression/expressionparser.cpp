@@ -12,22 +12,6 @@ namespace relam {
 
 namespace {
 
-// The operators of the textbook that relam does not have, with what they mean: a name that
-// looks like a slip of one of relam's keywords is not one.
-const char* missingOperatorMeaning(std::string_view keyword) {
-    static const struct {
-        std::string_view keyword;
-        const char* meaning;
-    } kMissing[] = {
-        {"δ", "duplicate elimination: every result of relam is a set already"},
-        {"⋊", "right semijoin: swap the operands of ⋉"},
-    };
-    for (const auto& entry : kMissing) {
-        if (entry.keyword == keyword) return entry.meaning;
-    }
-    return nullptr;
-}
-
 std::size_t skipBlanks(std::string_view text, std::size_t pos) {
     while (pos < text.size() && isLineBlank(text[pos])) ++pos;
     return pos;
@@ -123,11 +107,6 @@ class ProgramReader {
         return errors::syntaxError(where(position), what);
     }
 
-    Exception unsupportedOperator(std::size_t position, const std::string& what,
-                                  const std::string& keyword, const char* meaning) const {
-        return errors::unsupportedOperator(where(position), what, keyword, meaning);
-    }
-
     // "column N", or "line L, column N" in a text of several lines; columns count characters.
     std::string where(std::size_t position) const {
         const Position at = SourceLocator(original, Position{firstLine, firstColumn}).at(position);
@@ -193,8 +172,6 @@ class ProgramReader {
                         "unknown keyword " + quoted(name) +
                         (nearest != nullptr ? ", did you mean " + quoted(nearest) + "?"
                                             : std::string());
-                    if (const char* meaning = missingOperatorMeaning(name))
-                        throw unsupportedOperator(begin, what, std::string(name), meaning);
                     throw syntaxError(begin, what);
                 }
                 std::string parameter;
