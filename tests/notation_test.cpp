@@ -154,7 +154,7 @@ TEST(Notation, ConditionsOnEveryJoinDeltaAndLimit) {
         {"S anti join S.sid = SP.sid and SP.pid = 20 SP",
          "antijoin[S.sid = SP.sid and SP.pid = 20](S, SP)"},
         {"δ π city S", "delta(project[city](S))"},
-        {"delta[] S", "δ(S)"},
+        {"DELTA S", "δ(S)"},
         {"∂ S", "S"},
         {"limit 2 τ name desc S", "limit[2](sort[name desc](S))"},
         {"limit_{1} (S ⋈ SP)", "limit[1](join(S, SP))"},

@@ -123,7 +123,7 @@ class Generator {
             case 14:
                 return naturalJoin(depth, "rightsemijoin");
             case 15:
-                return limit(expr(depth - 1));
+                return limit(depth);
             case 16: {
                 Expr e = expr(depth - 1);
                 return {"delta[](" + e.text + ")", e.attributes, {}};
@@ -263,13 +263,18 @@ class Generator {
         return {word + "[](" + left.text + ", " + right.text + ")", attributes, {}};
     }
 
-    // The first rows of a sort on every attribute, which leaves no tie for the engine to break.
-    Expr limit(Expr e) {
+    // The first rows of a sort on every attribute of N's rows: relam's sort and the SQL's
+    // ORDER BY agree where each key's values are all numbers (n) or all texts (k), and with
+    // every attribute a key no two rows tie, so both keep the same rows.
+    Expr limit(int depth) {
+        Expr source{"N", {"k", "n"}, {}};
+        if (depth > 1 && chance(50)) source = select(source);
         std::string list;
-        for (const std::string& a : e.attributes)
+        for (const std::string& a : source.attributes)
             list += (list.empty() ? "" : ", ") + a + (chance(50) ? " desc" : "");
         const std::string count = pick(std::vector<std::string>{"0", "1", "2", "3", "50"});
-        return {"limit[" + count + "](sort[" + list + "](" + e.text + "))", e.attributes, {}};
+        return {
+            "limit[" + count + "](sort[" + list + "](" + source.text + "))", source.attributes, {}};
     }
 
     Expr renamed(const Expr& e, const std::string& name) {
