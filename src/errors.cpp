@@ -401,6 +401,12 @@ Exception emptySortKey(const std::string& parameter) {
     return operatorError(signatures::kSort, "Empty sort key in: " + quotedAtEnd(parameter));
 }
 
+Exception invalidRowLimit(const std::string& text) {
+    return operatorError(
+        "Table limit(const Table&, std::size_t)",
+        "The number of rows to keep must be a whole number, 0 or more: " + quotedAtEnd(text));
+}
+
 // Generated names.
 
 namespace {

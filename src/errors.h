@@ -169,6 +169,9 @@ Exception noSortKey();
 // "Empty sort key in: '<parameter>'!"
 Exception emptySortKey(const std::string& parameter);
 
+// Raised by limit: "The number of rows to keep must be a whole number, 0 or more: '<text>'!"
+Exception invalidRowLimit(const std::string& text);
+
 // Generated names.
 
 // "Generated name longer than <limit> bytes! Rename an operand to shorten it.", raised when an

@@ -139,6 +139,9 @@ TEST(LastSort, FollowsTheProgramsValue) {
         {"X = sort[b](R); Y = X; Y", "b"},
         {"X = sort[b](R); X = R; X", std::nullopt},
         {"project[a](sort[a](R))", std::nullopt},
+        {"limit[2](sort[a desc](R))", "a desc"},
+        {"X = limit[1](limit[2](sort[b](R))); X", "b"},
+        {"limit[2](R)", std::nullopt},
         {"sort[a](R); project[a](R)", std::nullopt},
         {"R", std::nullopt},
     };

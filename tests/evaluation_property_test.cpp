@@ -85,10 +85,16 @@ class ExprGenerator {
             if (e.keyword == "rename") e.parameter = pick(kRenames);
             if (e.keyword == "group") e.parameter = pick(kGroupings);
             if (e.keyword == "sort") e.parameter = pick(kSortKeys);
+            if (e.keyword == "limit") e.parameter = pick(kLimits);
         } else {
             picked = &pick(::test::kGeneratedBinary);
             e.keyword = picked->keyword;
             if (e.keyword == "tetajoin") e.parameter = pick(kConditions);
+            // The joins that take a condition or none: both forms.
+            for (const char* conditional :
+                 {"semijoin", "rightsemijoin", "antijoin", "leftjoin", "rightjoin", "fulljoin"}) {
+                if (e.keyword == conditional && chance(50)) e.parameter = pick(kConditions);
+            }
             // Now and then more than two operands, which nest under "join" nodes.
             int count = chance(20) ? uniform(3, 4) : 2;
             for (int i = 0; i < count; ++i) e.operands.push_back(expr(depth + 1, assigned));
@@ -114,6 +120,7 @@ class ExprGenerator {
                                                  "a; sum(a) -> s, min(b) -> b2", "c; avg(c) -> v",
                                                  "b, a;"};
     static constexpr const char* kSortKeys[] = {"b desc, a", "a", "c desc"};
+    static constexpr const char* kLimits[] = {"0", "1", "2", "100"};
 
     int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
     bool chance(int percent) { return uniform(1, 100) <= percent; }
@@ -244,6 +251,18 @@ Table applyDirectly(const std::string& keyword, const Table& l, const Table* r,
         return renamesAttributes(p) ? renameAttributes(l, p, true) : rename(l, p, true);
     if (keyword == "group") return group(l, p, true);
     if (keyword == "sort") return sort(l, p, true);
+    if (keyword == "limit") return limit(l, readRowLimit(p).count);
+    if (keyword == "delta") return distinct(l);
+    if (!p.empty()) {
+        const ConditionTree c = readCondition(p);
+        if (keyword == "semijoin") return thetaSemiJoin(l, *r, c);
+        if (keyword == "antijoin") return thetaAntiJoin(l, *r, c);
+        if (keyword == "leftjoin") return thetaLeftJoin(l, *r, c);
+        if (keyword == "rightjoin") return thetaRightJoin(l, *r, c);
+        if (keyword == "fulljoin") return thetaFullJoin(l, *r, c);
+        if (keyword == "rightsemijoin") return thetaRightSemiJoin(l, *r, c);
+    }
+    if (keyword == "rightsemijoin") return halfJoin(*r, l, true);
     if (keyword == "antijoin") return antiJoin(l, *r, true);
     if (keyword == "leftjoin") return leftJoin(l, *r, true);
     if (keyword == "rightjoin") return rightJoin(l, *r, true);

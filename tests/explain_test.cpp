@@ -66,6 +66,23 @@ TEST_F(ExplainTest, TreeDrawsAssignmentsWhereUsedAndTheImpliedNesting) {
     EXPECT_EQ(test::rowsOf(explanation.result), (test::Rows{{"2"}, {"3"}}));
 }
 
+// The joins with a condition, the right semi-join, δ and limit show their symbols, with the
+// condition or the count as a subscript.
+TEST_F(ExplainTest, ConditionedJoinsDeltaAndLimitHaveTheirSymbols) {
+    std::ostringstream latex;
+    writeLatexProgram(latex,
+                      parseProgram("limit[1](δ(A ⟕[A.id = B.id] B)); B ⋊ A; A ▷[A.c = B.c] B"));
+    for (const char* piece :
+         {"\\operatorname{limit}_{\\text{1}}(\\delta(", "\\leftouterjoin_{\\text{A.id = B.id}}",
+          "\\text{B} \\rtimes \\text{A}", "\\triangleright_{\\text{A.c = B.c}}"})
+        EXPECT_NE(latex.str().find(piece), std::string::npos) << piece << "\n" << latex.str();
+    EXPECT_EQ(tree("limit[1](A ⋊[A.id = B.id] B)", true),
+              "limit[1]  (B.id, B.c) 1 row\n"
+              "`-- rightsemijoin[A.id = B.id]  (B.id, B.c) 1 row\n"
+              "    |-- A  (id, c) 2 rows\n"
+              "    `-- B  (id, c) 2 rows\n");
+}
+
 // A reassigned name is the assignment made last before the use, and each node's table is the
 // one it saw then.
 TEST_F(ExplainTest, EachUseSeesTheAssignmentBeforeIt) {

@@ -16,7 +16,8 @@ struct GeneratedKeyword {
 };
 
 inline const std::vector<GeneratedKeyword> kGeneratedUnary = {
-    {"project", {"π"}}, {"select", {"σ"}}, {"rename", {"ρ"}}, {"group", {"γ"}}, {"sort", {"τ"}},
+    {"project", {"π"}}, {"select", {"σ"}}, {"rename", {"ρ"}}, {"group", {"γ"}},
+    {"sort", {"τ"}},    {"delta", {"δ"}},  {"limit", {}},
 };
 
 inline const std::vector<GeneratedKeyword> kGeneratedBinary = {
@@ -27,7 +28,9 @@ inline const std::vector<GeneratedKeyword> kGeneratedBinary = {
     {"join", {}},
     {"divide", {"÷"}},
     {"tetajoin", {"thetajoin", "⋈"}},
-    {"halfjoin", {"semijoin", "⋉"}},
+    {"halfjoin", {}},
+    {"semijoin", {"⋉"}},
+    {"rightsemijoin", {"⋊"}},
     {"antijoin", {"▷"}},
     {"leftjoin", {"⟕"}},
     {"rightjoin", {"⟖"}},

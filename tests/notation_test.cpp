@@ -136,6 +136,40 @@ TEST(Notation, PrecedenceAndAssociation) {
         EXPECT_EQ(outcome(textbook), outcome(bracketed)) << textbook;
 }
 
+// A condition after an outer, semi- or anti-join, and the unary δ and limit, in each way the
+// notation writes them.
+TEST(Notation, ConditionsOnEveryJoinDeltaAndLimit) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"S ⟕[S.sid = SP.sid] SP", "leftjoin[S.sid = SP.sid](S, SP)"},
+        {"S left outer join S.sid = SP.sid SP", "leftjoin[S.sid = SP.sid](S, SP)"},
+        {"S ⧑_{S.sid < SP.sid} SP", "leftjoin[S.sid < SP.sid](S, SP)"},
+        {"SP ⟖[SP.pid = P.pid] P", "rightjoin[SP.pid = P.pid](SP, P)"},
+        {"S full join S.sid = SP.sid (SP)", "fulljoin[S.sid = SP.sid](S, SP)"},
+        {"S ⋉_{S.sid < SP.sid} SP", "semijoin[S.sid < SP.sid](S, SP)"},
+        {"S left semi join S.sid = SP.sid SP", "semijoin[S.sid = SP.sid](S, SP)"},
+        {"SP ⋊[SP.sid = S.sid] S", "rightsemijoin[SP.sid = S.sid](SP, S)"},
+        {"SP right semi join SP.sid = S.sid S", "rightsemijoin[SP.sid = S.sid](SP, S)"},
+        {"SP ⋊ S", "rightsemijoin(SP, S)"},
+        {"S ▷_{S.sid = SP.sid} SP", "antijoin[S.sid = SP.sid](S, SP)"},
+        {"S anti join S.sid = SP.sid and SP.pid = 20 SP",
+         "antijoin[S.sid = SP.sid and SP.pid = 20](S, SP)"},
+        {"δ π city S", "delta(project[city](S))"},
+        {"DELTA S", "δ(S)"},
+        {"∂ S", "S"},
+        {"limit 2 τ name desc S", "limit[2](sort[name desc](S))"},
+        {"limit_{1} (S ⋈ SP)", "limit[1](join(S, SP))"},
+        {"LIMIT[0] S", "limit[0](S)"},
+    };
+    for (const auto& [textbook, bracketed] : cases) {
+        const std::string want = outcome(bracketed);
+        EXPECT_EQ(want.rfind("error", 0), std::string::npos) << bracketed << ": " << want;
+        EXPECT_EQ(outcome(textbook), want) << textbook;
+    }
+    EXPECT_EQ(outcome("limit 2 τ name desc S"), "sid,name,city\n3,O'Brien,Paris\n2,Bob,Bern\n");
+    for (const char* refused : {"SP ÷ SP.pid = P.pid P", "limit -1 S", "limit 1.5 S", "limit S"})
+        EXPECT_EQ(outcome(refused).rfind("error", 0), 0u) << refused;
+}
+
 // A keyword is a whole word, and a relation named like one is written in double quotes. A text
 // that no reading takes keeps the bracketed language's report, unless that one only says its
 // first word is no keyword (near none) and the notation read as far or further.

@@ -204,7 +204,7 @@ TEST_F(ProgramTest, EveryAliasCallsItsCommand) {
         // The same table, named after the keyword it was called by only where a head is written.
         EXPECT_EQ(viaAlias.substr(viaAlias.find('\n')), viaCommand.substr(viaCommand.find('\n')));
     }
-    EXPECT_EQ(aliases, 20);
+    EXPECT_EQ(aliases, 21);
 }
 
 TEST_F(ProgramTest, TheBowTieWithAConditionIsTheThetaJoin) {

@@ -89,7 +89,7 @@ class Generator {
 
     Expr expr(int depth) {
         if (depth <= 0 || chance(25)) return leaf();
-        int kind = below(14);
+        int kind = below(18);
         switch (kind) {
             case 0:
             case 1:
@@ -117,6 +117,18 @@ class Generator {
                 return group(depth);
             case 12:
                 return renameAttributes(expr(depth - 1));
+            case 13:
+                return qualified(
+                    depth, pick(std::vector<std::string>{"leftjoin", "rightjoin", "fulljoin",
+                                                         "semijoin", "rightsemijoin", "antijoin"}));
+            case 14:
+                return naturalJoin(depth, "rightsemijoin");
+            case 15:
+                return limit(depth);
+            case 16: {
+                Expr e = expr(depth - 1);
+                return {"delta[](" + e.text + ")", e.attributes, {}};
+            }
             default:
                 return project(expr(depth - 1), true);
         }
@@ -169,9 +181,10 @@ class Generator {
     std::string binary(const std::string& keyword, const std::string& parameter,
                        const std::string& left, const std::string& right) {
         static const std::vector<std::pair<std::string, std::string>> kSymbols = {
-            {"union", "∪"},     {"minus", "−"},    {"cut", "∩"},      {"divide", "÷"},
-            {"join", "⋈"},      {"halfjoin", "⋉"}, {"antijoin", "▷"}, {"leftjoin", "⟕"},
-            {"rightjoin", "⟖"}, {"fulljoin", "⟗"}, {"product", "×"},  {"tetajoin", "⋈"},
+            {"union", "∪"},     {"minus", "−"},         {"cut", "∩"},      {"divide", "÷"},
+            {"join", "⋈"},      {"halfjoin", "⋉"},      {"antijoin", "▷"}, {"leftjoin", "⟕"},
+            {"rightjoin", "⟖"}, {"fulljoin", "⟗"},      {"product", "×"},  {"tetajoin", "⋈"},
+            {"semijoin", "⋉"},  {"rightsemijoin", "⋊"},
         };
         std::string symbol;
         for (const auto& [word, sign] : kSymbols) {
@@ -276,7 +289,28 @@ class Generator {
                 }
             }
         }
+        if (word == "rightsemijoin") {
+            // The semi-join with its operands swapped: the right operand's attributes, named
+            // as the product of right and left names them when nothing is common.
+            attributes.clear();
+            for (const std::string& a : right.attributes)
+                attributes.push_back(common ? a : "Q." + a);
+        }
         return {binary(word, "", left.text, right.text), attributes, {}};
+    }
+
+    // The first rows of a sort on every attribute of N's rows: relam's sort and the SQL's
+    // ORDER BY agree where each key's values are all numbers (n) or all texts (k), and with
+    // every attribute a key no two rows tie, so both keep the same rows.
+    Expr limit(int depth) {
+        Expr source{"N", {"k", "n"}, {}};
+        if (depth > 1 && chance(50)) source = select(source);
+        std::string list;
+        for (const std::string& a : source.attributes)
+            list += (list.empty() ? "" : ", ") + a + (chance(50) ? " desc" : "");
+        const std::string count = pick(std::vector<std::string>{"0", "1", "2", "3", "50"});
+        return {
+            "limit[" + count + "](sort[" + list + "](" + source.text + "))", source.attributes, {}};
     }
 
     Expr renamed(const Expr& e, const std::string& name) {
@@ -289,8 +323,16 @@ class Generator {
         Expr product{"", {}, {}};
         for (const std::string& a : left.attributes) product.attributes.push_back("P." + a);
         for (const std::string& a : right.attributes) product.attributes.push_back("Q." + a);
-        std::string parameter = word == "tetajoin" ? condition(product, 2) : "";
+        std::string parameter = word == "product" ? "" : condition(product, 2);
         product.text = binary(word, parameter, left.text, right.text);
+        // The semi- and anti-joins keep one operand's attributes, named as the theta join
+        // names them.
+        const std::size_t leftWidth = left.attributes.size();
+        if (word == "semijoin" || word == "antijoin") product.attributes.resize(leftWidth);
+        if (word == "rightsemijoin")
+            product.attributes.erase(
+                product.attributes.begin(),
+                product.attributes.begin() + static_cast<std::ptrdiff_t>(leftWidth));
         return product;
     }
 

@@ -244,7 +244,13 @@ TEST(SqlDifferential, RelamAndSqliteGiveTheSameRows) {
         "X = ", "R = ", " desc",
         // The textbook notation, which the generator writes a third of the operators in.
         "σ", "π", "ρ", "γ", "τ", "∪", "−", "∩", "÷", ") ⋈ (", "⋈_{", "⋉", "▷", "⟕", "⟖", "⟗", "×"};
-    for (const std::string& piece : kCovered) {
+    // The joins with a condition (over the renamed operands P and Q), limit and delta.
+    const std::vector<std::string> kCoveredAlso = {
+        "semijoin[P",  "rightsemijoin[P", "rightsemijoin[]", "antijoin[P", "leftjoin[P",
+        "rightjoin[P", "fulljoin[P",      "limit[",          "delta["};
+    std::vector<std::string> covered = kCovered;
+    covered.insert(covered.end(), kCoveredAlso.begin(), kCoveredAlso.end());
+    for (const std::string& piece : covered) {
         bool met = false;
         for (const Trial& trial : trials)
             met = met || (trial.evaluated && trial.expression.find(piece) != std::string::npos);

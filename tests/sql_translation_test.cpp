@@ -62,6 +62,33 @@ TEST(SqlTranslation, InputNullsAreInsertedAsNull) {
     EXPECT_EQ(missing.find("Dora"), std::string::npos) << missing;
 }
 
+// limit keeps the first rows of the order a sort gave, in the engine as in relam, also when the
+// rows come back through a join; a count past what SQL's LIMIT takes keeps every row.
+TEST(SqlTranslation, LimitTakesTheFirstRowsOfTheSortsOrder) {
+    ASSERT_TRUE(test::sqliteAvailable()) << "the sqlite3 shell is needed (Debian package sqlite3)";
+    Table p = test::makeTable("P", {"name t", "price t"},
+                              {{"a", "9"}, {"b", "10"}, {"c", "100"}, {"d", "-1"}, {"e", "x"}});
+    const struct {
+        const char* program;
+        const char* rows;
+    } cases[] = {
+        {"limit[2](sort[price desc](P))", "'e','x'\n'c','100'\n"},
+        {"project[name](limit[3](sort[price](P)))", "'d'\n'a'\n'b'\n"},
+        {"limit[99999999999999999999](sort[name](P))",
+         "'a','9'\n'b','10'\n'c','100'\n'd','-1'\n'e','x'\n"},
+        {"limit[0](P)", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string sql = translate({p}, c.program);
+        auto [output, errors] = test::runSqlite(sql);
+        EXPECT_EQ(errors, "") << c.program;
+        // Past the header line.
+        EXPECT_EQ(output.substr(std::min(output.size(), output.find('\n') + 1)), c.rows)
+            << c.program << "\n"
+            << sql;
+    }
+}
+
 TEST(SqlTranslation, QueryAloneHasNoTables) {
     Table r = test::makeTable("R", {"a t"}, {{"1"}});
     const std::string full = translate({r}, "select[a = '1'](R)");

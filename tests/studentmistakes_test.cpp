@@ -151,10 +151,9 @@ TEST_F(StudentMistakesTest, EachMistakeGetsAReportThatSaysWhatToDo) {
          "  The left operand of cut has (sid string, name string),\n"
          "  the right one has (name string, sid string).\n"
          "  Writing the right one as project[sid, name](...) would make them agree.\n"},
-        {"⋊(S, SP)",
-         "relam: error: Syntax error at column 1: the operator '⋊' (right semijoin: swap the "
-         "operands of ⋉) is not supported!\n"
-         "    ⋊(S, SP)\n"
+        {"⋊(S)",
+         "relam: error: Syntax error at column 1: '⋊' takes two operands\n"
+         "    ⋊(S)\n"
          "    ^\n"},
         {"projekt[name](S)",
          "relam: error: Syntax error at column 1: unknown keyword 'projekt', did you mean "

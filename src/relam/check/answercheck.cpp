@@ -105,9 +105,14 @@ std::optional<OrderRule> lastSortOf(const Program& program) {
         const Statement& statement = program.statements[at - 1];
         const SyntaxNode& root = statement.nodes.front();
         if (!root.table) {
-            if (root.command == nullptr || root.command->operation != Operation::Sort)
+            // The first rows of a sort keep its order.
+            const SyntaxNode* ordered = &root;
+            while (ordered->command != nullptr && ordered->command->operation == Operation::Limit)
+                ordered = &statement.nodes[ordered->operands.front()];
+            if (ordered->table || ordered->command == nullptr ||
+                ordered->command->operation != Operation::Sort)
                 return std::nullopt;
-            return OrderRule{root.parameter->text};
+            return OrderRule{ordered->parameter->text};
         }
         // A name: the value of the latest assignment to it before this statement, if any.
         std::size_t assigned = at - 1;

@@ -523,6 +523,21 @@ const std::vector<std::pair<Operation, Rule>>& rules() {
     return kRules;
 }
 
+// A semi-, anti- or outer join given a condition, which pairs rows as the theta join does: its
+// rule above is for the join of common attributes, so it stays as written.
+bool joinsOnACondition(const SyntaxNode& node) {
+    switch (node.command->operation) {
+        case Operation::SemiJoin:
+        case Operation::AntiJoin:
+        case Operation::LeftJoin:
+        case Operation::RightJoin:
+        case Operation::FullJoin:
+            return node.parameter != nullptr && !node.parameter->empty();
+        default:
+            return false;
+    }
+}
+
 Rule ruleFor(Operation operation) {
     for (const auto& [op, rule] : rules())
         if (op == operation) return rule;
@@ -592,7 +607,8 @@ Rewritten rewrite(const Statement& statement, Database& database) {
 
         // kNone while the node has no basic form of its own.
         std::size_t basic = kNone;
-        if (Rule rule = ruleFor(node.command->operation); rule != nullptr) {
+        if (Rule rule = joinsOnACondition(node) ? nullptr : ruleFor(node.command->operation);
+            rule != nullptr) {
             rewriter.symbols = static_cast<unsigned char>(node.text.front()) >= 0x80;
             rewriter.failed = false;
             const bool two = bare.size() > 1;

@@ -152,7 +152,7 @@ std::vector<OperatorRow> operatorRows() {
          Operation::ThetaJoin,
          true},
         {"halfjoin",
-         {"semijoin", "⋉"},
+         {},
          2,
          ParameterKind::None,
          Naming::ReadsNames,
@@ -160,40 +160,78 @@ std::vector<OperatorRow> operatorRows() {
          [](const Table& l, const Table* r, const Parameter&) { return relam::halfJoin(l, *r); },
          Operation::SemiJoin,
          true},
+        // The semi-join of the full language, which takes a condition too.
+        {"semijoin",
+         {"⋉"},
+         2,
+         ParameterKind::Condition,
+         Naming::ReadsNames,
+         "",
+         [](const Table& l, const Table* r, const Parameter& p) {
+             return p.empty() ? relam::halfJoin(l, *r)
+                              : relam::thetaSemiJoin(l, *r, read<ConditionTree>(p));
+         },
+         Operation::SemiJoin,
+         false},
+        // The right semi-join: the right operand's rows with a partner in the left one.
+        {"rightsemijoin",
+         {"⋊"},
+         2,
+         ParameterKind::Condition,
+         Naming::ReadsNames,
+         "",
+         [](const Table& l, const Table* r, const Parameter& p) {
+             return p.empty() ? relam::halfJoin(*r, l)
+                              : relam::thetaRightSemiJoin(l, *r, read<ConditionTree>(p));
+         },
+         Operation::RightSemiJoin,
+         false},
         {"antijoin",
          {"▷"},
          2,
-         ParameterKind::None,
-         Naming::WithOperands,
+         ParameterKind::Condition,
+         Naming::OperandsOrTheta,
          heads::kAntijoin,
-         [](const Table& l, const Table* r, const Parameter&) { return relam::antiJoin(l, *r); },
+         [](const Table& l, const Table* r, const Parameter& p) {
+             return p.empty() ? relam::antiJoin(l, *r)
+                              : relam::thetaAntiJoin(l, *r, read<ConditionTree>(p));
+         },
          Operation::AntiJoin,
          false},
         {"leftjoin",
          {"⟕"},
          2,
-         ParameterKind::None,
-         Naming::ReadsNamesUnlessCommon,
+         ParameterKind::Condition,
+         Naming::JoinOrTheta,
          heads::kLeftjoin,
-         [](const Table& l, const Table* r, const Parameter&) { return relam::leftJoin(l, *r); },
+         [](const Table& l, const Table* r, const Parameter& p) {
+             return p.empty() ? relam::leftJoin(l, *r)
+                              : relam::thetaLeftJoin(l, *r, read<ConditionTree>(p));
+         },
          Operation::LeftJoin,
          false},
         {"rightjoin",
          {"⟖"},
          2,
-         ParameterKind::None,
-         Naming::ReadsNamesUnlessCommon,
+         ParameterKind::Condition,
+         Naming::JoinOrTheta,
          heads::kRightjoin,
-         [](const Table& l, const Table* r, const Parameter&) { return relam::rightJoin(l, *r); },
+         [](const Table& l, const Table* r, const Parameter& p) {
+             return p.empty() ? relam::rightJoin(l, *r)
+                              : relam::thetaRightJoin(l, *r, read<ConditionTree>(p));
+         },
          Operation::RightJoin,
          false},
         {"fulljoin",
          {"⟗"},
          2,
-         ParameterKind::None,
-         Naming::ReadsNamesUnlessCommon,
+         ParameterKind::Condition,
+         Naming::JoinOrTheta,
          heads::kFulljoin,
-         [](const Table& l, const Table* r, const Parameter&) { return relam::fullJoin(l, *r); },
+         [](const Table& l, const Table* r, const Parameter& p) {
+             return p.empty() ? relam::fullJoin(l, *r)
+                              : relam::thetaFullJoin(l, *r, read<ConditionTree>(p));
+         },
          Operation::FullJoin,
          false},
         {"group",
@@ -217,6 +255,27 @@ std::vector<OperatorRow> operatorRows() {
              return relam::sort(l, read<SortKeys>(p));
          },
          Operation::Sort,
+         false},
+        {"delta",
+         {"δ"},
+         1,
+         ParameterKind::None,
+         Naming::KeepsOperand,
+         "",
+         [](const Table& l, const Table*, const Parameter&) { return relam::distinct(l); },
+         Operation::Distinct,
+         false},
+        // The first k rows in the operand's order, which a sort below it decides.
+        {"limit",
+         {},
+         1,
+         ParameterKind::RowLimit,
+         Naming::KeepsOperand,
+         "",
+         [](const Table& l, const Table*, const Parameter& p) {
+             return relam::limit(l, read<RowLimit>(p).count);
+         },
+         Operation::Limit,
          false},
     };
 }
@@ -264,6 +323,8 @@ Naming namingFor(const Command& command, const std::string& parameter) {
         return renamesAttributes(parameter) ? Naming::KeepsOperand : Naming::Parameter;
     if (command.naming == Naming::JoinOrTheta)
         return parameter.empty() ? Naming::ReadsNamesUnlessCommon : Naming::ReadsNames;
+    if (command.naming == Naming::OperandsOrTheta)
+        return parameter.empty() ? Naming::WithOperands : Naming::ReadsNames;
     return command.naming;
 }
 

@@ -26,13 +26,16 @@ enum class Operation {
     Minus,
     Cut,
     Divide,
-    Join,  // a theta join when the parameter holds a condition (the bow tie)
-    SemiJoin,
+    Join,      // a theta join when the parameter holds a condition (the bow tie)
+    SemiJoin,  // with a condition, the theta semi-join; the same for the four below
+    RightSemiJoin,
     AntiJoin,
     LeftJoin,
     RightJoin,
     FullJoin,
     Group,
+    Distinct,
+    Limit,
 };
 
 // How a command names its result, which also tells whether it reads its operands' names: the
@@ -48,6 +51,7 @@ enum class Naming {
     KeepsOperand,            // its operand's name, so that qualified names later stay short
     Renaming,                // Parameter for a table name, KeepsOperand for attribute arrows
     JoinOrTheta,             // ReadsNamesUnlessCommon without a parameter, ReadsNames with one
+    OperandsOrTheta,         // WithOperands without a parameter, ReadsNames with one
 };
 
 // A command: its keyword, written exactly, and everything about the operator it selects. A

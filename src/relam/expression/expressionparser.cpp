@@ -13,22 +13,6 @@ namespace relam {
 
 namespace {
 
-// The operators of the textbook that relam does not have, with what they mean: a name that
-// looks like a slip of one of relam's keywords is not one.
-const char* missingOperatorMeaning(std::string_view keyword) {
-    static const struct {
-        std::string_view keyword;
-        const char* meaning;
-    } kMissing[] = {
-        {"δ", "duplicate elimination: every result of relam is a set already"},
-        {"⋊", "right semijoin: swap the operands of ⋉"},
-    };
-    for (const auto& entry : kMissing) {
-        if (entry.keyword == keyword) return entry.meaning;
-    }
-    return nullptr;
-}
-
 std::size_t skipBlanks(std::string_view text, std::size_t pos) {
     while (pos < text.size() && isLineBlank(text[pos])) ++pos;
     return pos;
@@ -127,13 +111,6 @@ class ProgramReader {
         return errors::syntaxError(where(at), what).placedAt(at.line, at.column);
     }
 
-    Exception unsupportedOperator(std::size_t position, const std::string& what,
-                                  const std::string& keyword, const char* meaning) const {
-        const Position at = positionOf(position);
-        return errors::unsupportedOperator(where(at), what, keyword, meaning)
-            .placedAt(at.line, at.column);
-    }
-
     Position positionOf(std::size_t position) const {
         return SourceLocator(original, Position{firstLine, firstColumn}).at(position);
     }
@@ -202,8 +179,6 @@ class ProgramReader {
                         "unknown keyword " + quoted(name) +
                         (nearest != nullptr ? ", did you mean " + quoted(nearest) + "?"
                                             : std::string());
-                    if (const char* meaning = missingOperatorMeaning(name))
-                        throw unsupportedOperator(begin, what, std::string(name), meaning);
                     throw syntaxError(begin, what);
                 }
                 std::string parameter;

@@ -32,6 +32,9 @@ Parameter readParameter(ParameterKind kind, std::string text, SourceLocator& loc
             case ParameterKind::SortKeys:
                 parameter.value = readSortKeys(text, locator);
                 break;
+            case ParameterKind::RowLimit:
+                parameter.value = readRowLimit(text);
+                break;
         }
     } catch (const Exception& e) {
         // Placed at the parameter unless its reader placed it at the part that does not fit.

@@ -16,6 +16,7 @@ enum class ParameterKind {
     Renaming,   // a table's new name, or attribute renamings (attributerename.h)
     Grouping,   // grouping attributes and aggregates (grouping.h)
     SortKeys,   // sort keys (sorting.h)
+    RowLimit,   // a number of rows (rowlimit.h)
 };
 
 // A command's parameter, read once when the program is parsed: its text as the command reads
@@ -23,7 +24,9 @@ enum class ParameterKind {
 struct Parameter {
     std::string text;
     Position at;  // of the text's first character
-    std::variant<std::monostate, ConditionTree, ProjectionList, Renaming, Grouping, SortKeys> value;
+    std::variant<std::monostate, ConditionTree, ProjectionList, Renaming, Grouping, SortKeys,
+                 RowLimit>
+        value;
     // The report of a text that could not be read; set, `value` is empty. It is raised where the
     // program's reader says: at once by the workbench, at evaluation by the file form, whose
     // order of reports is older than reading parameters early.

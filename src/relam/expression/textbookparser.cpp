@@ -36,7 +36,7 @@ struct Expr {
 // The unary operators: symbols and words (lower case) and the command each stands for.
 struct UnarySpelling {
     const char* spelling;
-    const char* keyword;  // null for δ, which a set leaves as it is
+    const char* keyword;
 };
 const UnarySpelling kUnary[] = {
     {"π", "project"},       {"pi", "project"},   {"project", "project"}, {"\\project", "project"},
@@ -44,15 +44,14 @@ const UnarySpelling kUnary[] = {
     {"ρ", "rename"},        {"β", "rename"},     {"rho", "rename"},      {"rename", "rename"},
     {"\\rename", "rename"}, {"γ", "group"},      {"gamma", "group"},     {"group", "group"},
     {"\\aggr", "group"},    {"τ", "sort"},       {"tau", "sort"},        {"sort", "sort"},
-    {"δ", nullptr},         {"∂", nullptr},      {"delta", nullptr},
+    {"δ", "delta"},         {"∂", "delta"},      {"delta", "delta"},     {"limit", "limit"},
 };
 
 // The binary operators: each spelling is one to three words or one symbol.
 struct BinarySpelling {
     const char* spelling;  // words separated by one blank, lower case
     const char* keyword;
-    int level;             // 2, 3 or 4 (see textbookparser.h)
-    bool swapped = false;  // the right semi-join: the left one with its operands swapped
+    int level;  // 2, 3 or 4 (see textbookparser.h)
 };
 const BinarySpelling kBinary[] = {
     {"×", "product", 2},
@@ -82,8 +81,9 @@ const BinarySpelling kBinary[] = {
     {"⋉", "halfjoin", 2},
     {"left semi join", "halfjoin", 2},
     {"semijoin", "halfjoin", 2},
-    {"⋊", "halfjoin", 2, true},
-    {"right semi join", "halfjoin", 2, true},
+    {"⋊", "rightsemijoin", 2},
+    {"right semi join", "rightsemijoin", 2},
+    {"rightsemijoin", "rightsemijoin", 2},
     {"▷", "antijoin", 2},
     {"⊳", "antijoin", 2},
     {"anti join", "antijoin", 2},
@@ -283,19 +283,23 @@ class TextbookReader {
             }
             std::unique_ptr<Expr> right = readLevel(level - 1, nesting);
             auto node = std::make_unique<Expr>();
-            const char* keyword = op->keyword;
-            if (hasCondition && std::string_view(keyword) != "⋈" &&
-                std::string_view(keyword) != "product")
-                fail("'" + written + "' takes no condition");
-            if (hasCondition && std::string_view(keyword) == "product") keyword = "⋈";
-            node->command = findCommand(keyword);
+            const Command* command = findCommand(op->keyword);
+            if (hasCondition) {
+                // The product and the semi-join of the one-operator language take no condition:
+                // with one they are the theta join and the full language's semi-join.
+                const std::string_view keyword = op->keyword;
+                if (keyword == "product") command = findCommand("⋈");
+                if (keyword == "halfjoin") command = findCommand("semijoin");
+                if (command->parameter != ParameterKind::Condition)
+                    fail("'" + written + "' takes no condition");
+            }
+            node->command = command;
             // The operator as written names the step in a trace, unless the reading changed it:
-            // a product with a condition, a right semi-join with its operands swapped.
-            node->text = keyword == op->keyword && !op->swapped ? written : node->command->keyword;
+            // a product or a semi-join given a condition.
+            node->text = command == findCommand(op->keyword) ? written : command->keyword;
             node->at = at;
             node->parameter = std::make_shared<const Parameter>(
                 readParameter(node->command->parameter, hasCondition ? condition : ""));
-            if (op->swapped) std::swap(left, right);
             node->operands.push_back(std::move(left));
             node->operands.push_back(std::move(right));
             left = std::move(node);
@@ -453,7 +457,7 @@ class TextbookReader {
 
     std::unique_ptr<Expr> readUnaryOperator(const UnarySpelling& u, const std::string& written,
                                             Position at, int nesting) {
-        const std::string keyword = u.keyword != nullptr ? u.keyword : "";
+        const std::string keyword = u.keyword;
         std::string parameter;
         const bool enclosed = isSymbol("_{") || isSymbol("[");
         if (enclosed) {
@@ -461,11 +465,10 @@ class TextbookReader {
             advance();
             parameter = readUnaryParameter(keyword, true);
             expectSymbol(close);
-        } else if (!keyword.empty()) {
+        } else if (!keyword.empty() && keyword != "delta") {
             parameter = readUnaryParameter(keyword, false);
         }
         std::unique_ptr<Expr> operand = readUnary(nesting + 1);
-        if (u.keyword == nullptr) return operand;  // δ: a set has no duplicates
         auto node = std::make_unique<Expr>();
         node->command = findCommand(keyword);
         node->text = written;
@@ -481,6 +484,8 @@ class TextbookReader {
         if (keyword == "project") return readNames();
         if (keyword == "sort") return readSortKeys();
         if (keyword == "group") return readGrouping();
+        if (keyword == "limit") return readRowCount();
+        if (keyword == "delta") return std::string();
         return readRenaming(enclosed);
     }
 
@@ -524,6 +529,19 @@ class TextbookReader {
             keys += ", ";
             advance();
         }
+    }
+
+    // A number of rows, which limit reads (and refuses when it is no whole number).
+    std::string readRowCount() {
+        std::string count;
+        if (isSymbol("-")) {
+            count = "-";
+            advance();
+        }
+        if (current.kind != TokenKind::Number) fail("expected the number of rows to keep");
+        count += std::string(current.text);
+        advance();
+        return count;
     }
 
     // "a, b; sum(c) -> x", radb's "a, b: sum(c) -> x" or a mixed list "a, SUM(c) -> x".

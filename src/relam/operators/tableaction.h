@@ -8,6 +8,7 @@
 #include "relam/operators/condition.h"
 #include "relam/operators/grouping.h"
 #include "relam/operators/projection.h"
+#include "relam/operators/rowlimit.h"
 #include "relam/operators/sorting.h"
 
 // The relational operators. Each takes its tables by constant reference and returns a new
@@ -76,5 +77,27 @@ Table group(const Table& t, const Grouping& grouping, bool l = true);
 Table sort(const Table& t, const SortKeys& keys, bool l = true);
 Table renameAttributes(const Table& t, const std::vector<AttributeRename>& renames, bool l = true);
 Table projectAsListed(const Table& t, const ProjectionList& list, bool l = true);
+
+// The joins with a condition, which pair rows as tetaJoin does and name their attributes as it
+// does (every one qualified with its table's name); each names its result head(t1, t2).
+// The theta join, then t1's rows without a partner padded with NULL (in t1's order).
+Table thetaLeftJoin(const Table& t1, const Table& t2, const ConditionTree& condition);
+// The theta join, then t2's rows without a partner padded with NULL (in t2's order).
+Table thetaRightJoin(const Table& t1, const Table& t2, const ConditionTree& condition);
+// The theta join, then the padded rows of thetaLeftJoin, then those of thetaRightJoin.
+Table thetaFullJoin(const Table& t1, const Table& t2, const ConditionTree& condition);
+// t1's rows that meet some row of t2 under the condition, in t1's order.
+Table thetaSemiJoin(const Table& t1, const Table& t2, const ConditionTree& condition);
+// t2's rows that meet some row of t1 under the condition, in t2's order (named as the theta
+// join of t2 and t1 names them, which is t1 and t2's name for each).
+Table thetaRightSemiJoin(const Table& t1, const Table& t2, const ConditionTree& condition);
+// t1's rows that meet no row of t2 under the condition, in t1's order.
+Table thetaAntiJoin(const Table& t1, const Table& t2, const ConditionTree& condition);
+
+// Duplicate removal: each row once, at its first place. A set has no duplicates, so without
+// bags it is t itself; the result keeps t's name.
+Table distinct(const Table& t);
+// The first `count` rows of t in its order (all of them when it has fewer); keeps t's name.
+Table limit(const Table& t, std::size_t count);
 
 }  // namespace relam

@@ -6,9 +6,11 @@
 #include <utility>
 
 #include "relam/model/attributes.h"
+#include "relam/operators/condition.h"
 #include "relam/operators/joinplan.h"
 #include "relam/operators/projection.h"
 #include "relam/operators/resultnames.h"
+#include "relam/sql/sqlcondition.h"
 #include "relam/sql/sqltext.h"
 
 namespace relam::sql {
@@ -40,6 +42,14 @@ std::string naturalMatch(const JoinPlan& plan) {
 }
 
 const std::string kNull = "CAST(NULL AS TEXT)";
+
+// The condition of a join with one, on the pair of rows aliased l and r, l's `w1` columns
+// first. A condition that keeps every pair is "1 = 1".
+std::string pairCondition(const Condition& condition, int w1) {
+    if (condition.keepsEveryRow()) return "1 = 1";
+    return conditionSql(condition,
+                        [w1](int p) { return p < w1 ? column("l", p) : column("r", p - w1); });
+}
 
 }  // namespace
 
@@ -109,6 +119,37 @@ Relation QueryWriter::outerJoin(const Relation& l, const Relation& r, const Tabl
                   " AS r WHERE NOT EXISTS (SELECT 1 FROM " + l.name + " AS l WHERE " + match + ")";
     }
     return define(l.width + static_cast<int>(added.size()), select);
+}
+
+Relation QueryWriter::thetaOuterJoin(const Relation& l, const Relation& r, const Table& result,
+                                     const Parameter& parameter, bool padLeft, bool padRight) {
+    const Condition condition(std::get<ConditionTree>(parameter.value), result.schema());
+    const std::string match = pairCondition(condition, l.width);
+    const std::string both = columns("l", upTo(l.width)) + ", " + columns("r", upTo(r.width));
+    std::string select = "SELECT " + both + " FROM " + l.name + " AS l CROSS JOIN " + r.name +
+                         " AS r WHERE " + match;
+    if (padLeft) {
+        std::vector<std::string> items{columns("l", upTo(l.width))};
+        for (int k = 0; k < r.width; ++k) items.push_back(kNull);
+        select += " UNION SELECT " + joinTexts(items, ", ") + " FROM " + l.name +
+                  " AS l WHERE NOT EXISTS (SELECT 1 FROM " + r.name + " AS r WHERE " + match + ")";
+    }
+    if (padRight) {
+        std::vector<std::string> items(static_cast<std::size_t>(l.width), kNull);
+        items.push_back(columns("r", upTo(r.width)));
+        select += " UNION SELECT " + joinTexts(items, ", ") + " FROM " + r.name +
+                  " AS r WHERE NOT EXISTS (SELECT 1 FROM " + l.name + " AS l WHERE " + match + ")";
+    }
+    return define(l.width + r.width, select);
+}
+
+Relation QueryWriter::thetaFilter(const Relation& l, const Relation& r, const Table& left,
+                                  const Table& right, const Parameter& parameter, bool without) {
+    const Condition condition(std::get<ConditionTree>(parameter.value),
+                              qualifiedSchema(left, right));
+    return define(l.width, "SELECT * FROM " + l.name + " AS l WHERE " +
+                               (without ? "NOT EXISTS" : "EXISTS") + " (SELECT 1 FROM " + r.name +
+                               " AS r WHERE " + pairCondition(condition, l.width) + ")");
 }
 
 // The combinations of l's own attributes that l holds with every row of r: two NOT EXISTS.

@@ -146,14 +146,39 @@ Relation QueryWriter::apply(Operation operation, const Parameter& parameter, con
             if (!parameter.empty()) return thetaJoin();
             return join(l, *r, left, *right);
         case Operation::SemiJoin:
+            if (!parameter.empty()) return thetaFilter(l, *r, left, *right, parameter, false);
             return semiJoin(l, *r, left, *right);
+        case Operation::RightSemiJoin:
+            if (!parameter.empty()) return thetaFilter(*r, l, *right, left, parameter, false);
+            return semiJoin(*r, l, *right, left);
         case Operation::AntiJoin:
+            if (!parameter.empty()) return thetaFilter(l, *r, left, *right, parameter, true);
             return antiJoin(l, *r, left, *right);
         case Operation::LeftJoin:
         case Operation::RightJoin:
-        case Operation::FullJoin:
-            return outerJoin(l, *r, left, *right, operation != Operation::RightJoin,
-                             operation != Operation::LeftJoin);
+        case Operation::FullJoin: {
+            const bool padLeft = operation != Operation::RightJoin;
+            const bool padRight = operation != Operation::LeftJoin;
+            if (!parameter.empty())
+                return thetaOuterJoin(l, *r, result, parameter, padLeft, padRight);
+            return outerJoin(l, *r, left, *right, padLeft, padRight);
+        }
+        case Operation::Distinct: {
+            Relation distinct = define(width, "SELECT DISTINCT *" + from);
+            distinct.order = l.order;
+            return distinct;
+        }
+        case Operation::Limit: {
+            // The rows of l in the order it carries, as relam keeps them; without an order the
+            // engine picks which rows come first.
+            const std::size_t count = std::get<RowLimit>(parameter.value).count;
+            std::string select = "SELECT *" + from;
+            if (!l.order.empty()) select += " ORDER BY " + orderBy("l", l.order);
+            if (count <= kLargestSqlLimit) select += " LIMIT " + std::to_string(count);
+            Relation limited = define(width, select);
+            limited.order = l.order;
+            return limited;
+        }
         case Operation::Group:
             return group(l, left, std::get<Grouping>(parameter.value));
     }
@@ -176,22 +201,23 @@ std::string QueryWriter::script(const Relation& result, const Attributes& schema
     for (int p = 0; p < schema.getSize(); ++p)
         items.push_back(column("z", p) + " AS " + quoteIdentifier(schema.at(p).getSecond()));
     out += "SELECT " + joinTexts(items, ", ") + " FROM " + result.name + " AS z";
-    if (!result.order.empty()) {
-        std::vector<std::string> keys;
-        for (const OrderKey& key : result.order) {
-            const std::string x = column("z", key.column);
-            const std::string direction = key.descending ? " DESC" : "";
-            // NULL first, then the numbers by value, then the texts by their bytes.
-            keys.push_back("CASE WHEN " + x + " IS NULL THEN 0 ELSE 1 END" + direction);
-            keys.push_back("CASE WHEN " + isNumber(x) + " THEN 0 ELSE 1 END" + direction);
-            keys.push_back("CASE WHEN " + isNumber(x) + " THEN " + asNumber(x) + " END" +
-                           direction);
-            keys.push_back(x + direction);
-        }
-        out += "\nORDER BY " + joinTexts(keys, ", ");
-    }
+    if (!result.order.empty()) out += "\nORDER BY " + orderBy("z", result.order);
     out += ";\n";
     return out;
+}
+
+std::string QueryWriter::orderBy(const std::string& alias, const std::vector<OrderKey>& order) {
+    std::vector<std::string> keys;
+    for (const OrderKey& key : order) {
+        const std::string x = column(alias, key.column);
+        const std::string direction = key.descending ? " DESC" : "";
+        // NULL first, then the numbers by value, then the texts by their bytes.
+        keys.push_back("CASE WHEN " + x + " IS NULL THEN 0 ELSE 1 END" + direction);
+        keys.push_back("CASE WHEN " + isNumber(x) + " THEN 0 ELSE 1 END" + direction);
+        keys.push_back("CASE WHEN " + isNumber(x) + " THEN " + asNumber(x) + " END" + direction);
+        keys.push_back(x + direction);
+    }
+    return joinTexts(keys, ", ");
 }
 
 Relation QueryWriter::define(int width, const std::string& select) {

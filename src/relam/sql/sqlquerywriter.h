@@ -65,6 +65,11 @@ class QueryWriter {
     static void writeTable(const Table& table, const std::string& name, std::string& out);
     // The name the script stores the `index`-th input table under (from 0).
     static std::string storedName(std::size_t index);
+    // The ORDER BY keys of `order` on the columns of the relation aliased `alias`, ordering as
+    // relam's sort does.
+    static std::string orderBy(const std::string& alias, const std::vector<OrderKey>& order);
+    // The largest LIMIT that SQL engines take: a 64-bit signed integer.
+    static constexpr std::size_t kLargestSqlLimit = 9223372036854775807u;
 
     Relation project(const Relation& l, const std::vector<int>& positions);
     Relation product(const Relation& l, const Relation& r, const std::string& where);
@@ -73,6 +78,14 @@ class QueryWriter {
     Relation antiJoin(const Relation& l, const Relation& r, const Table& left, const Table& right);
     Relation outerJoin(const Relation& l, const Relation& r, const Table& left, const Table& right,
                        bool padLeft, bool padRight);
+    // The theta join, then the rows of l without a partner (when `padLeft`), then those of r
+    // (when `padRight`), padded with NULL; `result` is relam's join, whose schema the
+    // condition names.
+    Relation thetaOuterJoin(const Relation& l, const Relation& r, const Table& result,
+                            const Parameter& parameter, bool padLeft, bool padRight);
+    // The rows of l with a partner in r under the condition, or without one when `without`.
+    Relation thetaFilter(const Relation& l, const Relation& r, const Table& left,
+                         const Table& right, const Parameter& parameter, bool without);
     Relation divide(const Table& left, const Relation& l, const Table& right, const Relation& r);
     Relation group(const Relation& l, const Table& left, const Grouping& grouping);
 
