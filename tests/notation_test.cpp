@@ -158,7 +158,7 @@ TEST(Notation, ConditionsOnEveryJoinDeltaAndLimit) {
         {"∂ S", "S"},
         {"limit 2 τ name desc S", "limit[2](sort[name desc](S))"},
         {"limit_{1} (S ⋈ SP)", "limit[1](join(S, SP))"},
-        {"LIMIT[0] S", "limit[0](S)"},
+        {"LIMIT_{0} S", "limit[0](S)"},
     };
     for (const auto& [textbook, bracketed] : cases) {
         const std::string want = outcome(bracketed);

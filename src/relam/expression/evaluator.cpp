@@ -32,10 +32,10 @@ Operand popOperand(std::vector<Operand>& operands) {
     return top;
 }
 
-// Whether the command's condition is read against the product of its operands.
+// Whether the command's condition is read against the product of its operands: a binary
+// operator's condition (the theta join, and a natural, semi-, anti- or outer join given one).
 bool readsTheProduct(const Command& command, const Parameter& read) {
-    return command.operation == Operation::ThetaJoin ||
-           (command.operation == Operation::Join && !read.empty());
+    return command.operands == 2 && command.parameter == ParameterKind::Condition && !read.empty();
 }
 
 // The parameter with the names its schema lacks resolved (see qualifiednames.h) in `resolved`,
