@@ -14,8 +14,24 @@ namespace relam {
 
 namespace {
 
-// Deeper nesting than this is refused, so that reading stays within the call stack.
+// Deeper nesting than this is refused, so that reading stays within the call stack. Textbook
+// expressions nest a few levels; the bracketed language reads any depth without recursion.
 constexpr int kDeepestNesting = 100;
+
+// Whether brackets of any kind nest deeper than `deepest` in `text`, found without recursion,
+// so that a text the bracketed language refused for being unclosed ten thousand levels deep
+// costs the notation no descent at all.
+bool bracketsNestDeeperThan(std::string_view text, int deepest) {
+    int depth = 0;
+    for (char c : text) {
+        if (c == '(' || c == '[' || c == '{') {
+            if (++depth > deepest) return true;
+        } else if ((c == ')' || c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
 
 std::string lower(std::string_view text) {
     std::string out(text);
@@ -127,11 +143,13 @@ const std::pair<const char*, const char*> kRelations[] = {
 class TextbookReader {
   public:
     TextbookReader(std::string_view text, int firstLine, int firstColumn)
-        : lexer(text, Position{firstLine, firstColumn}) {
+        : source(text), lexer(text, Position{firstLine, firstColumn}) {
         advance();
     }
 
     std::vector<Statement> read() {
+        if (bracketsNestDeeperThan(source, kDeepestNesting))
+            fail("the expression is nested too deeply");
         std::vector<Statement> statements;
         for (;;) {
             while (isSymbol(";") || current.kind == TokenKind::LineEnd) advance();
@@ -758,6 +776,7 @@ class TextbookReader {
         fail("expected a relation");
     }
 
+    std::string_view source;  // the whole text, for the depth of its brackets
     Lexer lexer;
     Token current;
     bool hint = false;
