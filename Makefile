@@ -6,7 +6,7 @@ EXAMPLE   ?= examples/union.txt
 PREFIX    ?= /usr/local
 CTEST_ARGS ?= --output-on-failure
 
-# `make bench`: relam against sqlite3 at size BENCH_N on BENCH_WORKLOADS, BENCH_RUNS runs each.
+# `make bench`: relam against the floor, sqlite3 and DuckDB at size BENCH_N on BENCH_WORKLOADS, BENCH_RUNS runs each.
 BENCH_N         ?= 200000
 BENCH_WORKLOADS ?= union minus cut product join halfjoin divide group leftjoin sort
 BENCH_RUNS      ?= 5
@@ -35,7 +35,7 @@ FUZZ_DEPS    := clang libclang-rt-14-dev
 # reconfigured when it is given.
 WERROR ?=
 
-.PHONY: all run test test-asan build build-release deps test-deps bench bench-check bench-deps microbench install clean format \
+.PHONY: all run test test-asan build build-release deps test-deps bench bench-check bench-deps bench-peers microbench install clean format \
 	fuzz fuzz-deps format-deps check-guards check-format check-layers check-reports
 
 all: build
@@ -93,9 +93,28 @@ bench-deps:
 		apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq python3; \
 	}
 
-bench: build-release bench-deps
+# DuckDB, the bench's second peer, through its Node API from the npm registry, installed in a
+# folder of its own (git-ignored): neither the product nor `make test` depends on it. Without
+# npm or the network this says so and the bench runs without DuckDB.
+DUCKDB_NODE := @duckdb/node-api@1.5.6-r.1
+BENCH_PEERS := bench/peers
+
+bench-peers:
+	@if [ -f $(BENCH_PEERS)/node_modules/@duckdb/node-api/package.json ]; then :; \
+	elif ! command -v npm >/dev/null 2>&1; then \
+		echo "bench: npm is not installed: the bench runs without DuckDB"; \
+	else \
+		echo "installing: $(DUCKDB_NODE) in $(BENCH_PEERS)"; \
+		mkdir -p $(BENCH_PEERS) && \
+		npm install --prefix $(BENCH_PEERS) --no-audit --no-fund --loglevel=error \
+			$(DUCKDB_NODE) || \
+		echo "bench: npm could not install $(DUCKDB_NODE): the bench runs without DuckDB"; \
+	fi
+
+bench: build-release bench-deps bench-peers
 	python3 bench/run.py --relam build-release/relam --work build-release/bench \
-		--n $(BENCH_N) --workloads "$(BENCH_WORKLOADS)" --runs $(BENCH_RUNS) $(BENCH_ARGS)
+		--peers $(BENCH_PEERS) --n $(BENCH_N) --workloads "$(BENCH_WORKLOADS)" \
+		--runs $(BENCH_RUNS) $(BENCH_ARGS)
 
 # `make bench-check`: relam --check over a class of 200 answers and a database of 10,000 rows.
 bench-check: build-release bench-deps

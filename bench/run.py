@@ -1,17 +1,29 @@
 #!/usr/bin/env python3
-"""Times relam against sqlite3 on the benchmark workloads and prints one table.
+"""Times relam against the floor, sqlite3 and DuckDB on the benchmark workloads; prints one table.
 
     run.py [--relam PATH] [--n N] [--workloads "union minus ..."] [--runs R] [--work DIR]
+           [--peers DIR]
 
 For each workload it generates the input at size n (and 4n for the scaling figure), then runs,
-after one warm-up of each, R rounds of: relam on n, the sqlite3 job on n, relam on 4n. Each run
-is one process tree started under GNU time; the wall time is taken around it here, the CPU time
-(user + system, children included) and the peak resident memory come from GNU time.
+after one warm-up of each, R rounds of: relam on n, the floor on n, the sqlite3 job on n, the
+DuckDB job on n, relam on 4n. Each run is one process tree started under GNU time, after a
+`sync` that is not timed (so that the previous run's writeback does not land in its time); the
+wall time is taken around it here, the CPU time (user + system, children included) and the peak
+resident memory come from GNU time.
+
+The floor is the least any program can do for relam's job: `cat` of relam's result file (the
+same bytes, read from the page cache) to another file.
 
 relam's job is `relam input output`: read, evaluate, write the copy of the input and the result.
 sqlite3's job is the same work done the way a user of a SQL engine would: split the input into CSV
 files (awk), start sqlite3 on an in-memory database, .import the files, build the index the query's
 lookups need, run one query with set semantics and write its rows to a file.
+
+DuckDB's job is the sqlite3 job's, done by DuckDB's Node API (@duckdb/node-api) with its default
+settings, all cores, through bench/duckdb_job.mjs: the same split.awk, then each CSV file read
+with the types DuckDB detects, one query without an index, its rows written to a file. The Node
+package lives in the folder given by --peers (`make bench` installs it there with npm); when it
+is missing, the DuckDB job is skipped with a line that says so.
 
 The answers are checked against each other after the last round (row counts and the rows
 themselves, order aside). The exit status is 1 when a job fails or the answers differ; missed
@@ -20,6 +32,7 @@ speed or memory targets are reported, not failed.
 
 import argparse
 import hashlib
+import json
 import os
 import platform
 import shutil
@@ -76,11 +89,17 @@ QUERIES = {
 # keys of "sort" order every row, so the order is one.
 ORDERED = {"sort"}
 
-# Targets at n = 200000: relam's wall time as a share of sqlite3's, t(4n)/t(n), peak memory.
-RATIO_TARGET = {"product": 0.5}
-RATIO_TARGET_DEFAULT = 0.25
-SCALE_TARGET = 4.5
-MEMORY_TARGET_MIB = 120
+# Targets, reported rather than enforced: relam's wall time as a multiple of the floor's (at any
+# n), as a share of sqlite3's (meant for n = 200000), as a share of DuckDB's (meant for
+# n = 1000000, on the workloads named), t(4n)/t(n), and peak memory at n = 200000.
+FLOOR_TARGET = {"join": 6, "leftjoin": 6, "product": 6, "sort": 6}
+FLOOR_TARGET_DEFAULT = 4
+SQLITE_TARGET = {"join": 0.12, "leftjoin": 0.12, "sort": 0.12, "product": 0.2}
+SQLITE_TARGET_DEFAULT = 0.08
+DUCKDB_TARGET = {w: 0.25 for w in ("union", "join", "divide", "group", "sort")}
+SCALE_TARGET = {"sort": 4.6}
+SCALE_TARGET_DEFAULT = 4.2
+MEMORY_TARGET_MIB = 32
 
 
 class JobFailed(Exception):
@@ -92,6 +111,11 @@ class Run:
         self.wall = wall
         self.cpu = cpu
         self.rss_kib = rss_kib
+
+
+def duckdb_package(peers):
+    """Whether the DuckDB Node package is installed in the folder `peers`."""
+    return os.path.isfile(os.path.join(peers, "node_modules", "@duckdb", "node-api", "package.json"))
 
 
 def ensure_tools():
@@ -152,9 +176,10 @@ class Inputs:
 
 
 def timed(command, log_base, timeout):
-    """Runs a command under GNU time; returns its Run. Raises JobFailed on a non-zero exit or
-    a time-out, with what it printed."""
+    """Runs a command under GNU time, after an untimed sync; returns its Run. Raises JobFailed on
+    a non-zero exit or a time-out, with what it printed."""
     stats = log_base + ".time"
+    os.sync()
     with open(log_base + ".out", "wb") as out, open(log_base + ".err", "wb") as err:
         start = time.perf_counter()
         process = subprocess.Popen(
@@ -250,6 +275,30 @@ class RelamJob:
         return rows
 
 
+class FloorJob:
+    """`cat` of a file holding the bytes relam writes, to another file."""
+
+    def __init__(self, folder):
+        self.source = os.path.join(folder, "source.txt")
+        self.output = os.path.join(folder, "result.txt")
+        self.log = os.path.join(folder, "floor")
+        self.command = ["sh", "-c", 'exec cat "$1" > "$2"', "sh", self.source, self.output]
+
+    def take(self, relam_output):
+        """Makes the bytes of `relam_output` the ones to copy."""
+        shutil.copyfile(relam_output, self.source)
+
+    def run(self, timeout):
+        remove(self.output)
+        return timed(self.command, self.log, timeout)
+
+
+def clear_split_files(folder):
+    for name in os.listdir(folder):
+        if name.endswith(".csv") or name in ("load.sql", "result.txt"):
+            remove(os.path.join(folder, name))
+
+
 class SqliteJob:
     def __init__(self, workload, input_path, folder):
         self.folder = folder
@@ -291,34 +340,73 @@ class SqliteJob:
         ]
 
     def run(self, timeout):
-        for name in os.listdir(self.folder):
-            if name.endswith(".csv") or name in ("load.sql", "result.txt"):
-                remove(os.path.join(self.folder, name))
+        clear_split_files(self.folder)
         return timed(self.command, self.log, timeout)
 
     def rows(self):
-        try:
-            with open(self.output) as f:
-                return f.read().splitlines()
-        except FileNotFoundError:
-            raise JobFailed(f"sqlite3 wrote no result file {self.output}")
+        return result_lines(self.output, "sqlite3")
+
+
+class DuckdbJob:
+    def __init__(self, workload, input_path, folder, peers):
+        self.folder = folder
+        self.output = os.path.join(folder, "result.txt")
+        self.log = os.path.join(folder, "duckdb")
+        query = os.path.join(folder, "query.sql")
+        with open(query, "w") as f:
+            f.write(QUERIES[workload][1] + "\n")
+        self.command = [
+            "sh",
+            "-c",
+            'awk -v dir="$1" -f "$2" "$3" && exec node "$4" "$5" "$1" "$6" "$7"',
+            "sh",
+            folder,
+            os.path.join(HERE, "split.awk"),
+            input_path,
+            os.path.join(HERE, "duckdb_job.mjs"),
+            peers,
+            query,
+            self.output,
+        ]
+
+    def run(self, timeout):
+        clear_split_files(self.folder)
+        return timed(self.command, self.log, timeout)
+
+    def rows(self):
+        return result_lines(self.output, "DuckDB")
+
+
+def result_lines(path, who):
+    try:
+        with open(path) as f:
+            return f.read().splitlines()
+    except FileNotFoundError:
+        raise JobFailed(f"{who} wrote no result file {path}")
 
 
 class Outcome:
     def __init__(self, workload):
         self.workload = workload
         self.relam = []
+        self.floor = []
         self.sqlite = []
+        self.duckdb = []
         self.relam_4n = []
         self.relam_rows = None
-        self.sqlite_rows = None
-        self.same_rows = None
+        # Each peer's rows, and whether they are relam's, by the peer's name.
+        self.peer_rows = {}
+        self.same_rows = {}
         self.error = None
 
-    def ratio(self):
-        if not self.relam or not self.sqlite:
+    def ratio_to(self, runs):
+        """The median over the rounds of relam's wall time divided by the other job's."""
+        if not self.relam or not runs:
             return None
-        return statistics.median(r.wall / s.wall for r, s in zip(self.relam, self.sqlite))
+        return statistics.median(r.wall / s.wall for r, s in zip(self.relam, runs))
+
+    def ratio(self):
+        return self.ratio_to(self.sqlite)
 
     def scale(self):
         if not self.relam or not self.relam_4n:
@@ -329,15 +417,26 @@ class Outcome:
 def bench_workload(workload, args, inputs):
     outcome = Outcome(workload)
     folder = os.path.join(args.work, "runs", workload)
-    for sub in ("relam", "sqlite3", "relam-4n"):
+    for sub in ("relam", "floor", "sqlite3", "duckdb", "relam-4n"):
         os.makedirs(os.path.join(folder, sub), exist_ok=True)
     try:
         progress(f"{workload}: generating inputs")
         relam = RelamJob(args.relam, inputs.path(workload, args.n), os.path.join(folder, "relam"))
+        floor = FloorJob(os.path.join(folder, "floor"))
         sqlite = SqliteJob(workload, inputs.path(workload, args.n), os.path.join(folder, "sqlite3"))
-        jobs = [(relam, outcome.relam)]
+        peers = [("sqlite3", sqlite)]
+        jobs = [(relam, outcome.relam), (floor, outcome.floor)]
         if not args.no_sqlite:
             jobs.append((sqlite, outcome.sqlite))
+        if args.duckdb:
+            duckdb = DuckdbJob(
+                workload,
+                inputs.path(workload, args.n),
+                os.path.join(folder, "duckdb"),
+                args.peers,
+            )
+            jobs.append((duckdb, outcome.duckdb))
+            peers.append(("DuckDB", duckdb))
         if not args.no_scale:
             big = RelamJob(
                 args.relam, inputs.path(workload, 4 * args.n), os.path.join(folder, "relam-4n")
@@ -347,16 +446,22 @@ def bench_workload(workload, args, inputs):
             stage = f"run {round_number}/{args.runs}" if round_number > 0 else "warm-up"
             progress(f"{workload}: {stage}")
             for job, runs in jobs:
+                # The floor copies what relam wrote in this round, which it runs before.
+                if job is floor:
+                    floor.take(relam.output)
                 run = job.run(args.timeout)
                 if round_number > 0:
                     runs.append(run)
         outcome.relam_rows = relam.rows()
-        if not args.no_sqlite:
-            outcome.sqlite_rows = sqlite.rows()
+        for name, peer in peers:
+            if name == "sqlite3" and args.no_sqlite:
+                continue
+            rows = peer.rows()
+            outcome.peer_rows[name] = rows
             if workload in ORDERED:
-                outcome.same_rows = outcome.relam_rows == outcome.sqlite_rows
+                outcome.same_rows[name] = outcome.relam_rows == rows
             else:
-                outcome.same_rows = sorted(outcome.relam_rows) == sorted(outcome.sqlite_rows)
+                outcome.same_rows[name] = sorted(outcome.relam_rows) == sorted(rows)
     except JobFailed as e:
         outcome.error = str(e)
     return outcome
@@ -409,12 +514,18 @@ def tool_version(command):
 def report(outcomes, args):
     print()
     print(f"machine: {machine()}")
+    print(f"load:    {load()}")
     commit = tool_version(["git", "-C", HERE, "describe", "--always", "--dirty"])
     print(f"relam:   {args.relam} ({commit})")
     print(f"sqlite3: {tool_version(['sqlite3', '-version']).split(' ')[0]}")
+    if args.duckdb:
+        print(f"DuckDB:  @duckdb/node-api {duckdb_version(args.peers)} (Node {node_version()})")
+    else:
+        print(f"DuckDB:  skipped: {args.duckdb_skipped}")
     print(
         f"n = {args.n}, seed {args.seed}, {args.runs} runs after a warm-up; "
-        "wall and CPU in ms (medians), peak memory in MiB (highest)"
+        "wall and CPU in ms (medians), peak memory in MiB (highest); "
+        "ratios are medians of each round's ratio"
     )
     print()
     header = [
@@ -423,10 +534,13 @@ def report(outcomes, args):
         "relam wall",
         "relam CPU",
         "relam MiB",
+        "floor wall",
+        "relam/floor",
         "sqlite3 wall",
-        "sqlite3 CPU",
-        "sqlite3 MiB",
         "relam/sqlite3",
+        "DuckDB wall",
+        "DuckDB CPU",
+        "relam/DuckDB",
         "t(4n)/t(n)",
     ]
     table = []
@@ -434,19 +548,28 @@ def report(outcomes, args):
         if o.error:
             table.append([o.workload, "failed"] + [""] * (len(header) - 2))
             continue
-        ratio, scale = o.ratio(), o.scale()
+
+        def wall(runs):
+            return ms(median_of(runs, "wall")) if runs else "-"
+
+        def ratio(value, digits=3):
+            return f"{value:.{digits}f}" if value is not None else "-"
+
         table.append(
             [
                 o.workload,
                 str(len(o.relam_rows)),
-                ms(median_of(o.relam, "wall")),
+                wall(o.relam),
                 ms(median_of(o.relam, "cpu")),
                 mib(o.relam),
-                ms(median_of(o.sqlite, "wall")) if o.sqlite else "-",
-                ms(median_of(o.sqlite, "cpu")) if o.sqlite else "-",
-                mib(o.sqlite) if o.sqlite else "-",
-                f"{ratio:.3f}" if ratio is not None else "-",
-                f"{scale:.2f}" if scale is not None else "-",
+                wall(o.floor),
+                ratio(o.ratio_to(o.floor), 1),
+                wall(o.sqlite),
+                ratio(o.ratio()),
+                wall(o.duckdb),
+                ms(median_of(o.duckdb, "cpu")) if o.duckdb else "-",
+                ratio(o.ratio_to(o.duckdb)),
+                ratio(o.scale(), 2),
             ]
         )
     widths = [max(len(row[i]) for row in [header] + table) for i in range(len(header))]
@@ -484,13 +607,13 @@ def report(outcomes, args):
         if o.error:
             failed = True
             print(f"  {o.workload}: FAILED: {o.error.rstrip()}")
-        elif o.same_rows is None:
-            print(f"  {o.workload}: relam {len(o.relam_rows)} rows (sqlite3 not run)")
-        else:
-            verdict = "same rows" if o.same_rows else "ROWS DIFFER"
-            failed = failed or not o.same_rows
-            counts = f"relam {len(o.relam_rows)} rows, sqlite3 {len(o.sqlite_rows)} rows"
-            print(f"  {o.workload}: {counts}, {verdict}")
+            continue
+        parts = [f"relam {len(o.relam_rows)} rows"]
+        for name, rows in o.peer_rows.items():
+            same = o.same_rows[name]
+            failed = failed or not same
+            parts.append(f"{name} {len(rows)} rows, " + ("same rows" if same else "ROWS DIFFER"))
+        print(f"  {o.workload}: " + "; ".join(parts))
     print()
 
     misses = []
@@ -498,18 +621,25 @@ def report(outcomes, args):
     for o in outcomes:
         if o.error:
             continue
-        ratio, scale = o.ratio(), o.scale()
-        limit = RATIO_TARGET.get(o.workload, RATIO_TARGET_DEFAULT)
-        if ratio is not None and ratio > limit:
-            misses.append(f"{o.workload}: relam/sqlite3 {ratio:.3f} > {limit}")
-        if scale is not None and scale > SCALE_TARGET:
-            misses.append(f"{o.workload}: t(4n)/t(n) {scale:.2f} > {SCALE_TARGET}")
+        w = o.workload
+        checks = [
+            ("relam/floor", o.ratio_to(o.floor), FLOOR_TARGET.get(w, FLOOR_TARGET_DEFAULT)),
+            ("relam/sqlite3", o.ratio(), SQLITE_TARGET.get(w, SQLITE_TARGET_DEFAULT)),
+            ("relam/DuckDB", o.ratio_to(o.duckdb), DUCKDB_TARGET.get(w)),
+            ("t(4n)/t(n)", o.scale(), SCALE_TARGET.get(w, SCALE_TARGET_DEFAULT)),
+        ]
+        for name, value, limit in checks:
+            if value is not None and limit is not None and value > limit:
+                misses.append(f"{w}: {name} {value:.3f} > {limit}")
         peak = max(r.rss_kib for r in o.relam) / 1024
-        if peak >= MEMORY_TARGET_MIB:
-            misses.append(f"{o.workload}: relam peak memory {peak:.1f} MiB >= {MEMORY_TARGET_MIB}")
+        if peak > MEMORY_TARGET_MIB:
+            misses.append(f"{w}: relam peak memory {peak:.1f} MiB > {MEMORY_TARGET_MIB}")
     print(
-        f"targets (relam/sqlite3 <= {RATIO_TARGET_DEFAULT}, product <= {RATIO_TARGET['product']}; "
-        f"t(4n)/t(n) <= {SCALE_TARGET}; peak < {MEMORY_TARGET_MIB} MiB; meant for n = 200000): "
+        f"targets (relam/floor <= {FLOOR_TARGET_DEFAULT}, join, leftjoin, product and sort "
+        f"<= 6; relam/sqlite3 <= {SQLITE_TARGET_DEFAULT}, join, leftjoin and sort <= 0.12, "
+        f"product <= 0.2, and peak <= {MEMORY_TARGET_MIB} MiB, meant for n = 200000; "
+        f"relam/DuckDB <= 0.25 on {', '.join(DUCKDB_TARGET)}, meant for n = 1000000; "
+        f"t(4n)/t(n) <= {SCALE_TARGET_DEFAULT}, sort <= {SCALE_TARGET['sort']}): "
         + ("missed" if misses else "not judged for failed workloads" if errors else "all met")
     )
     for m in misses:
@@ -517,9 +647,36 @@ def report(outcomes, args):
     return 1 if failed else 0
 
 
+def load():
+    """The load averages and, where the kernel gives it, the share of time tasks waited for a
+    processor: the figures of a busy machine are read differently."""
+    text = "unknown"
+    try:
+        with open("/proc/loadavg") as f:
+            text = "load average " + ", ".join(f.read().split()[:3])
+        with open("/proc/pressure/cpu") as f:
+            some = f.readline().split()
+            text += f"; CPU pressure {some[1]}, {some[2]}"
+    except (OSError, IndexError):
+        pass
+    return text
+
+
+def duckdb_version(peers):
+    try:
+        with open(os.path.join(peers, "node_modules", "@duckdb", "node-api", "package.json")) as f:
+            return json.load(f).get("version", "unknown")
+    except (OSError, ValueError):
+        return "unknown"
+
+
+def node_version():
+    return tool_version(["node", "--version"])
+
+
 def main(argv):
     parser = argparse.ArgumentParser(
-        description="Time relam against sqlite3 on the benchmark workloads."
+        description="Time relam against the floor, sqlite3 and DuckDB on the benchmark workloads."
     )
     parser.add_argument("--relam", default="build-release/relam", help="the relam program to time")
     parser.add_argument("--n", type=int, default=200000, help="size of the workloads")
@@ -536,6 +693,12 @@ def main(argv):
     parser.add_argument("--timeout", type=float, default=600, help="seconds allowed to one run")
     parser.add_argument("--no-scale", action="store_true", help="skip relam's runs at 4n")
     parser.add_argument("--no-sqlite", action="store_true", help="skip the sqlite3 job")
+    parser.add_argument("--no-duckdb", action="store_true", help="skip the DuckDB job")
+    parser.add_argument(
+        "--peers",
+        default=os.path.join(HERE, "peers"),
+        help="folder where the DuckDB Node package is installed (make bench-peers)",
+    )
     args = parser.parse_args(argv)
 
     workloads = args.workloads.replace(",", " ").split()
@@ -549,6 +712,22 @@ def main(argv):
     args.work = os.path.abspath(args.work)
     if not os.access(args.relam, os.X_OK):
         parser.error(f"{args.relam} is not a program; build it first (make build-release)")
+
+    args.peers = os.path.abspath(args.peers)
+    args.duckdb = False
+    if args.no_duckdb:
+        args.duckdb_skipped = "--no-duckdb"
+    elif shutil.which("node") is None:
+        args.duckdb_skipped = "no node program on this machine"
+    elif not duckdb_package(args.peers):
+        args.duckdb_skipped = (
+            f"@duckdb/node-api is not installed in {args.peers} (make bench-peers installs it "
+            "with npm; without npm or the network it cannot)"
+        )
+    else:
+        args.duckdb = True
+    if not args.duckdb:
+        print(f"DuckDB skipped: {args.duckdb_skipped}", file=sys.stderr)
 
     ensure_tools()
     inputs = Inputs(os.path.join(args.work, "inputs"), args.seed)
