@@ -32,6 +32,29 @@ void lookAhead(int count, HashOf hashOf, Early early, Middle middle, Late late, 
     }
 }
 
+// lookAhead() for a hash that may change on the way (an index that turns to another hash, see
+// IndexHash): generation() names the hash in force, and a row hashed ahead under an earlier one
+// is hashed again before its visit, so that visit(i, hash) always gets the hash in force.
+template <typename HashOf, typename Generation, typename Early, typename Middle, typename Late,
+          typename Visit>
+void lookAheadRehashing(int count, HashOf hashOf, Generation generation, Early early, Middle middle,
+                        Late late, Visit visit) {
+    // The generation each of rows i .. i + kLookAhead - 1 was hashed under, by i modulo
+    // kLookAhead: lookAhead() hashes row i + kLookAhead only after visiting row i.
+    unsigned hashedUnder[kLookAhead];
+    lookAhead(
+        count,
+        [&](int i) {
+            hashedUnder[i % kLookAhead] = generation();
+            return hashOf(i);
+        },
+        early, middle, late,
+        [&](int i, std::uint32_t hash) {
+            if (hashedUnder[i % kLookAhead] != generation()) hash = hashOf(i);
+            visit(i, hash);
+        });
+}
+
 // A step of lookAhead() that asks for nothing.
 struct NoHint {
     void operator()(std::uint32_t) const {}

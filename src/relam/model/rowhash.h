@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "relam/model/data.h"
@@ -33,5 +34,92 @@ std::uint64_t hashRow(int count, ValueAt valueAt) {
 inline std::uint64_t hashRow(const Data* values, int count) {
     return hashRow(count, [values](int i) -> const Data& { return values[i]; });
 }
+
+// The 128-bit product of a and b, its two halves folded into one word by xor: every bit of the
+// result depends on every bit of both factors, for the price of one multiplication.
+inline std::uint64_t foldedProduct(std::uint64_t a, std::uint64_t b) {
+#if defined(__SIZEOF_INT128__)
+    __extension__ typedef unsigned __int128 Wide;
+    Wide product = static_cast<Wide>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+#else
+    std::uint64_t aLow = a & 0xffffffffULL, aHigh = a >> 32;
+    std::uint64_t bLow = b & 0xffffffffULL, bHigh = b >> 32;
+    std::uint64_t low = aLow * bLow, middle1 = aHigh * bLow, middle2 = aLow * bHigh;
+    std::uint64_t high = aHigh * bHigh;
+    std::uint64_t carry =
+        ((low >> 32) + (middle1 & 0xffffffffULL) + (middle2 & 0xffffffffULL)) >> 32;
+    std::uint64_t productLow = low + (middle1 << 32) + (middle2 << 32);
+    std::uint64_t productHigh = high + (middle1 >> 32) + (middle2 >> 32) + carry;
+    return productLow ^ productHigh;
+#endif
+}
+
+// The fast hash of a row, seeded with the process's key: one folded multiplication per value
+// (of its word, and of its code mixed into the other factor) and one to finish, about a third
+// of the keyed hash's cost. Its seed keeps the hashes of an input unknown before the run, but
+// it is not built to resist someone who studies it: the indexes that use it count how far
+// their probes walk and turn to the keyed hash when the walks grow longer than random hashes
+// make them (IndexHash below).
+template <typename ValueAt>
+std::uint64_t fastHashRow(int count, ValueAt valueAt) {
+    const HashKey& key = hashKey();
+    std::uint64_t h = key.k0 ^ static_cast<std::uint64_t>(count);
+    for (int i = 0; i < count; ++i) {
+        Data::HashInput input = valueAt(i).hashInput();
+        // Odd constants from the golden ratio and splitmix64: each code gets a multiplier of
+        // its own, so that values whose words agree but whose kinds or lengths differ part.
+        std::uint64_t factor =
+            key.k1 ^ (static_cast<std::uint64_t>(input.code + 1) * 0x9e3779b97f4a7c15ULL);
+        h = foldedProduct(h ^ input.word, factor);
+    }
+    return foldedProduct(h ^ 0xbf58476d1ce4e5b9ULL, key.k1 ^ 0x94d049bb133111ebULL);
+}
+
+// The hash that one index (a hash table over rows or keys) gives its entries: the fast hash,
+// until the index has walked far more slots than random hashes would make it, and the keyed
+// hash from then on. The index reports each walk; when they add up to more than
+// kStepsPerProbe a probe, past a small allowance, the hash is no longer random for this input
+// (someone found rows that collide under it), and the index rebuilds itself under the keyed
+// hash, once. Counting costs an addition a probe, and the rebuild happens at most once, so
+// crafted rows cost linear time, as random ones do. Rows and keys are numbered in the order they
+// came, never by their hash: the switch changes no result.
+class IndexHash {
+  public:
+    // Average slots walked a probe, on top of the allowance, before the keyed hash takes over.
+    // At the load of at most one half the indexes keep, a probe walks about one slot.
+    static constexpr std::uint64_t kStepsPerProbe = 8;
+    static constexpr std::uint64_t kAllowance = 4096;
+
+    bool keyed() const { return isKeyed; }
+
+    // The low half of the hash of a row of `count` values, valueAt(i) being value i.
+    template <typename ValueAt>
+    std::uint32_t operator()(int count, ValueAt valueAt) const {
+        return static_cast<std::uint32_t>(isKeyed ? hashRow(count, valueAt)
+                                                  : fastHashRow(count, valueAt));
+    }
+    std::uint32_t operator()(const Data* values, int count) const {
+        return (*this)(count, [values](int i) -> const Data& { return values[i]; });
+    }
+
+    // Records a probe that walked past `steps` slots; true when the index must now rebuild
+    // itself under the keyed hash (switchToKeyed()).
+    bool walked(std::size_t steps) {
+        if (isKeyed) return false;
+        walkedSteps += steps;
+        ++probes;
+        return walkedSteps > kStepsPerProbe * probes + kAllowance;
+    }
+    void switchToKeyed() { isKeyed = true; }
+
+    // Increases whenever the hash changes, so that hashes taken ahead can be told stale.
+    unsigned generation() const { return isKeyed ? 1 : 0; }
+
+  private:
+    bool isKeyed = false;
+    std::uint64_t walkedSteps = 0;
+    std::uint64_t probes = 0;
+};
 
 }  // namespace relam

@@ -38,12 +38,48 @@ bool RowStore::equalRow(std::uint32_t stored_row, const Data* values) const {
     return true;
 }
 
-std::size_t RowStore::probe(const Data* values, std::uint32_t hash) const {
+std::size_t RowStore::probe(const Data* values, std::uint32_t& hash) const {
     std::size_t i = home(hash);
+    std::size_t steps = 0;
     while (slots[i].row != 0 && !(slots[i].hash == hash && equalRow(slots[i].row - 1, values))) {
         i = (i + 1) & mask;
+        ++steps;
     }
-    return i;
+    if (!walked(steps)) return i;
+    // The index is keyed now: walk again under the row's keyed hash.
+    hash = rowHash(values);
+    return probe(values, hash);
+}
+
+std::size_t RowStore::freeSlot(const Data* values, std::uint32_t& hash) const {
+    std::size_t i = home(hash);
+    std::size_t steps = 0;
+    while (slots[i].row != 0) {
+        i = (i + 1) & mask;
+        ++steps;
+    }
+    if (!walked(steps)) return i;
+    hash = rowHash(values);
+    return freeSlot(values, hash);
+}
+
+bool RowStore::walked(std::size_t steps) const {
+    if (!indexHash.walked(steps)) return false;
+    rehashUnderKey();
+    return true;
+}
+
+void RowStore::rehashUnderKey() const {
+    indexHash.switchToKeyed();
+    Slots old(mask + 1, Slot{0, 0});
+    old.swap(slots);
+    for (const Slot& slot : old) {
+        if (slot.row == 0) continue;
+        std::uint32_t hash = rowHash(row(static_cast<int>(slot.row - 1)));
+        std::size_t i = home(hash);
+        while (slots[i].row != 0) i = (i + 1) & mask;
+        slots[i] = Slot{slot.row, hash};
+    }
 }
 
 bool RowStore::contains(const Data* values) const {
@@ -61,7 +97,8 @@ RowStore::RowStore(const RowStore& other)
       chunks(other.chunks),
       dead(other.dead),
       indexCurrent(false),
-      mask(kInitialSlots - 1) {}
+      mask(kInitialSlots - 1),
+      indexHash(other.indexHash) {}
 
 RowStore::Chunk& RowStore::chunkForNextRow() {
     std::size_t r = static_cast<std::size_t>(stored);
@@ -102,8 +139,7 @@ void RowStore::ensureIndex() const {
         stored, [this](int r) { return row(r); },
         [this](int r, std::uint32_t hash) {
             if (!dead.empty() && dead[static_cast<std::size_t>(r)]) return;
-            std::size_t i = home(hash);
-            while (slots[i].row != 0) i = (i + 1) & mask;
+            std::size_t i = freeSlot(row(r), hash);
             slots[i] = Slot{static_cast<std::uint32_t>(r + 1), hash};
         });
 }
@@ -283,12 +319,19 @@ void RowStore::resizeIndex(std::size_t capacity) const {
     Slots old(capacity, Slot{0, 0});
     old.swap(slots);
     mask = capacity - 1;
+    bool crafted = false;
     for (const Slot& slot : old) {
         if (slot.row == 0) continue;
         std::size_t i = home(slot.hash);
-        while (slots[i].row != 0) i = (i + 1) & mask;
+        std::size_t steps = 0;
+        while (slots[i].row != 0) {
+            i = (i + 1) & mask;
+            ++steps;
+        }
         slots[i] = slot;
+        crafted = indexHash.walked(steps) || crafted;
     }
+    if (crafted) rehashUnderKey();
 }
 
 }  // namespace relam

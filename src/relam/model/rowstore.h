@@ -19,7 +19,8 @@ namespace relam {
 // Chunks spare the copying of a single growing array and never move a stored row.
 //
 // Invariants: no two live rows are equal; while the index is current, every live row has exactly
-// one slot in it, and the slot carries the low half of the row's hash. Rows known to be new may
+// one slot in it, and the slot carries the low half of the row's hash under the index's hash
+// (IndexHash: fast, or keyed once crafted rows made probes walk too far). Rows known to be new may
 // be appended without the index, which is then rebuilt by the first operation that needs it, so
 // a table that is only filled and read never pays for hashing. Removed rows stay in place, marked
 // dead, until the next compact(), which closes the gaps without changing the order of the live
@@ -94,6 +95,8 @@ class RowStore {
     }
     // Makes room for `rows` rows in all, and in the index unless `withIndex` is false.
     void reserve(int rows, bool withIndex = true);
+    // Whether the index turned to the keyed hash (crafted rows made its probes walk too far).
+    bool usesKeyedHash() const { return indexHash.keyed(); }
 
   private:
     using Chunk = std::vector<Data, LargeBlockAllocator<Data>>;
@@ -103,10 +106,8 @@ class RowStore {
     };
     using Slots = std::vector<Slot, LargeBlockAllocator<Slot>>;
 
-    // The low half of the hash of the width() values at `values`.
-    std::uint32_t rowHash(const Data* values) const {
-        return static_cast<std::uint32_t>(hashRow(values, columns));
-    }
+    // The low half of the hash of the width() values at `values`, under the index's hash.
+    std::uint32_t rowHash(const Data* values) const { return indexHash(values, columns); }
     std::size_t home(std::uint32_t hash) const { return hash & mask; }
     // Starts loading the home slot of `hash`.
     void prefetchHome(std::uint32_t hash) const { prefetch(&slots[home(hash)]); }
@@ -131,8 +132,17 @@ class RowStore {
     // were new.
     bool insertMovingHashed(Data* values, std::uint32_t hash);
     bool equalRow(std::uint32_t stored_row, const Data* values) const;
-    // The slot holding a row equal to `values`, or the free slot where it would go.
-    std::size_t probe(const Data* values, std::uint32_t hash) const;
+    // The slot holding a row equal to `values`, or the free slot where it would go. When the
+    // walk makes the index turn to the keyed hash, `hash` becomes the row's hash under it.
+    std::size_t probe(const Data* values, std::uint32_t& hash) const;
+    // The first free slot of the probe run of `hash`, for the values at `values`, known to be
+    // absent; `hash` changes as in probe().
+    std::size_t freeSlot(const Data* values, std::uint32_t& hash) const;
+    // Reports a walk of `steps` slots; rehashes the index under the keyed hash when the walks
+    // show crafted rows, and then returns true.
+    bool walked(std::size_t steps) const;
+    // Places every entry of the index anew under the keyed hash.
+    void rehashUnderKey() const;
     template <typename Append>
     bool add(const Data* values, Append append);
     template <typename Append>
@@ -157,6 +167,7 @@ class RowStore {
     mutable bool indexCurrent = true;
     mutable Slots slots;
     mutable std::size_t mask = 0;
+    mutable IndexHash indexHash;
 };
 
 template <bool withCandidates, typename RowAt, typename Visit>
@@ -165,8 +176,9 @@ void RowStore::eachHashed(int count, RowAt rowAt, Visit visit) const {
     auto candidate = [this](std::uint32_t hash) {
         if (withCandidates) prefetchCandidate(hash);
     };
-    lookAhead(
-        count, [&](int i) { return rowHash(rowAt(i)); }, home, candidate, NoHint(), visit);
+    lookAheadRehashing(
+        count, [&](int i) { return rowHash(rowAt(i)); }, [this] { return indexHash.generation(); },
+        home, candidate, NoHint(), visit);
 }
 
 template <typename RowAt, typename Found>
@@ -174,7 +186,8 @@ void RowStore::containsEach(int count, RowAt rowAt, Found found) const {
     bool built = !indexCurrent;
     ensureIndex();
     eachHashed<true>(count, rowAt, [&](int i, std::uint32_t hash) {
-        found(i, slots[probe(rowAt(i), hash)].row != 0);
+        std::size_t slot = probe(rowAt(i), hash);
+        found(i, slots[slot].row != 0);
     });
     if (built) dropIndex();
 }

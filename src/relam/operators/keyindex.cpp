@@ -26,7 +26,8 @@ KeyIndex::KeyIndex(const Table& table, std::vector<int> positions)
         rows, [&table](int r) { return table.rowValues(r); }, this->positions,
         [&](int row, std::uint32_t hash) {
             std::size_t r = static_cast<std::size_t>(row);
-            Slot& slot = slots[slotFor(table.rowValues(row), this->positions, hash)];
+            std::size_t place = slotFor(table.rowValues(row), this->positions, hash);
+            Slot& slot = slots[place];
             if (slot.key == 0) {
                 slot = Slot{static_cast<std::uint32_t>(keyFirst.size() + 1), hash};
                 rowKey[r] = static_cast<int>(keyFirst.size());
@@ -41,10 +42,9 @@ KeyIndex::KeyIndex(const Table& table, std::vector<int> positions)
         });
 }
 
-std::uint32_t KeyIndex::hashAt(const Data* values, const std::vector<int>& at) {
-    return static_cast<std::uint32_t>(
-        hashRow(static_cast<int>(at.size()),
-                [&](int i) -> const Data& { return values[at[static_cast<std::size_t>(i)]]; }));
+std::uint32_t KeyIndex::hashAt(const Data* values, const std::vector<int>& at) const {
+    return indexHash(static_cast<int>(at.size()),
+                     [&](int i) -> const Data& { return values[at[static_cast<std::size_t>(i)]]; });
 }
 
 bool KeyIndex::keyEquals(int key, const Data* values, const std::vector<int>& at) const {
@@ -56,17 +56,39 @@ bool KeyIndex::keyEquals(int key, const Data* values, const std::vector<int>& at
 }
 
 std::size_t KeyIndex::slotFor(const Data* values, const std::vector<int>& at,
-                              std::uint32_t hash) const {
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = slots[i];
-        if (slot.key == 0) return i;
-        if (slot.hash == hash && keyEquals(static_cast<int>(slot.key - 1), values, at)) return i;
+                              std::uint32_t& hash) const {
+    std::size_t i = hash & mask;
+    std::size_t steps = 0;
+    while (slots[i].key != 0 &&
+           !(slots[i].hash == hash && keyEquals(static_cast<int>(slots[i].key - 1), values, at))) {
+        i = (i + 1) & mask;
+        ++steps;
+    }
+    if (!indexHash.walked(steps)) return i;
+    rehashUnderKey();
+    hash = hashAt(values, at);
+    return slotFor(values, at, hash);
+}
+
+void KeyIndex::rehashUnderKey() const {
+    indexHash.switchToKeyed();
+    std::vector<Slot, LargeBlockAllocator<Slot>> old(mask + 1, Slot{0, 0});
+    old.swap(slots);
+    for (const Slot& slot : old) {
+        if (slot.key == 0) continue;
+        int row = keyFirst[static_cast<std::size_t>(slot.key - 1)];
+        std::uint32_t hash = hashAt(table.rowValues(row), positions);
+        std::size_t i = hash & mask;
+        while (slots[i].key != 0) i = (i + 1) & mask;
+        slots[i] = Slot{slot.key, hash};
     }
 }
 
 int KeyIndex::find(const Data* values, const std::vector<int>& at) const {
     assert(at.size() == positions.size());
-    return static_cast<int>(slots[slotFor(values, at, hashAt(values, at))].key) - 1;
+    std::uint32_t hash = hashAt(values, at);
+    std::size_t slot = slotFor(values, at, hash);
+    return static_cast<int>(slots[slot].key) - 1;
 }
 
 }  // namespace relam

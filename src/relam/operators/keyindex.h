@@ -7,6 +7,7 @@
 #include "relam/model/largeblocks.h"
 #include "relam/model/lookahead.h"
 #include "relam/model/prefetch.h"
+#include "relam/model/rowhash.h"
 #include "relam/model/table.h"
 
 namespace relam {
@@ -35,17 +36,24 @@ class KeyIndex {
     // little more per row than a small one.
     template <typename RowAt, typename Found>
     void findEach(int count, RowAt rowAt, const std::vector<int>& at, Found found) const;
+    // Whether the index turned to the keyed hash (crafted keys made its probes walk too far).
+    bool usesKeyedHash() const { return indexHash.keyed(); }
 
   private:
     struct Slot {
         std::uint32_t key;   // key + 1, or 0 for a free slot
-        std::uint32_t hash;  // low half of the key's hash
+        std::uint32_t hash;  // low half of the key's hash under the index's hash
     };
 
-    static std::uint32_t hashAt(const Data* values, const std::vector<int>& at);
+    // The low half of the hash of the values at `at`, under the index's hash (IndexHash: fast,
+    // or keyed once crafted keys made probes walk too far).
+    std::uint32_t hashAt(const Data* values, const std::vector<int>& at) const;
     bool keyEquals(int key, const Data* values, const std::vector<int>& at) const;
-    // The slot holding the key equal to the values, or the free slot where it belongs.
-    std::size_t slotFor(const Data* values, const std::vector<int>& at, std::uint32_t hash) const;
+    // The slot holding the key equal to the values, or the free slot where it belongs. When the
+    // walk makes the index turn to the keyed hash, `hash` becomes the key's hash under it.
+    std::size_t slotFor(const Data* values, const std::vector<int>& at, std::uint32_t& hash) const;
+    // Places every key of the index anew under the keyed hash.
+    void rehashUnderKey() const;
     // The first key of the probe run of `hash` whose hash is alike (the key a lookup will
     // compare first), or -1.
     int candidate(std::uint32_t hash) const {
@@ -80,14 +88,17 @@ class KeyIndex {
     Numbers rowKey;
     Numbers rowNext;
     Numbers keyFirst;
-    std::vector<Slot, LargeBlockAllocator<Slot>> slots;
+    // A lookup may turn the index to the keyed hash, so the slots may change under const.
+    mutable std::vector<Slot, LargeBlockAllocator<Slot>> slots;
     std::size_t mask = 0;
+    mutable IndexHash indexHash;
 };
 
 template <typename RowAt, typename Visit>
 void KeyIndex::eachHashed(int count, RowAt rowAt, const std::vector<int>& at, Visit visit) const {
-    lookAhead(
+    lookAheadRehashing(
         count, [&](int i) { return hashAt(rowAt(i), at); },
+        [this] { return indexHash.generation(); },
         [this](std::uint32_t hash) { prefetchSlot(hash); },
         [this](std::uint32_t hash) { prefetchFirstRowNumber(hash); },
         [this](std::uint32_t hash) { prefetchFirstRow(hash); }, visit);
@@ -96,7 +107,8 @@ void KeyIndex::eachHashed(int count, RowAt rowAt, const std::vector<int>& at, Vi
 template <typename RowAt, typename Found>
 void KeyIndex::findEach(int count, RowAt rowAt, const std::vector<int>& at, Found found) const {
     eachHashed(count, rowAt, at, [&](int i, std::uint32_t hash) {
-        found(i, static_cast<int>(slots[slotFor(rowAt(i), at, hash)].key) - 1);
+        std::size_t slot = slotFor(rowAt(i), at, hash);
+        found(i, static_cast<int>(slots[slot].key) - 1);
     });
 }
 
