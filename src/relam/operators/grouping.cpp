@@ -173,9 +173,10 @@ class ExtremeAccumulator : public Accumulator {
         } else if (watching && firstNumberRow < 0 && v.isText() && readDecimal(text)) {
             firstNumberRow = row;
         }
-        if (group.bytesRow < 0 ||
-            better(text.compare(table.rowValues(group.bytesRow)[position].textValue())))
+        if (group.bytesRow < 0 || better(text.compare(group.bytes.textValue()))) {
             group.bytesRow = row;
+            group.bytes = v;
+        }
     }
     Data result(int g) const override {
         const Group& group = groups[static_cast<std::size_t>(g)];
@@ -197,6 +198,10 @@ class ExtremeAccumulator : public Accumulator {
         int numberRow = -1;
         int bytesRow = -1;
         Decimal number;  // the value of numberRow, read in place
+        // A copy of the value of bytesRow, which every row of the group is compared with: a
+        // short text is held in the copy, so the comparison reads no row of the table, which
+        // for a large table would be a wait for memory at every row.
+        Data bytes;
     };
     // Whether a value that compares `order` to the candidate replaces it: only a strictly
     // better one does, so ties keep the value met first.
