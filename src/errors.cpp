@@ -211,6 +211,10 @@ Exception productTooLarge() {
     return outOfMemory();
 }
 
+Exception bagTooLarge() {
+    return outOfMemory();
+}
+
 namespace {
 
 // Advice on the slips in a condition's text: other languages' operators, and texts in quotes

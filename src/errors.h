@@ -102,6 +102,8 @@ Exception unknownAttribute(const char* function, const std::string& name,
 // "Out of memory!", as a run reports exhausted memory: a product with more rows than a table
 // can count could never be held.
 Exception productTooLarge();
+// "Out of memory!" too: a union of bags with more rows than a table can count.
+Exception bagTooLarge();
 
 // "Invalid condition: '<text>'!", raised by the selection; for a person, with advice on the
 // slips it shows (`&&`, `||`, `==`, double or curly quotes), placed at `line`, `column` of the
