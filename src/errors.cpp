@@ -612,6 +612,12 @@ Exception badTraceSetting(const std::string& setting) {
     return badSetting(".trace", setting);
 }
 
+Exception bagsUnderBasic() {
+    return shellCommandError(
+        "The command .bags on is refused: --basic rewrites the operators as sets allow, not "
+        "bags!");
+}
+
 Exception badSetting(const std::string& command, const std::string& setting) {
     return shellCommandError("The command " + command + " takes on or off, not " +
                              quotedAtEnd(setting));

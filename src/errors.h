@@ -261,6 +261,8 @@ Exception commandNeedsArgument(const std::string& command, const std::string& us
 Exception badTraceSetting(const std::string& setting);
 // "The command <command> takes on or off, not '<setting>'!"
 Exception badSetting(const std::string& command, const std::string& setting);
+// ".bags on" in a shell started with --basic, whose rewrites hold for sets only.
+Exception bagsUnderBasic();
 // "Unknown output format '<name>': the formats are <known>!"
 Exception unknownOutputFormat(const std::string& name, const std::string& known);
 // "The relam format cannot hold the attribute '<name>' (<why>): write the result with --format

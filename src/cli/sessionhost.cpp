@@ -5,6 +5,7 @@
 
 #include "cli/failurereport.h"
 #include "cli/programrun.h"
+#include "errors.h"
 #include "evaluationrules.h"
 #include "relam/expression/commands.h"
 #include "relam/files/displaytext.h"
@@ -26,6 +27,7 @@ EvaluationRules SessionHost::sessionRules() const {
 }
 
 void SessionHost::switchBags(bool on, std::ostream& out) {
+    if (on && basic) throw errors::bagsUnderBasic();
     if (on == bags) {
         out << (on ? "Bags are on already.\n" : "Bags are off already.\n");
         return;
