@@ -40,8 +40,8 @@ void SessionHost::switchBags(bool on, std::ostream& out) {
         return;
     }
     // A set operator given a table that holds repeats would keep some of them: every table
-    // held becomes the set of its rows, as reading it again would make it.
-    // Hidden ones too, which a .drop may bring back.
+    // held becomes the set of its rows, as reading it again would make it, the ones that an
+    // assignment hides too (a .drop brings them back).
     for (int i = 0; i < db.getTableNumber(); ++i) db.tableAt(i).removeRepeats();
     out << "Bags off: every table is a set; the tables held keep each row once.\n";
 }
