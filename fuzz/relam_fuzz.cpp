@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "binarytree.h"
+#include "evaluationrules.h"
 #include "exception.h"
 #include "relam/expression/nodetype.h"
 #include "relam/expression/solution.h"
@@ -119,6 +120,9 @@ std::string run(const std::string& text, std::size_t blockBytes) {
 
 // Each input is run twice: read whole, and read in blocks whose size the input's length picks,
 // so that block boundaries fall everywhere; both runs must give the same result file or report.
+// It is run once more with tables as bags (--bags), whose repeated rows every operator keeps:
+// that run may answer otherwise, but must end as cleanly. The cell bound holds for bags too (a
+// union of bags has m + n rows, within the bound's product).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInputBytes) return 0;
     std::string text(reinterpret_cast<const char*>(data), size);
@@ -126,5 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string inBlocks = run(text, 1 + size % 13);
     if (inBlocks != whole)
         fail("reading in blocks gives another result than reading whole", inBlocks);
+    relam::EvaluationRules bags;
+    bags.bags = true;
+    relam::ScopedEvaluationRules scope(bags);
+    run(text, 0);
     return 0;
 }

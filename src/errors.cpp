@@ -211,6 +211,10 @@ Exception productTooLarge() {
     return outOfMemory();
 }
 
+Exception bagTooLarge() {
+    return outOfMemory();
+}
+
 namespace {
 
 // Advice on the slips in a condition's text: other languages' operators, and texts in quotes
@@ -606,6 +610,12 @@ Exception commandNeedsArgument(const std::string& command, const std::string& us
 
 Exception badTraceSetting(const std::string& setting) {
     return badSetting(".trace", setting);
+}
+
+Exception bagsUnderBasic() {
+    return shellCommandError(
+        "The command .bags on is refused: --basic rewrites the operators as sets allow, not "
+        "bags!");
 }
 
 Exception badSetting(const std::string& command, const std::string& setting) {

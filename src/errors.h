@@ -102,6 +102,8 @@ Exception unknownAttribute(const char* function, const std::string& name,
 // "Out of memory!", as a run reports exhausted memory: a product with more rows than a table
 // can count could never be held.
 Exception productTooLarge();
+// "Out of memory!" too: a union of bags with more rows than a table can count.
+Exception bagTooLarge();
 
 // "Invalid condition: '<text>'!", raised by the selection; for a person, with advice on the
 // slips it shows (`&&`, `||`, `==`, double or curly quotes), placed at `line`, `column` of the
@@ -259,6 +261,8 @@ Exception commandNeedsArgument(const std::string& command, const std::string& us
 Exception badTraceSetting(const std::string& setting);
 // "The command <command> takes on or off, not '<setting>'!"
 Exception badSetting(const std::string& command, const std::string& setting);
+// ".bags on" in a shell started with --basic, whose rewrites hold for sets only.
+Exception bagsUnderBasic();
 // "Unknown output format '<name>': the formats are <known>!"
 Exception unknownOutputFormat(const std::string& name, const std::string& known);
 // "The relam format cannot hold the attribute '<name>' (<why>): write the result with --format

@@ -29,6 +29,10 @@ struct EvaluationRules {
     // labels (the result keeps the left operand's label), and a result that would have two
     // attributes of one name (the product of a table with itself) is refused.
     bool attributesByName = false;
+    // Tables are bags, as in SQL: the rows read keep their repeats, and every operator keeps
+    // them as SQL's ALL forms do (union adds multiplicities, difference subtracts them, ...);
+    // only duplicate removal (delta) removes them. Off, every table is a set.
+    bool bags = false;
 };
 
 // The rules in force: the defaults unless a ScopedEvaluationRules holds others.

@@ -63,7 +63,9 @@ class Generator {
         return items[static_cast<std::size_t>(below(static_cast<int>(items.size())))];
     }
 
-    std::vector<Table> tables() {
+    // The tables, each holding its repeated rows when `bags` (see makeBag), and the draws the
+    // same either way.
+    std::vector<Table> tables(bool bags = false) {
         std::vector<Table> made;
         for (const TableShape& shape : kTables) {
             std::vector<std::string> entries;
@@ -79,10 +81,13 @@ class Generator {
                         row.push_back(pick(shape.numbers ? kNumbers : kTexts));
                 }
                 rows.push_back(row);
-                // Repeated rows, which every table drops.
+                // Repeated rows, which every table drops but a bag.
                 if (chance(20)) rows.push_back(row);
+                // A bag gets a third copy now and then (the sets' draws stay as they were).
+                if (bags && chance(25)) rows.push_back(row);
             }
-            made.push_back(makeTable(shape.name, entries, rows));
+            made.push_back(bags ? makeBag(shape.name, entries, rows)
+                                : makeTable(shape.name, entries, rows));
         }
         return made;
     }

@@ -50,6 +50,33 @@ TEST_F(SessionHostTest, FormatAndTraceApplyToLaterStatements) {
     EXPECT_EQ(trace.str(), "");
 }
 
+// .bags switches the evaluation of later statements; off makes the tables held sets at once (an
+// assignment's, and the table it hides, which a .drop brings back), and --basic refuses it.
+TEST_F(SessionHostTest, BagsSwitchLaterStatementsAndOffMakesTheTablesSets) {
+    std::ostringstream said;
+    host.switchBags(true, said);
+    EXPECT_EQ(said.str(), "Bags on: tables loaded from now on keep their repeated rows.\n");
+    EXPECT_EQ(evaluated("R = union[](R, R)"), "");
+    EXPECT_EQ(evaluated("project[b](R)"), "b\nx\ny\nx\ny\n");
+    said.str("");
+    host.switchBags(true, said);
+    EXPECT_EQ(said.str(), "Bags are on already.\n");
+    said.str("");
+    host.switchBags(false, said);
+    EXPECT_EQ(said.str(), "Bags off: every table is a set; the tables held keep each row once.\n");
+    EXPECT_EQ(evaluated("R"), "a,b\n1,x\n2,y\n");
+    EXPECT_EQ(evaluated("union[](R, R)"), "a,b\n1,x\n2,y\n");
+    host.drop("R", said);
+    EXPECT_EQ(evaluated("R"), "a,b\n1,x\n2,y\n");
+
+    host.setBasic(true);
+    Exception e = raised([&] { host.switchBags(true, said); });
+    EXPECT_EQ(e.getMessage(),
+              "The command .bags on is refused: --basic rewrites the operators as sets allow, "
+              "not bags!");
+    EXPECT_EQ(evaluated("project[b](union[](R, R))"), "b\nx\ny\n");
+}
+
 // Places in a statement count from its own start, wherever it stands in the session's input
 // (here line 3, column 4, after another statement's `;`), and its report shows the line of the
 // statement that holds the fault.

@@ -43,6 +43,9 @@ class RecordingHost : public ShellHost {
         calls.push_back("setFormat " + std::string(outputFormatName(format)));
     }
     void setTrace(bool on) override { calls.push_back(on ? "setTrace on" : "setTrace off"); }
+    void switchBags(bool on, std::ostream&) override {
+        calls.push_back(on ? "switchBags on" : "switchBags off");
+    }
     void drop(const std::string& name, std::ostream& out) override {
         calls.push_back("drop " + name);
         out << "dropped " << name << "\n";
@@ -115,6 +118,8 @@ TEST(ShellTest, RunsCommandsAndReportsTheirMisuse) {
         {".format relam;", {"setFormat relam"}, "", ""},
         {".trace on", {"setTrace on"}, "", ""},
         {".trace\toff", {"setTrace off"}, "", ""},
+        {".bags on", {"switchBags on"}, "", ""},
+        {".bags off;", {"switchBags off"}, "", ""},
         {".tables R", {}, "", "The command .tables takes no argument, but was given 'R'!"},
         {".schema", {}, "", "The command .schema needs an argument: .schema NAME!"},
         {".load ;", {}, "", "The command .load needs an argument: .load FILE!"},
@@ -123,6 +128,8 @@ TEST(ShellTest, RunsCommandsAndReportsTheirMisuse) {
          "",
          "The command .format needs an argument: .format table|csv|tsv|relam|markdown|latex!"},
         {".trace yes", {}, "", "The command .trace takes on or off, not 'yes'!"},
+        {".bags", {}, "", "The command .bags needs an argument: .bags on|off!"},
+        {".bags all", {}, "", "The command .bags takes on or off, not 'all'!"},
         {".Tables", {}, "", "Unknown command: '.Tables'! .help lists the commands."},
         {".", {}, "", "Unknown command: '.'! .help lists the commands."},
         {".tablesR", {}, "", "Unknown command: '.tablesR'! .help lists the commands."},

@@ -1,5 +1,6 @@
 // Random expressions over random small tables, evaluated by relam and, translated into SQL, by
-// the sqlite3 shell: both must give the same rows (as sets) and, when there are rows, the same
+// the sqlite3 shell: both must give the same rows (as sets; as multisets when the tables are
+// bags) and, when there are rows, the same
 // attribute names; a sort at the top must give the same order of its keys. Expressions are
 // built with what their operands' schemas allow, so that most of them evaluate; one that relam
 // refuses (a sum over a text, say) is only counted. A failure prints the seed, the
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "evaluationrules.h"
 #include "exception.h"
 #include "randomprograms.h"
 #include "relam/expression/program.h"
@@ -181,7 +183,12 @@ std::string compare(const Trial& trial, const std::vector<std::string>& lines) {
     return o.str();
 }
 
-TEST(SqlDifferential, RelamAndSqliteGiveTheSameRows) {
+// Runs the trials, with tables that are bags when `bags` (evaluated and translated under bags,
+// their rows compared as multisets), and checks that they agree and cover every operator.
+void runTrials(bool bags) {
+    EvaluationRules rules = evaluationRules();
+    rules.bags = bags;
+    ScopedEvaluationRules scope(rules);
     ASSERT_TRUE(test::sqliteAvailable()) << "the sqlite3 shell is needed (Debian package sqlite3)";
     std::vector<unsigned> seeds;
     if (const char* one = std::getenv("RELAM_PROPERTY_SEED")) {
@@ -197,12 +204,12 @@ TEST(SqlDifferential, RelamAndSqliteGiveTheSameRows) {
         Generator generator(seed);
         Trial trial;
         trial.seed = seed;
-        trial.tables = generator.tables();
+        trial.tables = generator.tables(bags);
         Expr e = generator.program(3);
         trial.expression = e.text;
         trial.sortKeys = e.sortKeys;
         evaluate(trial);
-        if (HasFatalFailure()) return;
+        if (::testing::Test::HasFatalFailure()) return;
         trials.push_back(std::move(trial));
     }
     constexpr std::size_t kBatch = 250;
@@ -258,7 +265,31 @@ TEST(SqlDifferential, RelamAndSqliteGiveTheSameRows) {
     }
     // Most trials must get as far as a comparison, or the test checks little.
     EXPECT_GE(compared * 10, trials.size() * 6) << compared << " of " << trials.size();
-    std::printf("compared %zu of %zu expressions\n", compared, trials.size());
+    // Over bags, many answers must hold a row more than once, or the ALL forms go unchecked.
+    std::size_t repeating = 0;
+    for (const Trial& trial : trials) {
+        std::vector<std::string> rows = trial.rows;
+        std::sort(rows.begin(), rows.end());
+        if (std::adjacent_find(rows.begin(), rows.end()) != rows.end()) ++repeating;
+    }
+    if (bags) {
+        EXPECT_GE(repeating * 5, compared) << repeating << " of " << compared;
+    } else {
+        EXPECT_EQ(repeating, 0u) << "a set answer holds a row twice";
+    }
+    std::printf("compared %zu of %zu expressions%s, %zu with a repeated row\n", compared,
+                trials.size(), bags ? " over bags" : "", repeating);
+}
+
+TEST(SqlDifferential, RelamAndSqliteGiveTheSameRows) {
+    runTrials(false);
+}
+
+// The same under bags: the rows compared as multisets (each row as often as it comes), so that
+// UNION ALL, the numbered EXCEPT ALL and INTERSECT ALL, the projections without DISTINCT and
+// DISTINCT for delta are checked against sqlite3; a sort on every attribute in the same order.
+TEST(SqlDifferential, RelamAndSqliteGiveTheSameBagsOfRows) {
+    runTrials(true);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "evaluationrules.h"
 #include "exception.h"
 #include "relam/model/table.h"
 
@@ -31,6 +32,22 @@ inline Table makeTable(const std::string& name, const std::vector<std::string>& 
         t.setRow(Row(data));
     }
     return t;
+}
+
+// makeTable's table holding every row given, repeats included, as tables that are bags
+// (EvaluationRules::bags) are read.
+inline Table makeBag(const std::string& name, const std::vector<std::string>& entries,
+                     const Rows& rows) {
+    EvaluationRules rules = evaluationRules();
+    rules.bags = true;
+    ScopedEvaluationRules bags(rules);
+    Table::Loader loader(name, makeTable(name, entries).schema());
+    for (const auto& values : rows) {
+        std::vector<Data> data;
+        for (const std::string& v : values) data.emplace_back(v);
+        loader.append(data);
+    }
+    return loader.finish();
 }
 
 // The schema as the files show it: "(a int, b string)".

@@ -38,6 +38,7 @@ enum class OptionId {
     Ascii,
     Export,
     Basic,
+    Bags,
     Check,
     Answers,
     CheckData,
@@ -87,6 +88,8 @@ const std::vector<Option>& options() {
          "print the evaluation as latex, latex-tree, dot or html"},
         {OptionId::Basic, "", "--basic", "",
          "evaluate derived operators through the basic ones (π σ ρ × ∪ −)"},
+        {OptionId::Bags, "", "--bags", "",
+         "tables are bags: rows keep their repeats, as in SQL (δ removes them)"},
         {OptionId::Check, "", "--check", "MODEL",
          "check an answer (-e, -f) or --answers against MODEL"},
         {OptionId::Answers, "", "--answers", "DIR", "check every *.ra and *.txt answer in DIR"},
@@ -362,6 +365,9 @@ std::optional<UsageError> OptionReader::apply(const Option& option, const std::s
         case OptionId::Basic:
             invocation.basic = true;
             return std::nullopt;
+        case OptionId::Bags:
+            invocation.bags = true;
+            return std::nullopt;
         case OptionId::Export: {
             static const std::pair<const char*, Picture> kKinds[] = {
                 {"latex", Picture::Latex},
@@ -495,7 +501,15 @@ std::optional<UsageError> OptionReader::check() {
             return UsageError{"options '--basic' and '--sql' exclude each other"};
         if (invocation.onServer)
             return UsageError{"'--basic' shows relam's own evaluation, not the server's"};
+        // Its rewrites hold for sets: the difference of bags, say, is no longer the
+        // intersection's complement.
+        if (invocation.bags)
+            return UsageError{
+                "options '--basic' and '--bags' exclude each other (the basic "
+                "forms are rewrites that hold for sets only)"};
     }
+    if (invocation.bags && invocation.form == Form::Check)
+        return UsageError{"'--bags' is for -e, -f, -i or an INPUT, not for --check"};
     if (invocation.form == Form::Shell && !invocation.resultFile.empty()) {
         return UsageError{"the shell writes its results to standard output, not to '-o'"};
     }

@@ -92,6 +92,9 @@ struct Invocation {
     bool ascii = false;
     // --basic: derived operators rewritten through the basic ones (basicform.h) and evaluated so.
     bool basic = false;
+    // --bags: tables keep their repeated rows and the operators follow SQL's ALL forms
+    // (evaluationrules.h).
+    bool bags = false;
     CheckRequest check;
     // --sqlite: FILEs read as SQLite databases whatever their names (they are among `files`).
     std::vector<std::string> sqliteFiles;

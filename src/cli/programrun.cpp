@@ -3,7 +3,9 @@
 #include <optional>
 
 #include "cli/traceprinter.h"
+#include "evaluationrules.h"
 #include "relam/expression/basicform.h"
+#include "relam/files/explain/explanation.h"
 
 namespace relam::cli {
 
@@ -13,6 +15,8 @@ ProgramOutcome runProgram(const Program& program, Database& db, const Trace& tra
     std::optional<TracePrinter> printer;
     if (trace.out != nullptr) {
         printer.emplace(*trace.out, trace.rows, trace.nullText);
+        // Row counts and rows mean copies under bags: the trace says which it shows.
+        if (evaluationRules().bags) *trace.out << kBagsNote << '\n';
         // A lone expression, such as a line of the shell, needs no label.
         printer->labelStatements(
             program.statements.size() > 1 ||

@@ -5,6 +5,7 @@
 
 #include "cli/failurereport.h"
 #include "cli/programrun.h"
+#include "errors.h"
 #include "evaluationrules.h"
 #include "relam/expression/commands.h"
 #include "relam/files/displaytext.h"
@@ -19,7 +20,34 @@ std::string displayHeading(const Table& table) {
     return heading;
 }
 
+EvaluationRules SessionHost::sessionRules() const {
+    EvaluationRules rules = evaluationRules();
+    rules.bags = bags;
+    return rules;
+}
+
+void SessionHost::switchBags(bool on, std::ostream& out) {
+    if (on && basic) throw errors::bagsUnderBasic();
+    if (on == bags) {
+        out << (on ? "Bags are on already.\n" : "Bags are off already.\n");
+        return;
+    }
+    bags = on;
+    if (on) {
+        out << "Bags on: tables loaded from now on keep their repeated rows";
+        // A file's repeated rows were dropped when it was read as a set.
+        out << (files.empty() ? ".\n" : "; .reload reads the files loaded again with theirs.\n");
+        return;
+    }
+    // A set operator given a table that holds repeats would keep some of them: every table
+    // held becomes the set of its rows, as reading it again would make it, the ones that an
+    // assignment hides too (a .drop brings them back).
+    for (int i = 0; i < db.getTableNumber(); ++i) db.tableAt(i).removeRepeats();
+    out << "Bags off: every table is a set; the tables held keep each row once.\n";
+}
+
 void SessionHost::evaluate(const std::string& statement, int, int, std::ostream& out) {
+    ScopedEvaluationRules rules(sessionRules());
     // Positions count from the statement's own start, the text its report shows.
     excerptingFaults(statement, [&] {
         Program program = parseProgram(statement);
@@ -61,6 +89,7 @@ TableFileOptions SessionHost::fileOptions() const {
 }
 
 void SessionHost::load(const std::string& file) {
+    ScopedEvaluationRules rules(sessionRules());
     loadTableFile(file, fileOptions(), db);
     if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
 }
@@ -85,6 +114,7 @@ void SessionHost::reload(const std::string& file, std::ostream& out) {
         return;
     }
     // Every file is read before any table is replaced: a file that fails leaves all as it was.
+    ScopedEvaluationRules rules(sessionRules());
     Database fresh;
     for (const std::string& name : wanted) loadTableFile(name, fileOptions(), fresh);
     for (int i = 0; i < fresh.getTableNumber(); ++i) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/shellhost.h"
+#include "evaluationrules.h"
 #include "relam/files/nulltext.h"
 #include "relam/files/outputformat.h"
 #include "relam/files/tablefiles.h"
@@ -42,6 +43,11 @@ class SessionHost : public ShellHost {
     std::vector<std::string> completionWords() override;
     void setFormat(OutputFormat f) override { format = f; }
     void setTrace(bool on) override { trace = on; }
+    // On, tables loaded later keep their repeated rows (the tables loaded before dropped theirs
+    // when read: .reload reads them again); off, the tables held lose their repeats.
+    void switchBags(bool on, std::ostream& out) override;
+    // --bags: the session starts with bags.
+    void setBags(bool on) { bags = on; }
     // --basic: statements evaluated in their basic form (basicform.h).
     void setBasic(bool on) { basic = on; }
     // Files among these are read as SQLite databases, whatever their names (--sqlite).
@@ -52,12 +58,15 @@ class SessionHost : public ShellHost {
   private:
     // How .load and .reload read files; their warnings go where the trace goes.
     TableFileOptions fileOptions() const;
+    // The rules in force, with this session's choice of bags or sets.
+    EvaluationRules sessionRules() const;
 
     Database& db;
     std::ostream& traceOut;
     OutputFormat format;
     bool trace;
     bool basic = false;
+    bool bags = false;
     std::size_t traceRows;
     NullText nullText;  // --null: NULL's spelling in the files loaded and the results shown
     // The files loaded, in order, for .reload.

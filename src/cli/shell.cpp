@@ -41,6 +41,7 @@ class Shell {
     void load(const std::string& file) { host.load(file); }
     void format(const std::string& name) { host.setFormat(outputFormatNamed(name)); }
     void trace(const std::string& setting);
+    void bags(const std::string& setting);
     void echoing(const std::string& setting);
     void drop(const std::string& name) { host.drop(name, out); }
     void reload(const std::string& file) { host.reload(file, out); }
@@ -64,6 +65,8 @@ class Shell {
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> kCommands = {
+        {".bags", "on|off", "tables as bags: rows keep their repeats, as in SQL (off: sets)",
+         &Shell::bags},
         {".drop", "NAME", "forget the table NAME (an assignment's: the table it hid is back)",
          &Shell::drop},
         {".echo", "on|off", "show each statement before its answer", &Shell::echoing},
@@ -197,6 +200,11 @@ void Shell::echoing(const std::string& setting) {
 void Shell::trace(const std::string& setting) {
     if (setting != "on" && setting != "off") throw errors::badTraceSetting(setting);
     host.setTrace(setting == "on");
+}
+
+void Shell::bags(const std::string& setting) {
+    if (setting != "on" && setting != "off") throw errors::badSetting(".bags", setting);
+    host.switchBags(setting == "on", out);
 }
 
 void Shell::report(const Exception& e) {

@@ -43,6 +43,9 @@ class ShellHost {
     virtual void setFormat(OutputFormat format) = 0;
     // Whether later expressions trace each operator's result.
     virtual void setTrace(bool on) = 0;
+    // Whether tables are bags (rows keep their repeats, as in SQL) from now on; writes to `out`
+    // what changed for the tables the session holds.
+    virtual void switchBags(bool on, std::ostream& out) = 0;
 };
 
 }  // namespace relam::cli

@@ -20,7 +20,9 @@ std::string firstRows(const Table& table, std::size_t limit, const NullText& nul
     Table shown(table.getName(), table.getAttributes());
     std::size_t count = static_cast<std::size_t>(table.getRowNumber());
     if (limit < count) count = limit;
-    for (std::size_t i = 0; i < count; ++i) shown.addRow(table.rowValues(static_cast<int>(i)));
+    // Every row shown as the table holds it: a bag's repeats too.
+    for (std::size_t i = 0; i < count; ++i)
+        shown.addDistinctRow(table.rowValues(static_cast<int>(i)));
     std::ostringstream text;
     writeTable(text, shown, OutputFormat::Table, nullText);
     std::string lines = text.str();

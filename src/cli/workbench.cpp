@@ -146,6 +146,7 @@ int runShellOver(const Invocation& invocation, LineReader& input, std::ostream& 
                      invocation.nullText);
     host.setSqliteFiles(invocation.sqliteFiles);
     host.setBasic(invocation.basic);
+    host.setBags(invocation.bags);
     host.setCsvDelimiter(invocation.csvDelimiter);
     for (const std::string& file : invocation.files) host.load(file);
     addServer(invocation, db);
@@ -171,6 +172,7 @@ int runProgramEchoing(const Invocation& invocation, std::ostream& out, std::ostr
     SessionHost host(db, err, invocation.format, invocation.trace, invocation.traceRows,
                      invocation.nullText);
     host.setBasic(invocation.basic);
+    host.setBags(invocation.bags);
     host.setCsvDelimiter(invocation.csvDelimiter);
     return runShell(host, input, out, err, true);
 }
@@ -209,6 +211,7 @@ int runWorkbench(const Invocation& invocation, LineReader* shellInput, std::ostr
     WarningPrinter printer(err);
     EvaluationRules rules;
     rules.attributesByName = true;
+    rules.bags = invocation.bags;
     if (invocation.warnings && invocation.form != Form::Check) rules.warnings = &printer;
     ScopedEvaluationRules scope(rules);
     return runReportingFailures(

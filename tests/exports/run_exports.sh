@@ -133,6 +133,20 @@ chrome --dump-dom "file://$work/failed.html" >failed.dom || fail "chromium could
 [ "$(grep -o 'class="node failed' failed.dom | wc -l)" = 1 ] || fail "not one failed node"
 grep -qF "Unknown attribute: 'q'!" failed.dom || fail "the page lacks the report"
 
+# Under --bags every picture says so: the LaTeX fragments still compile and show the note, and the
+# page holds it as text.
+for kind in latex latex-tree; do
+    "$relam" --bags --export "$kind" program.txt >"bags-$kind.frag" || fail "--bags --export $kind"
+    if compile "bags-$kind.frag" "bags-$kind"; then
+        grep -qF 'bags: tables keep their repeated rows' "bags-$kind.txt" ||
+            fail "the $kind PDF under --bags lacks the note"
+    fi
+done
+"$relam" --bags --export html -o bags.html program.txt || fail "--bags --export html"
+chrome --dump-dom "file://$work/bags.html" >bags.dom || fail "chromium could not open the bags page"
+grep -qF '<p class="mode">bags: tables keep their repeated rows' bags.dom ||
+    fail "the page under --bags lacks the note"
+
 if [ "$failures" -gt 0 ]; then
     echo "$failures failure(s)"
     exit 1

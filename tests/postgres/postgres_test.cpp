@@ -23,6 +23,7 @@
 #include "cli/commandline.h"
 #include "cli/sourcequery.h"
 #include "cli/workbench.h"
+#include "evaluationrules.h"
 #include "exception.h"
 #include "postgres/testserver.h"
 #include "randomprograms.h"
@@ -416,11 +417,18 @@ TEST_F(Workbench, NamesAndValuesReachTheServerQuoted) {
 
 // Random programs over random tables: relam's evaluation of the tables it reads from the
 // server, and the server's answer to the program's query, give the same rows.
-TEST(OnServer, RandomProgramsGiveRelamsRows) {
+// Random programs run by relam over the server's tables and on the server itself give the same
+// rows; with `bags`, over tables that hold repeated rows, evaluated and translated under bags and
+// compared as multisets.
+void randomProgramsOnServer(bool bags) {
     REQUIRE_SERVER();
+    EvaluationRules rules = evaluationRules();
+    rules.bags = bags;
+    ScopedEvaluationRules scope(rules);
+    const std::string database = bags ? "randombags" : "random";
     execute(server().conninfo("postgres"),
-            "CREATE DATABASE random TEMPLATE template0 LC_COLLATE 'C' LC_CTYPE 'C'");
-    const std::string conninfo = server().conninfo("random");
+            "CREATE DATABASE " + database + " TEMPLATE template0 LC_COLLATE 'C' LC_CTYPE 'C'");
+    const std::string conninfo = server().conninfo(database);
     auto connection = std::make_shared<PostgresConnection>(conninfo);
     unsigned tableSets = 20;
     unsigned programsPerSet = 20;
@@ -432,7 +440,7 @@ TEST(OnServer, RandomProgramsGiveRelamsRows) {
     std::set<std::string> operatorsMet;
     for (unsigned set = 1; set <= tableSets; ++set) {
         test::Generator tableGenerator(1000 + set);
-        std::vector<Table> tables = tableGenerator.tables();
+        std::vector<Table> tables = tableGenerator.tables(bags);
         // The numbers as numeric, a typed column the queries must read as text.
         std::string load = "DROP TABLE IF EXISTS \"R\", \"S\", \"T\", \"U\", \"N\";";
         for (const Table& t : tables) {
@@ -455,7 +463,7 @@ TEST(OnServer, RandomProgramsGiveRelamsRows) {
             }
         }
         execute(conninfo, load);
-        if (HasFatalFailure()) return;
+        if (::testing::Test::HasFatalFailure()) return;
         for (unsigned p = 0; p < programsPerSet; ++p) {
             const unsigned seed = set * 1000 + p;
             test::Generator generator(seed);
@@ -520,7 +528,16 @@ TEST(OnServer, RandomProgramsGiveRelamsRows) {
     EXPECT_EQ(failures, 0);
     EXPECT_GE(compared * 10, (compared + refused) * 6) << compared << " compared";
     EXPECT_EQ(operatorsMet.size(), 10u);
-    std::printf("compared %zu programs, %zu refused by relam\n", compared, refused);
+    std::printf("compared %zu programs%s, %zu refused by relam\n", compared,
+                bags ? " over bags" : "", refused);
+}
+
+TEST(OnServer, RandomProgramsGiveRelamsRows) {
+    randomProgramsOnServer(false);
+}
+
+TEST(OnServer, RandomProgramsOverBagsGiveRelamsRows) {
+    randomProgramsOnServer(true);
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ class EchoHost : public relam::cli::ShellHost {
         std::cout << "setFormat " << relam::outputFormatName(format) << "\n";
     }
     void setTrace(bool on) override { std::cout << "setTrace " << (on ? "on" : "off") << "\n"; }
+    void switchBags(bool on, std::ostream&) override {
+        std::cout << "switchBags " << (on ? "on" : "off") << "\n";
+    }
     void drop(const std::string& name, std::ostream& out) override {
         out << "drop " << name << "\n";
     }

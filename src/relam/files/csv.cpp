@@ -326,7 +326,9 @@ Table readCsv(std::istream& in, const std::string& name, const NullText& nullTex
         throw errors::emptyCsvInput();
     }
     if (reading.warn) warnOfHeader(record, reading);
-    Table table(name, headerAttributes(record));
+    // The loader drops repeated rows at the end, the first of each kept, unless the rules keep
+    // them (bags).
+    Table::Loader table(name, headerAttributes(record));
     const std::size_t width = record.fieldCount;
     while (reader.next(record, width)) {
         if (record.fieldCount != width) {
@@ -339,9 +341,9 @@ Table readCsv(std::istream& in, const std::string& name, const NullText& nullTex
             const bool null = !record.quoted[f] && (nullText ? field == *nullText : field.empty());
             values.push_back(null ? Data() : Data::fromText(field));
         }
-        table.setRow(Row(std::move(values)));
+        table.append(values);
     }
-    return table;
+    return table.finish();
 }
 
 void writeCsv(std::ostream& out, const Table& table, const NullText& nullText, char delimiter) {

@@ -59,6 +59,7 @@ class Database {
     // The table stored at `index` (from 0, in the order added), which must be below
     // getTableNumber().
     const Table& tableAt(int index) const { return tables[static_cast<std::size_t>(index)]; }
+    Table& tableAt(int index) { return tables[static_cast<std::size_t>(index)]; }
 
   private:
     std::string name;

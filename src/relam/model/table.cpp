@@ -1,6 +1,7 @@
 #include "relam/model/table.h"
 
 #include "errors.h"
+#include "evaluationrules.h"
 
 namespace relam {
 
@@ -74,7 +75,7 @@ void Table::Loader::append(std::vector<Data>& row) {
 }
 
 Table Table::Loader::finish() {
-    table.ownRows().removeRepeats();
+    if (!evaluationRules().bags) table.ownRows().removeRepeats();
     return std::move(table);
 }
 

@@ -62,6 +62,9 @@ class Table {
     // order, sharing their storage with `source` instead of copying them. `source` must be as
     // wide as this table.
     void shareRowsAt(const Table& source, const std::vector<int>& kept);
+    // Removes every row equal to an earlier one, keeping the order of the others: the way a
+    // table that holds repeats (a bag) becomes a set.
+    void removeRepeats() { ownRows().removeRepeats(); }
     // Makes room for `count` rows added by addDistinctRow (the index is not sized for them).
     void reserveRows(int count);
 
@@ -80,8 +83,9 @@ class Table {
 };
 
 // The fast way to fill a new table: rows are appended without looking for equal ones, and the
-// repeats are removed, the first of each kept, when the load is finished. The table is handed
-// out only then, so that nothing sees it holding repeats.
+// repeats are removed, the first of each kept, when the load is finished (under bags, see
+// evaluationrules.h, they are kept). The table is handed out only then, so that nothing sees it
+// holding repeats it should not.
 class Table::Loader {
   public:
     Loader(std::string name, const Attributes& schema) : table(std::move(name), schema) {}
@@ -92,7 +96,8 @@ class Table::Loader {
     // Appends the row, moving its values out; raises setRow()'s width error when the row is
     // not as wide as the table.
     void append(std::vector<Data>& row);
-    // The table, without repeats. Ends the load: the loader is not used after.
+    // The table, without repeats unless the rules keep them. Ends the load: the loader is not
+    // used after.
     Table finish();
 
   private:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "relam/operators/bags.h"
 #include "relam/operators/rowpicking.h"
 
 namespace relam {
@@ -27,8 +28,8 @@ RowLimit readRowLimit(const std::string& text) {
 }
 
 Table distinct(const Table& t) {
-    // The row store holds a set: every row is there once already.
-    return t;
+    // Without bags the row store holds a set: every row is there once already.
+    return keepsRepeats() ? withoutRepeats(t) : t;
 }
 
 Table limit(const Table& t, std::size_t count) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "relam/operators/bags.h"
 #include "relam/operators/keyindex.h"
 #include "relam/operators/resultnames.h"
 #include "relam/operators/schemamismatch.h"
@@ -16,7 +17,11 @@ namespace relam {
 // operator the user wrote): A is t1's schema minus t2's, the product lines up with t1 attribute
 // by attribute (the k-th copy of an entry with its k-th copy), and an A-combination of t1
 // qualifies when t1 holds it together with every row of t2.
-Table divide(const Table& t1, const Table& t2, bool l) {
+Table divide(const Table& dividendRows, const Table& divisorRows, bool l) {
+    // Bags divide as their sets do: a combination qualifies or not, and is kept once.
+    const bool bags = keepsRepeats();
+    const Table t1 = bags ? withoutRepeats(dividendRows) : dividendRows;
+    const Table t2 = bags ? withoutRepeats(divisorRows) : divisorRows;
     const Attributes& dividend = t1.schema();
     const Attributes& divisor = t2.schema();
 

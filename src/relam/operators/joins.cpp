@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "relam/operators/bags.h"
 #include "relam/operators/condition.h"
 #include "relam/operators/joinplan.h"
 #include "relam/operators/keyindex.h"
@@ -29,6 +30,8 @@ Table join(const Table& t1, const Table& t2, bool l) {
     KeyIndex right(t2, plan.right_common);
     std::size_t w1 = static_cast<std::size_t>(t1.getColumnNumber());
     std::vector<Data> row(w1 + plan.right_extra.size());
+    // Rows that cannot repeat, or bags, which keep repeats, need no lookup.
+    const bool appended = plan.keepsAllOfRight || keepsRepeats();
     auto rowOfT1 = [&t1](int i) { return t1.rowValues(i); };
     right.findEach(t1.getRowNumber(), rowOfT1, plan.left_common, [&](int i, int key) {
         if (key < 0) return;
@@ -38,7 +41,7 @@ Table join(const Table& t1, const Table& t2, bool l) {
             std::copy(left, left + w1, row.begin());
             for (std::size_t c = 0; c < plan.right_extra.size(); ++c)
                 row[w1 + c] = values[plan.right_extra[c]];
-            if (plan.keepsAllOfRight) {
+            if (appended) {
                 result.addDistinctRow(row.data());
             } else {
                 result.addRowMoving(row.data());

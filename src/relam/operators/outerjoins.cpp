@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "relam/operators/bags.h"
 #include "relam/operators/joinplan.h"
 #include "relam/operators/keyindex.h"
 #include "relam/operators/resultnames.h"
@@ -71,8 +72,9 @@ Table outerJoin(const Table& t1, const Table& t2, bool padLeft, bool padRight, c
     // A padded row equal to a joined row, or to another padded row, would need a row without
     // a partner to meet one. Only two rows of t2 that differ just in an attribute it repeats
     // pad to the same row; then the set insert drops the second.
-    auto add = [&result, &plan](std::vector<Data>& values) {
-        if (plan.keepsAllOfRight) {
+    const bool appended = plan.keepsAllOfRight || keepsRepeats();
+    auto add = [&result, appended](std::vector<Data>& values) {
+        if (appended) {
             result.addDistinctRow(values.data());
         } else {
             result.addRowMoving(values.data());

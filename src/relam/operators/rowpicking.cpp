@@ -1,5 +1,7 @@
 #include "relam/operators/rowpicking.h"
 
+#include "relam/operators/bags.h"
+
 namespace relam {
 
 Table rowsAt(const Table& source, const std::vector<int>& kept, std::string name,
@@ -28,8 +30,8 @@ Table columnsAt(const Table& source, const std::vector<int>& positions, std::str
         result.setName(std::move(name));
         return result;
     }
-    // Every attribute in another order: distinct rows stay distinct.
-    const bool keepsAll = positions.size() == width;
+    // Every attribute in another order: distinct rows stay distinct. Bags keep every row.
+    const bool keepsAll = positions.size() == width || keepsRepeats();
     Table result(std::move(name), schema);
     std::vector<Data> row(positions.size());
     for (int i = 0; i < source.getRowNumber(); ++i) {

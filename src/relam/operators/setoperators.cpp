@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "relam/operators/bags.h"
 #include "relam/operators/resultnames.h"
 #include "relam/operators/rowpicking.h"
 #include "relam/operators/schemamismatch.h"
@@ -33,6 +34,7 @@ Table uni(const Table& t1, const Table& t2, bool l) {
     if (t1.schema() != t2.schema())
         throw schemaMismatchOf(errors::signatures::kUnion, "union", t1.schema(), t2.schema());
     std::string name = l ? callName(heads::kUnion, t1.getName(), t2.getName()) : t1.getName();
+    if (keepsRepeats()) return unionAll(t1, t2, std::move(name));
     // t1's rows, shared with t1, then t2's rows that t1 lacks: distinct all, so no index is
     // needed to add them, and the one the lookups built is freed before they are added.
     Table result = t1;
@@ -50,15 +52,17 @@ Table uni(const Table& t1, const Table& t2, bool l) {
 Table minus(const Table& t1, const Table& t2, bool l) {
     if (t1.schema() != t2.schema())
         throw schemaMismatchOf(errors::signatures::kMinus, "minus", t1.schema(), t2.schema());
-    return filterByMembership(
-        t1, t2, false, l ? callName(heads::kMinus, t1.getName(), t2.getName()) : t1.getName());
+    std::string name = l ? callName(heads::kMinus, t1.getName(), t2.getName()) : t1.getName();
+    if (keepsRepeats()) return exceptAll(t1, t2, std::move(name));
+    return filterByMembership(t1, t2, false, std::move(name));
 }
 
 Table cut(const Table& t1, const Table& t2, bool l) {
     if (t1.schema() != t2.schema())
         throw schemaMismatchOf(errors::signatures::kCut, "cut", t1.schema(), t2.schema());
-    return filterByMembership(t1, t2, true,
-                              l ? callName(heads::kCut, t1.getName(), t2.getName()) : t1.getName());
+    std::string name = l ? callName(heads::kCut, t1.getName(), t2.getName()) : t1.getName();
+    if (keepsRepeats()) return intersectAll(t1, t2, std::move(name));
+    return filterByMembership(t1, t2, true, std::move(name));
 }
 
 }  // namespace relam

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "relam/operators/bags.h"
 #include "relam/operators/resultnames.h"
 #include "relam/operators/rowpicking.h"
 
@@ -75,8 +76,8 @@ Table thetaOuterJoin(const Table& t1, const Table& t2, const ConditionTree& tree
             std::fill(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(w1), Data());
             std::copy(values, values + w2, row.begin() + static_cast<std::ptrdiff_t>(w1));
             // Only a row of t1 all NULL and one of t2 all NULL, both without a partner, pad
-            // to the same row; the set keeps it once.
-            if (padLeft) {
+            // to the same row; the set keeps it once (a bag keeps both).
+            if (padLeft && !keepsRepeats()) {
                 result.addRow(row.data());
             } else {
                 result.addDistinctRow(row.data());

@@ -59,9 +59,8 @@ Relation QueryWriter::join(const Relation& l, const Relation& r, const Table& le
     JoinPlan plan = planJoin(left.schema(), right.schema());
     std::string items = columns("l", upTo(l.width));
     if (!plan.right_extra.empty()) items += ", " + columns("r", plan.right_extra);
-    return define(plan.schema.getSize(), "SELECT DISTINCT " + items + " FROM " + l.name +
-                                             " AS l JOIN " + r.name + " AS r ON " +
-                                             naturalMatch(plan));
+    return define(plan.schema.getSize(), selectRows() + items + " FROM " + l.name + " AS l JOIN " +
+                                             r.name + " AS r ON " + naturalMatch(plan));
 }
 
 // The projection of the natural join onto the left operand's attributes, as relam defines
@@ -106,8 +105,9 @@ Relation QueryWriter::outerJoin(const Relation& l, const Relation& r, const Tabl
     if (padLeft) {
         std::vector<std::string> items{columns("l", upTo(l.width))};
         for (std::size_t k = 0; k < added.size(); ++k) items.push_back(kNull);
-        select += " UNION SELECT " + joinTexts(items, ", ") + " FROM " + l.name +
-                  " AS l WHERE NOT EXISTS (SELECT 1 FROM " + r.name + " AS r WHERE " + match + ")";
+        select += unionWord() + std::string("SELECT ") + joinTexts(items, ", ") + " FROM " +
+                  l.name + " AS l WHERE NOT EXISTS (SELECT 1 FROM " + r.name + " AS r WHERE " +
+                  match + ")";
     }
     if (padRight) {
         std::vector<std::string> items(static_cast<std::size_t>(l.width), kNull);
@@ -115,8 +115,9 @@ Relation QueryWriter::outerJoin(const Relation& l, const Relation& r, const Tabl
             items[static_cast<std::size_t>(plan.left_common[k])] =
                 column("r", plan.right_common[k]);
         for (int q : added) items.push_back(column("r", q));
-        select += " UNION SELECT " + joinTexts(items, ", ") + " FROM " + r.name +
-                  " AS r WHERE NOT EXISTS (SELECT 1 FROM " + l.name + " AS l WHERE " + match + ")";
+        select += unionWord() + std::string("SELECT ") + joinTexts(items, ", ") + " FROM " +
+                  r.name + " AS r WHERE NOT EXISTS (SELECT 1 FROM " + l.name + " AS l WHERE " +
+                  match + ")";
     }
     return define(l.width + static_cast<int>(added.size()), select);
 }
@@ -131,14 +132,16 @@ Relation QueryWriter::thetaOuterJoin(const Relation& l, const Relation& r, const
     if (padLeft) {
         std::vector<std::string> items{columns("l", upTo(l.width))};
         for (int k = 0; k < r.width; ++k) items.push_back(kNull);
-        select += " UNION SELECT " + joinTexts(items, ", ") + " FROM " + l.name +
-                  " AS l WHERE NOT EXISTS (SELECT 1 FROM " + r.name + " AS r WHERE " + match + ")";
+        select += unionWord() + std::string("SELECT ") + joinTexts(items, ", ") + " FROM " +
+                  l.name + " AS l WHERE NOT EXISTS (SELECT 1 FROM " + r.name + " AS r WHERE " +
+                  match + ")";
     }
     if (padRight) {
         std::vector<std::string> items(static_cast<std::size_t>(l.width), kNull);
         items.push_back(columns("r", upTo(r.width)));
-        select += " UNION SELECT " + joinTexts(items, ", ") + " FROM " + r.name +
-                  " AS r WHERE NOT EXISTS (SELECT 1 FROM " + l.name + " AS l WHERE " + match + ")";
+        select += unionWord() + std::string("SELECT ") + joinTexts(items, ", ") + " FROM " +
+                  r.name + " AS r WHERE NOT EXISTS (SELECT 1 FROM " + l.name + " AS l WHERE " +
+                  match + ")";
     }
     return define(l.width + r.width, select);
 }

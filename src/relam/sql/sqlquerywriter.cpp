@@ -60,7 +60,7 @@ Relation QueryWriter::input(const Table& table) {
         from = storedName(inputs.size());
     }
     Relation relation =
-        define(schema.getSize(), "SELECT DISTINCT " + joinTexts(items, ", ") + " FROM " + from);
+        define(schema.getSize(), selectRows() + joinTexts(items, ", ") + " FROM " + from);
     inputs.push_back(table);
     inputRelations.emplace(table.getName(), relation);
     return relation;
@@ -133,7 +133,9 @@ Relation QueryWriter::apply(Operation operation, const Parameter& parameter, con
         case Operation::Union:
         case Operation::Minus:
         case Operation::Cut: {
-            const char* word = operation == Operation::Union   ? " UNION "
+            if (bags && operation != Operation::Union)
+                return numberedFilter(l, *r, operation == Operation::Minus);
+            const char* word = operation == Operation::Union   ? unionWord()
                                : operation == Operation::Minus ? " EXCEPT "
                                                                : " INTERSECT ";
             return define(width, "SELECT " + columns("l", upTo(width)) + from + word + "SELECT " +
@@ -259,12 +261,12 @@ void QueryWriter::writeTable(const Table& table, const std::string& name, std::s
     out += "COMMIT;\n";
 }
 
-// The rows of l at `positions`, repeated rows dropped. The order that l's rows carry is
-// kept while every key's column is.
+// The rows of l at `positions`, repeated rows dropped (but under bags). The order that l's rows
+// carry is kept while every key's column is.
 Relation QueryWriter::project(const Relation& l, const std::vector<int>& positions) {
     Relation projected =
         define(static_cast<int>(positions.size()),
-               "SELECT DISTINCT " + columns("l", positions) + " FROM " + l.name + " AS l");
+               selectRows() + columns("l", positions) + " FROM " + l.name + " AS l");
     for (const OrderKey& key : l.order) {
         auto at = std::find(positions.begin(), positions.end(), key.column);
         if (at == positions.end()) {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "evaluationrules.h"
 #include "relam/expression/commands.h"
 #include "relam/model/table.h"
 
@@ -37,7 +38,9 @@ class QueryWriter {
     QueryWriter(std::string prefix, bool tablesInEngine)
         : prefix(std::move(prefix)), tablesInEngine(tablesInEngine) {}
 
-    // The relation of the input table `table`: its rows, repeated rows dropped, made once per
+    // The relation of the input table `table`: its rows, repeated rows dropped unless the
+    // rules in force make tables bags (evaluationrules.h, read when the writer is made), made
+    // once per
     // table name. `table` keeps its rows for the script. Raises errors::sqlTableWithoutAttributes
     // and errors::sqlRepeatedColumn for a schema SQL cannot hold, and what quoteIdentifier
     // raises; for tables in an engine also errors::sqlColumnsAlikeInCase for two attributes of
@@ -87,10 +90,19 @@ class QueryWriter {
     Relation thetaFilter(const Relation& l, const Relation& r, const Table& left,
                          const Table& right, const Parameter& parameter, bool without);
     Relation divide(const Table& left, const Relation& l, const Table& right, const Relation& r);
+    // "SELECT DISTINCT ", or "SELECT " under bags, which keep repeated rows.
+    const char* selectRows() const { return bags ? "SELECT " : "SELECT DISTINCT "; }
+    // " UNION ", or " UNION ALL " under bags.
+    const char* unionWord() const { return bags ? " UNION ALL " : " UNION "; }
+    // EXCEPT ALL (`without`) or INTERSECT ALL of l and r, which SQLite lacks: the copies of a
+    // row are numbered in each operand (ROW_NUMBER over a partition by every column), and l's
+    // copy k is kept when r has (or, for EXCEPT ALL, lacks) a copy k of the row.
+    Relation numberedFilter(const Relation& l, const Relation& r, bool without);
     Relation group(const Relation& l, const Table& left, const Grouping& grouping);
 
     std::string prefix;
     bool tablesInEngine;
+    bool bags = evaluationRules().bags;
     std::vector<std::string> definitions;
     std::vector<Table> inputs;
     std::map<std::string, Relation> inputRelations;

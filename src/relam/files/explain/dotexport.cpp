@@ -35,6 +35,7 @@ std::string nodeLabel(const ExplainNode& node) {
 void writeDot(std::ostream& out, const Explanation& explanation) {
     out << "digraph relam {\n"
            "  node [shape=box, fontname=\"Helvetica\"];\n";
+    if (explanation.bags) out << "  label=\"" << kBagsNote << "\";\n  labelloc=t;\n";
     std::vector<std::size_t> stack(explanation.roots.rbegin(), explanation.roots.rend());
     while (!stack.empty()) {
         const std::size_t index = stack.back();

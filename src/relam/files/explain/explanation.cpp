@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "errors.h"
+#include "evaluationrules.h"
 #include "relam/expression/commands.h"
 
 namespace relam {
@@ -211,6 +212,7 @@ std::string canonicalKeyword(const std::string& keyword) {
 
 Explanation explainProgram(const Program& program, Database& database) {
     Explanation explanation;
+    explanation.bags = evaluationRules().bags;
     Planner planner(explanation);
     std::vector<StatementPlan> plans;
     std::map<std::string, std::size_t> assignments;

@@ -62,7 +62,12 @@ struct Explanation {
     std::exception_ptr failure;
     // The program's value, named "result", when it ran through.
     Table result{"result", Attributes()};
+    // Whether the tables were bags (evaluationrules.h), which every picture says.
+    bool bags = false;
 };
+
+// The line that a picture shows of an evaluation under bags. Not escaped.
+constexpr const char* kBagsNote = "bags: tables keep their repeated rows, as in SQL";
 
 // The name an operator is known by in the command table: an alias's command keyword.
 std::string canonicalKeyword(const std::string& keyword);

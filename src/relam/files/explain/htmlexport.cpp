@@ -190,6 +190,7 @@ void writeHtml(std::ostream& out, const Explanation& explanation, const std::str
                const std::string& report) {
     out << kHead << "<h2>Program</h2>\n<pre class=\"program\">" << htmlLines(programText)
         << "</pre>\n";
+    if (explanation.bags) out << "<p class=\"mode\">" << htmlText(kBagsNote) << "</p>\n";
     if (!report.empty()) {
         out << "<h2>Error</h2>\n<pre class=\"report\">" << htmlLines(report) << "</pre>\n";
     }

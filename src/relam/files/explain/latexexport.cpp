@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "evaluationrules.h"
 #include "relam/expression/commands.h"
 #include "relam/files/displaytext.h"
 #include "relam/files/explain/exports.h"
@@ -298,6 +299,7 @@ void writeLatexProgram(std::ostream& out, const Program& program) {
         out << (k + 1 < program.statements.size() ? " \\\\\n" : "\n");
     }
     out << "\\end{align*}\n";
+    if (evaluationRules().bags) out << "\\noindent\\textit{" << kBagsNote << "}\n";
 }
 
 void writeLatexTree(std::ostream& out, const Explanation& explanation) {
@@ -306,6 +308,7 @@ void writeLatexTree(std::ostream& out, const Explanation& explanation) {
         TikzWriter(out, explanation).write(root);
         out << "\n";
     }
+    if (explanation.bags) out << "\\noindent\\textit{" << kBagsNote << "}\n";
 }
 
 }  // namespace relam

@@ -86,6 +86,7 @@ std::string attributeListText(const ExplainNode& node) {
 void writeTextTree(std::ostream& out, const Explanation& explanation, bool ascii) {
     if (explanation.roots.empty()) return;
     TextTree(out, explanation, ascii).draw(explanation.roots.front(), "", "");
+    if (explanation.bags) out << kBagsNote << '\n';
 }
 
 }  // namespace relam
