@@ -177,8 +177,7 @@ TEST(Notation, KeywordsAreWholeWords) {
     EXPECT_EQ(outcome("σ nota = 1 (S)"), "error Unknown attribute: 'nota'!");
     EXPECT_EQ(outcome("π sid (S) union_id").rfind("error", 0), 0u);
     EXPECT_NE(outcome("\"x\" ⋈ S").find("There is no table named: 'x'!"), std::string::npos);
-    EXPECT_EQ(outcome("π name (S ⋈"),
-              "error Syntax error at line 1, column 12: expected a relation");
+    EXPECT_EQ(outcome("π name (S ⋈"), "error Syntax error at column 12: expected a relation");
     EXPECT_EQ(outcome("projekt[name](S"),
               "error Syntax error at column 1: unknown keyword 'projekt', did you mean 'project'?");
     EXPECT_EQ(outcome("union(S)"), "error Syntax error at column 1: 'union' takes two operands");
