@@ -227,7 +227,7 @@ std::string slipAdvice(const std::string& text) {
     static const Slip kSlips[] = {
         {"&&", "Conditions are joined with and, not &&: a > 1 and b < 2.\n"},
         {"||", "Conditions are joined with or, not ||: a = 1 or a = 2.\n"},
-        {"==", "Values are compared with a single =: city = 'Paris'.\n"},
+        {"===", "Values are compared with a single =: city = 'Paris'.\n"},
         {"\"", "Texts are written in single quotes: city = 'Paris'.\n"},
         {"\u2018", "Curly quotes (pasted from slides?) are not quotes: type 'Paris'.\n"},
         {"\u2019", "Curly quotes (pasted from slides?) are not quotes: type 'Paris'.\n"},

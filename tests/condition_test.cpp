@@ -87,6 +87,14 @@ TEST_F(ConditionTest, EvaluatesTheLanguage) {
         {"not (a = 6 or a = 5)", false},
         {"a = 5 and b = 'x' and n = 10 and n > 2", true},
         {"a = 1 or a = 2 or a = 3 or a = 5", true},
+        // As textbooks write them: symbols, "==", a "!" alone, keywords in any case.
+        {"a == 5 ∧ b ≠ 'y'", true},
+        {"a ≠ 5 ∨ n ≤ 9", false},
+        {"a≥5∧n≤10", true},
+        {"¬ a = 5 ∨ ¬(n > 9)", false},
+        {"!(a = 6) AND b = 'x'", true},
+        {"a = 6 OR Not b = 'y'", true},
+        {"a = 5 and b ≠ 'x'", false},
     };
     for (const auto& c : kCases) {
         EXPECT_EQ(meets(c.condition), c.met) << c.condition;
@@ -99,9 +107,11 @@ TEST_F(ConditionTest, RefusesTextsOutsideTheLanguage) {
         "a",
         "a =",
         "= 5",
-        "a == 5",
+        "a === 5",
         "a =< 5",
         "a ! 5",
+        "a ≠",
+        "! a",
         "a =! 5",
         "(a = 5",
         "a = 5)",
@@ -113,8 +123,8 @@ TEST_F(ConditionTest, RefusesTextsOutsideTheLanguage) {
         "a = 5 b = 6",
         "(a) = 5",
         "a = 5 or or a = 6",
-        "a = 5 AND b = 'x'",  // keywords are lower case
-        "a=5and b='x'",       // "5and" is one word
+        "a = 5 ∧ ∨ b = 'x'",
+        "a=5and b='x'",  // "5and" is one word
         "not not",
         "a = 5 not b = 6",
         "(a = 5) (b = 'x')",
@@ -253,13 +263,17 @@ TEST(ConditionNullTest, NullMeetsOnlyTheNullTests) {
 
 TEST(ConditionNullTest, MalformedNullTestsAreInvalid) {
     const Table table = test::makeTable("R", {"a int", "is int", "null int"}, {{"1", "2", "3"}});
-    for (const char* text : {"a is", "a is not", "a is 1", "a is NULL", "a is not not null",
+    for (const char* text : {"a is", "a is not", "a is 1", "a is NUL", "a is not not null",
                              "a is null null", "is null", "a isnull"}) {
         EXPECT_THROW(Condition(text, table.schema()), Exception) << text;
     }
     // The words keep their meaning as names where an operand stands.
     EXPECT_TRUE(Condition("is = 2 and null = 3", table.schema()).matches(table.rowValues(0)));
     EXPECT_TRUE(Condition("is is not null", table.schema()).matches(table.rowValues(0)));
+    // "is null" in any letter case, as textbooks write it.
+    EXPECT_TRUE(
+        Condition("a IS NOT NULL and is Is Not Null", table.schema()).matches(table.rowValues(0)));
+    EXPECT_FALSE(Condition("a is NULL", table.schema()).matches(table.rowValues(0)));
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "relam/operators/resultnames.h"
 #include "relam/operators/tableaction.h"
 #include "safepointer.h"
+#include "textbookwriter.h"
 #include "trialseeds.h"
 
 namespace relam {
@@ -354,6 +355,19 @@ Direct evaluateDirectly(const Expr& e) {
     return applyResolved(e.keyword, left, &right, e.parameter);
 }
 
+// The expression with some of its operators written in the textbook notation and the others in
+// the call form, as `writer` chooses; more than two operands keep the call form.
+test::Written writtenWith(const Expr& e, test::TextbookWriter& writer) {
+    if (!e.table.empty()) return test::TextbookWriter::relation(e.table);
+    std::vector<test::Written> operands;
+    for (const Expr& operand : e.operands) operands.push_back(writtenWith(operand, writer));
+    if (operands.size() == 1) return writer.unary(e.keyword, e.parameter, operands[0]);
+    if (operands.size() == 2)
+        return writer.binary(e.keyword, e.parameter, operands[0], operands[1]);
+    return test::TextbookWriter::call(e.written.empty() ? e.keyword : e.written, e.parameter,
+                                      operands);
+}
+
 plain::Outcome throughSolution(const std::string& text) {
     SafePointer<Database> handle;
     for (const plain::PlainTable& p : kTables) handle.getData().addTable(tableNamed(p.name));
@@ -376,6 +390,13 @@ TEST(EvaluationProperty, NestedExpressionsAgreeWithTheOperatorsCalledDirectly) {
         if (!e.table.empty()) e = Expr{"", "rename", "result", {e}, ""};
         std::string text = e.text(true);
         if (assigns) text = "X = " + first.text(false) + ";\n" + e.text(false);
+        // The same program with most operators in the textbook notation, the rest in the call
+        // form: it means the same.
+        test::TextbookWriter writer(seed, 70);
+        std::string textbook = assigns ? "X" + writer.arrow() + writtenWith(first, writer).text +
+                                             (seed % 2 == 0 ? ";\n" : "\n")
+                                       : std::string();
+        textbook += writtenWith(e, writer).text;
 
         plain::Outcome got = throughSolution(text);
         plain::Outcome want = plain::outcomeOfOperator([&] {
@@ -390,13 +411,17 @@ TEST(EvaluationProperty, NestedExpressionsAgreeWithTheOperatorsCalledDirectly) {
             return t;
         });
         assignedTables.clear();
-        if (!(got == want)) {
+        for (const auto& [written, outcome] :
+             {std::make_pair(&text, got), std::make_pair(&textbook, throughSolution(textbook))}) {
+            if (outcome == want) continue;
             std::ostringstream tables;
             for (const plain::PlainTable& p : kTables) tables << plain::describe(p);
-            ADD_FAILURE() << "seed " << seed << ", expression " << text << "\n"
+            ADD_FAILURE() << "seed " << seed << ", expression "
+                          << (written == &text ? "" : "(mostly in the textbook notation) ")
+                          << *written << "\n"
                           << tables.str() << " expected:\n"
                           << plain::describe(want) << " got:\n"
-                          << plain::describe(got);
+                          << plain::describe(outcome);
             return;
         }
     }

@@ -69,6 +69,25 @@ TEST(ProgramScanner, PositionsCountCharactersAndLines) {
     }
 }
 
+// A locator asked for positions in any order, as a reader that goes back to try another
+// reading asks, gives each the position that a fresh walk from the start gives: on the first
+// line (which starts at the origin's column), across line ends and within characters of
+// several bytes.
+TEST(SourceLocator, PositionsAskedBackwardsAreThoseOfAFreshWalk) {
+    const std::string text = "π a\nσ é = 'x'\n\n  ⋈ b";
+    const std::size_t offsets[] = {20, 3, 12, 0, 25, 6, 5, 14, 2, 21, 9, 4, 25, 0};
+    for (const Position origin : {Position{3, 7}, Position{0, 1}}) {
+        relam::SourceLocator reused(text, origin);
+        for (std::size_t offset : offsets) {
+            relam::SourceLocator fresh(text, origin);
+            const Position want = fresh.at(offset);
+            const Position got = reused.at(offset);
+            EXPECT_EQ(got.line, want.line) << offset;
+            EXPECT_EQ(got.column, want.column) << offset;
+        }
+    }
+}
+
 // The parser reads every parameter when it reads the program, and keeps where each part of it
 // stands.
 TEST(ParsedTree, ParametersAreReadWithThePositionsOfTheirParts) {

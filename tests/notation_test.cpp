@@ -177,8 +177,7 @@ TEST(Notation, KeywordsAreWholeWords) {
     EXPECT_EQ(outcome("σ nota = 1 (S)"), "error Unknown attribute: 'nota'!");
     EXPECT_EQ(outcome("π sid (S) union_id").rfind("error", 0), 0u);
     EXPECT_NE(outcome("\"x\" ⋈ S").find("There is no table named: 'x'!"), std::string::npos);
-    EXPECT_EQ(outcome("π name (S ⋈"),
-              "error Syntax error at line 1, column 12: expected a relation");
+    EXPECT_EQ(outcome("π name (S ⋈"), "error Syntax error at column 12: expected a relation");
     EXPECT_EQ(outcome("projekt[name](S"),
               "error Syntax error at column 1: unknown keyword 'projekt', did you mean 'project'?");
     EXPECT_EQ(outcome("union(S)"), "error Syntax error at column 1: 'union' takes two operands");
@@ -337,6 +336,160 @@ TEST(Notation, EveryLookalikeCodePoint) {
         EXPECT_EQ(want.rfind("error", 0), std::string::npos) << bracketed << ": " << want;
         EXPECT_EQ(outcome(textbook), want) << textbook;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Any textbook expression stands where the bracketed language takes an operand, and a call of
+// the bracketed language where the notation does: in parentheses, nested, after a bare
+// condition. Each is paired with the bracketed form.
+TEST(Notation, MixedNotationInsideCallsAndAroundThem) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"rename[Q]((S) ⋈_{S.sid = SP.sid} (SP))", "rename[Q](tetajoin[S.sid = SP.sid](S, SP))"},
+        {"rename[Q](((S)) ⋈ ((SP)))", "rename[Q](join[](S, SP))"},
+        {"project[name](select[city = 'Paris']((S) ⋈ (SP)))",
+         "project[name](select[city = 'Paris'](join[](S, SP)))"},
+        {"union(π sid S ∪ π sid SP, π sid (σ sid > 2 (S)))",
+         "union(union(project[sid](S), project[sid](SP)), project[sid](select[sid > 2](S)))"},
+        {"join(S, SP ⋈ P)", "join[](S, join[](SP, P))"},
+        {"join(S, SP, σ pid = 10 P)", "join(S, SP, select[pid = 10](P))"},
+        {"project[sid]((S) ∪ (S)) − π sid SP", "minus(project[sid](S), project[sid](SP))"},
+        {"X := rename[Q]((S) ⋈ (SP)); π[name](X ⋈ P)",
+         "X = join[](S, SP); project[name](join[](X, P))"},
+        {"semijoin[S.sid = SP.sid]((S), σ pid = 20 (SP))",
+         "semijoin[S.sid = SP.sid](S, select[pid = 20](SP))"},
+        {"limit[1](τ name desc (S ⋈ SP))", "limit[1](sort[name desc](join[](S, SP)))"},
+        {"DELTA (π sid SP)", "delta(project[sid](SP))"},
+        {"S ⋈ S.sid = 1 join[](SP, P)", "tetajoin[S.sid = 1](S, join[](SP, P))"},
+        {"X = S; S ⟕ S.sid = 1 X", "X = S; leftjoin[S.sid = 1](S, X)"},
+        {"S ⋉ SP join[sid < pid] P", "tetajoin[sid < pid](halfjoin(S, SP), P)"},
+        {"σ (city = 'Paris') (S)", "select[city = 'Paris'](S)"},
+        {"select (sid > 1 or city = 'Paris') π sid, city S",
+         "select[sid > 1 or city = 'Paris'](project[sid, city](S))"},
+        {"σ(S)", "select[](S)"},
+        // The bracketed language's conditions take the textbooks' spellings too.
+        {"σ[sid ≠ 2 ∧ city = 'Paris'](S)", "σ[sid != 2 and city = 'Paris'](S)"},
+        {"select[sid == 2 OR NOT city = 'Paris'](S)", "select[sid = 2 or not city = 'Paris'](S)"},
+        {"σ[!(sid = 2) and sid ≤ 2 ∨ sid ≥ 3](S)", "σ[not (sid = 2) and sid <= 2 or sid >= 3](S)"},
+        {"S ⋈_{S.sid = SP.sid ∧ SP.pid ≠ 10} SP",
+         "tetajoin[S.sid = SP.sid and SP.pid != 10](S, SP)"},
+    };
+    for (const auto& [mixed, bracketed] : cases) {
+        const std::string want = outcome(bracketed);
+        EXPECT_EQ(want.rfind("error", 0), std::string::npos) << bracketed << ": " << want;
+        EXPECT_EQ(outcome(mixed), want) << mixed;
+    }
+}
+
+// Where a report stands: "column N" in a program of one line, as the bracketed language's
+// reports say, the line too in a program of several; a parameter's report at the parameter.
+TEST(Notation, ReportsStandWhereTheFaultIs) {
+    struct Case {
+        const char* program;
+        const char* reason;  // empty: the report's own text is not the point
+        int line;
+        int column;
+    };
+    const Case cases[] = {
+        {"π name (S ⋈", "Syntax error at column 12: expected a relation", 1, 12},
+        {"X = S\nπ name (X ⋈", "Syntax error at line 2, column 12: expected a relation", 2, 12},
+        {"S ⋈[sid] SP", "Syntax error at column 8: expected a comparison", 1, 8},
+        {"π[name](S ⋈)", "Syntax error at column 12: expected a relation", 1, 12},
+        {"τ sid assc S", "Syntax error at column 12: text after the expression", 1, 12},
+        {"limit 1.5 S", "", 1, 7},
+        {"limit_{ 1.5 } S", "", 1, 9},
+        {"ρ x/name (S)", "", 1, 3},
+        {"ρ[x/name](S)", "", 1, 3},
+        {"S ⋈ SP ∪ rename[a/b](S)", "", 1, 17},
+        {"X = S\nlimit 1.5 X", "", 2, 7},
+        // A parameter the notation wrote anew (blanks, arrows) is reported at its start.
+        {"γ city; cnt(*) → n (S)", "", 1, 3},
+    };
+    for (const Case& c : cases) {
+        Database db;
+        db.addTable(relam::test::makeTable("S", {"sid int", "name string", "city string"},
+                                           {{"1", "Anna", "Paris"}}));
+        db.addTable(relam::test::makeTable("SP", {"sid int", "pid int"}, {{"1", "10"}}));
+        try {
+            relam::evaluateProgram(relam::parseProgram(c.program), db);
+            ADD_FAILURE() << c.program << " was read";
+        } catch (const Exception& e) {
+            if (*c.reason != '\0') {
+                EXPECT_EQ(e.getMessage(), c.reason) << c.program;
+            }
+            EXPECT_EQ(e.getFaultLine(), c.line) << c.program << ": " << e.getMessage();
+            EXPECT_EQ(e.getFaultColumn(), c.column) << c.program << ": " << e.getMessage();
+        }
+    }
+}
+
+// Queries as a student writes them over the supplier database, each beside the bracketed
+// form that means it.
+TEST(Notation, AStudentsQueries) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"π name(σ city='Paris'(S))", "project[name](select[city = 'Paris'](S))"},
+        {"π S.name (σ S.sid = SP.sid (S × SP))",
+         "project[S.name](select[S.sid = SP.sid](product(S, SP)))"},
+        {"π name ((π sid (S) − π sid (SP)) ⋈ S)",
+         "project[name](join[](minus(project[sid](S), project[sid](SP)), S))"},
+        {"π name (S ⋈ (π sid, pid (SP) ÷ π pid (P)))",
+         "project[name](join[](S, divide(project[sid, pid](SP), project[pid](P))))"},
+        {"γ count(*) -> n (S)", "group[; count(*) -> n](S)"},
+        {"γ_{city, COUNT(*) -> n} S", "group[city; count(*) -> n](S)"},
+        {"γ sid; COUNT(pid) -> parts (SP)", "group[sid; count(pid) -> parts](SP)"},
+        {"π Supplier.name (ρ Supplier (S))", "project[name](S)"},
+        {"π s1.name, s2.name (σ s1.city = s2.city ∧ s1.sid < s2.sid (ρ s1 S × ρ s2 S))",
+         "project[s1.name, s2.name](tetajoin[s1.city = s2.city and s1.sid < s2.sid]"
+         "(rename[s1](S), rename[s2](S)))"},
+        {"π name (S ▷ SP)", "project[name](antijoin(S, SP))"},
+        {"Paris := σ city = 'Paris' S\nπ name (Paris ⋈ SP)",
+         "Paris = select[city = 'Paris'](S); project[name](join(Paris, SP))"},
+        {"π name (\n  σ city = 'Paris' (S)\n)", "project[name](select[city = 'Paris'](S))"},
+        {"σ NOT (city = 'Paris') (S)", "select[not (city = 'Paris')](S)"},
+        {"π sid σ pid=10 ∨ pid=20 SP", "project[sid](select[pid = 10 or pid = 20](SP))"},
+        {"A = π sid (SP); B = π sid (S); B − A", "minus(project[sid](S), project[sid](SP))"},
+        {"π name (σ city = 'Paris' (S)) ; -- suppliers in Paris",
+         "project[name](select[city = 'Paris'](S))"},
+        {"ρ sid → supplier, name → supplier_name (S)",
+         "rename[sid -> supplier, name -> supplier_name](S)"},
+        {"X = S\n(S) ⨝ X", "join[](S, S)"},
+        {"S JOIN SP", "join[](S, SP)"},
+        {"π pid (P) − π pid (σ sid = 2 (SP)) ∪ π pid (σ sid = 1 SP)",
+         "union(minus(project[pid](P), project[pid](select[sid = 2](SP))), "
+         "project[pid](select[sid = 1](SP)))"},
+    };
+    for (const auto& [query, bracketed] : cases) {
+        const std::string want = outcome(bracketed);
+        EXPECT_EQ(want.rfind("error", 0), std::string::npos) << bracketed << ": " << want;
+        EXPECT_EQ(outcome(query), want) << query;
+    }
+}
+
+// Names hold letters beyond ASCII in the notation as in the bracketed language; a name with a
+// "-" and no blanks is the bracketed language's table as it always was, and the notation's
+// minus where blanks set it apart.
+TEST(Notation, NamesWithLettersBeyondAsciiAndHyphens) {
+    Database db;
+    db.addTable(relam::test::makeTable("Hallgató", {"név string", "város string"},
+                                       {{"Anna", "Pécs"}, {"Béla", "Győr"}}));
+    db.addTable(
+        relam::test::makeTable("my-table", {"név string", "város string"}, {{"Anna", "Pécs"}}));
+    auto rows = [&](const std::string& program) {
+        try {
+            return relam::evaluateProgram(relam::parseProgram(program), db).getRowNumber();
+        } catch (const Exception& e) {
+            ADD_FAILURE() << program << ": " << e.getMessage();
+            return -1;
+        }
+    };
+    EXPECT_EQ(rows("π név (σ város = 'Pécs' (Hallgató))"), 1);
+    EXPECT_EQ(rows("π név σ város ≠ 'Pécs' Hallgató"), 1);
+    EXPECT_EQ(rows("Hallgató ⋈ Hallgató"), 2);
+    EXPECT_EQ(rows("project[név](my-table)"), 1);
+    EXPECT_EQ(rows("π név (\"my-table\")"), 1);
+    EXPECT_EQ(rows("Hallgató - \"my-table\""), 1);
 }
 
 }  // namespace

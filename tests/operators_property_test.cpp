@@ -199,7 +199,8 @@ std::string Generator::condition(const std::vector<Entry>& s) {
         if (chance(50)) {
             text.erase(at, 1);
         } else {
-            static const char* const kNoise[] = {"(", ")", "'", "=", "<", "!", " ", "and ", "not "};
+            static const char* const kNoise[] = {"(",  ")", "'",  "=",   "<",    "!",   " ",
+                                                 "==", "≠", "∧ ", "OR ", "and ", "not "};
             text.insert(at, pick(kNoise));
         }
     }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <memory>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plaintable.h"
@@ -14,6 +17,8 @@
 //   neg  := "not" neg | "(" cond ")" | cmp
 //   cmp  := operand op operand | operand "is" [ "not" ] "null"
 //   op   := "=" | "!=" | "<>" | "<" | "<=" | ">" | ">="
+// where textbooks' spellings stand for these: "==" for "=", "≠" "≤" "≥", "∧" "∨" "¬", a "!"
+// alone for "not", and the keywords in any letter case.
 // A value of the row that is kNotText is NULL: a comparison with a NULL side is false.
 namespace relam::plain {
 
@@ -85,12 +90,30 @@ class PlainCondition {
     void tokenize() {
         auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
         auto isRelation = [](char c) { return c == '=' || c == '!' || c == '<' || c == '>'; };
+        static const std::pair<const char*, Token> kSymbols[] = {
+            {"∧", {Kind::And, "and"}},     {"∨", {Kind::Or, "or"}},
+            {"¬", {Kind::Not, "not"}},     {"≠", {Kind::Relation, "!="}},
+            {"≤", {Kind::Relation, "<="}}, {"≥", {Kind::Relation, ">="}},
+        };
+        auto symbolAt = [&](std::size_t at) -> const std::pair<const char*, Token>* {
+            for (const auto& symbol : kSymbols) {
+                if (text.compare(at, std::strlen(symbol.first), symbol.first) == 0) return &symbol;
+            }
+            return nullptr;
+        };
+        auto lowered = [](std::string word) {
+            for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return word;
+        };
         std::size_t i = 0;
         while (true) {
             while (i < text.size() && isBlank(text[i])) ++i;
             if (i == text.size()) break;
             char c = text[i];
-            if (c == '(' || c == ')') {
+            if (const auto* symbol = symbolAt(i)) {
+                tokens.push_back(symbol->second);
+                i += std::strlen(symbol->first);
+            } else if (c == '(' || c == ')') {
                 tokens.push_back({c == '(' ? Kind::Open : Kind::Close, std::string(1, c)});
                 ++i;
             } else if (c == '\'') {
@@ -104,17 +127,20 @@ class PlainCondition {
             } else if (isRelation(c)) {
                 std::size_t start = i;
                 while (i < text.size() && isRelation(text[i])) ++i;
-                tokens.push_back({Kind::Relation, text.substr(start, i - start)});
+                std::string relation = text.substr(start, i - start);
+                if (relation == "==") relation = "=";
+                tokens.push_back({relation == "!" ? Kind::Not : Kind::Relation, relation});
             } else {
                 std::size_t start = i;
                 while (i < text.size() && !isBlank(text[i]) && !isRelation(text[i]) &&
-                       text[i] != '\'' && text[i] != '(' && text[i] != ')')
+                       text[i] != '\'' && text[i] != '(' && text[i] != ')' && !symbolAt(i))
                     ++i;
                 std::string word = text.substr(start, i - start);
-                Kind kind = word == "and"   ? Kind::And
-                            : word == "or"  ? Kind::Or
-                            : word == "not" ? Kind::Not
-                                            : Kind::Word;
+                const std::string low = lowered(word);
+                Kind kind = low == "and"   ? Kind::And
+                            : low == "or"  ? Kind::Or
+                            : low == "not" ? Kind::Not
+                                           : Kind::Word;
                 tokens.push_back({kind, word});
             }
         }
@@ -157,10 +183,16 @@ class PlainCondition {
         auto n = std::make_unique<Node>();
         n->kind = Node::Compare;
         readOperand(n->a);
-        if (tokens[next].kind == Kind::Word && tokens[next].text == "is") {
+        auto isWord = [&](const char* lowerWord) {
+            if (tokens[next].kind != Kind::Word) return false;
+            std::string word = tokens[next].text;
+            for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return word == lowerWord;
+        };
+        if (isWord("is")) {
             ++next;
             n->relation = accept(Kind::Not) ? "is not null" : "is null";
-            if (tokens[next].kind != Kind::Word || tokens[next].text != "null") throw invalid();
+            if (!isWord("null")) throw invalid();
             ++next;
             return n;
         }

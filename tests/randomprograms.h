@@ -191,13 +191,33 @@ class Generator {
             {"rightjoin", "⟖"}, {"fulljoin", "⟗"},      {"product", "×"},  {"tetajoin", "⋈"},
             {"semijoin", "⋉"},  {"rightsemijoin", "⋊"},
         };
+        // Now and then the operator's words, and its condition in brackets or bare.
+        static const std::vector<std::pair<std::string, std::string>> kWords = {
+            {"union", "union"},          {"minus", "except"},
+            {"cut", "intersect"},        {"divide", "divide"},
+            {"join", "natural join"},    {"halfjoin", "left semi join"},
+            {"antijoin", "anti join"},   {"leftjoin", "left outer join"},
+            {"rightjoin", "right join"}, {"fulljoin", "FULL OUTER JOIN"},
+            {"product", "cross join"},   {"tetajoin", "inner join"},
+            {"semijoin", "semijoin"},    {"rightsemijoin", "right semi join"},
+        };
         std::string symbol;
         for (const auto& [word, sign] : kSymbols) {
             if (word == keyword) symbol = sign;
         }
         if (symbol.empty() || !chance(35))
             return keyword + "[" + parameter + "](" + left + ", " + right + ")";
-        if (!parameter.empty()) symbol += "_{" + parameter + "}";
+        if (chance(30)) {
+            for (const auto& [word, words] : kWords) {
+                if (word == keyword) symbol = words;
+            }
+        }
+        if (!parameter.empty()) {
+            const int form = below(4);
+            symbol += form <= 1   ? "_{" + parameter + "}"
+                      : form == 2 ? "[" + parameter + "]"
+                                  : " " + parameter;
+        }
         return "(" + left + ") " + symbol + " (" + right + ")";
     }
 

@@ -253,8 +253,10 @@ void runTrials(bool bags) {
         "σ", "π", "ρ", "γ", "τ", "∪", "−", "∩", "÷", ") ⋈ (", "⋈_{", "⋉", "▷", "⟕", "⟖", "⟗", "×"};
     // The joins with a condition (over the renamed operands P and Q), limit and delta.
     const std::vector<std::string> kCoveredAlso = {
-        "semijoin[P",  "rightsemijoin[P", "rightsemijoin[]", "antijoin[P", "leftjoin[P",
-        "rightjoin[P", "fulljoin[P",      "limit[",          "delta["};
+        "semijoin[P", "rightsemijoin[P", "rightsemijoin[]", "antijoin[P", "leftjoin[P",
+        "rightjoin[P", "fulljoin[P", "limit[", "delta[",
+        // The notation's words for the operators.
+        ") natural join (", ") intersect (", ") inner join "};
     std::vector<std::string> covered = kCovered;
     covered.insert(covered.end(), kCoveredAlso.begin(), kCoveredAlso.end());
     for (const std::string& piece : covered) {

@@ -97,11 +97,12 @@ TEST_F(StudentMistakesTest, EachMistakeGetsAReportThatSaysWhatToDo) {
          "                          ^\n"
          "  '||' does not fit at column 23: expected and, or, ')' or the end of the condition.\n"
          "  Conditions are joined with or, not ||: a = 1 or a = 2.\n"},
-        {"select[city == 'Paris'](S)",
-         "relam: error: Invalid condition: 'city == 'Paris''!\n"
-         "    select[city == 'Paris'](S)\n"
+        {"select[city === 'Paris'](S)",
+         "relam: error: Invalid condition: 'city === 'Paris''!\n"
+         "    select[city === 'Paris'](S)\n"
          "                ^\n"
-         "  '==' does not fit at column 13: expected a comparison (= != <> < <= > >=) or is null.\n"
+         "  '===' does not fit at column 13: expected a comparison (= != <> < <= > >=) or is "
+         "null.\n"
          "  Values are compared with a single =: city = 'Paris'.\n"},
         {"select[citty = 'Paris'](S)",
          "relam: error: Unknown attribute: 'citty'!\n"
@@ -233,12 +234,12 @@ TEST_F(StudentMistakesTest, EachMistakeGetsAReportThatSaysWhatToDo) {
          "  Did you mean 'name'?\n"
          "  The operand's attributes are: sid, name, city.\n"},
         {"σ city = 'Paris' && sid > 1 (S)",
-         "relam: error: Syntax error at line 1, column 18: expected a relation\n"
+         "relam: error: Syntax error at column 18: expected a relation\n"
          "    σ city = 'Paris' && sid > 1 (S)\n"
          "                     ^\n"
          "  Conditions are joined with and, not &&: a > 1 and b < 2.\n"},
         {"π name (S",
-         "relam: error: Syntax error at line 1, column 10: expected ')'\n"
+         "relam: error: Syntax error at column 10: expected ')'\n"
          "    π name (S\n"
          "             ^\n"},
         {"σ_{city = \"Paris\"}(S)",
@@ -263,7 +264,7 @@ TEST_F(StudentMistakesTest, EachMistakeGetsAReportThatSaysWhatToDo) {
          "relam: error: Invalid renaming: 'x/sid'! The slash has no agreed direction: write "
          "'sid -> x' (or 'x <- sid') to rename sid to x, or 'x -> sid' to rename x to sid.\n"
          "    ρ_{x/sid}(S)\n"
-         "    ^\n"},
+         "       ^\n"},
         {"select[city = 'Paris](S)",
          "relam: error: Syntax error at column 7: missing ']'\n"
          "    select[city = 'Paris](S)\n"
@@ -290,14 +291,14 @@ TEST_F(StudentMistakesTest, EachMistakeGetsAReportThatSaysWhatToDo) {
          "  Did you mean 'name'?\n"
          "  The operand's attributes are: sid, name, city.\n"},
         {"σ_{city = ‘Paris’}(S)",
-         "relam: error: Syntax error at line 1, column 11: expected a name\n"
+         "relam: error: Syntax error at column 11: expected a name\n"
          "    σ_{city = ‘Paris’}(S)\n"
          "              ^\n"
          "  Curly quotes (pasted from slides?) are not quotes: type 'Paris'.\n"},
         {"project[name](S) union project[name](P)",
          "relam: error: Unknown attribute: 'name'!\n"
          "    project[name](S) union project[name](P)\n"
-         "                           ^\n"
+         "                                   ^\n"
          "  Did you mean 'pname'?\n"
          "  The operand's attributes are: pid, pname.\n"},
         {"divide(S, P)",

@@ -1,5 +1,7 @@
 #include "relam/expression/lexer.h"
 
+#include <algorithm>
+
 namespace relam {
 
 namespace {
@@ -10,6 +12,18 @@ bool startsWord(char c) {
 
 bool continuesWord(char c) {
     return startsWord(c) || (c >= '0' && c <= '9');
+}
+
+// The length in bytes of the letter beyond ASCII at `pos`, or 0: the letters of Latin-1 and of
+// Latin Extended (é, ő, ß, ł) and Cyrillic ones, which names hold as ASCII letters. Greek
+// letters are left out, since π, σ, ρ and the others are operators, and so are × and ÷.
+std::size_t letterAt(std::string_view text, std::size_t pos) {
+    if (pos + 1 >= text.size() || (static_cast<unsigned char>(text[pos + 1]) & 0xC0) != 0x80)
+        return 0;
+    const unsigned char lead = static_cast<unsigned char>(text[pos]);
+    const unsigned char next = static_cast<unsigned char>(text[pos + 1]);
+    if (lead == 0xC3) return next == 0x97 || next == 0xB7 ? 0 : 2;
+    return (lead >= 0xC4 && lead <= 0xC9) || (lead >= 0xD0 && lead <= 0xD3) ? 2 : 0;
 }
 
 bool isDigit(char c) {
@@ -80,12 +94,20 @@ Token Lexer::next() {
         token.kind = TokenKind::Symbol;
         pos += 2;
         ++depth;
-    } else if (startsWord(c) || (c == '\\' && pos + 1 < text.size() && startsWord(text[pos + 1]))) {
+    } else if (startsWord(c) || letterAt(text, pos) > 0 ||
+               (c == '\\' && pos + 1 < text.size() && startsWord(text[pos + 1]))) {
         token.kind = TokenKind::Word;
-        ++pos;
-        while (pos < text.size() && continuesWord(text[pos]) &&
-               !(text[pos] == '_' && pos + 1 < text.size() && text[pos + 1] == '{'))
-            ++pos;
+        pos += std::max<std::size_t>(1, letterAt(text, pos));
+        while (pos < text.size()) {
+            if (continuesWord(text[pos]) &&
+                !(text[pos] == '_' && pos + 1 < text.size() && text[pos + 1] == '{')) {
+                ++pos;
+            } else if (const std::size_t letter = letterAt(text, pos)) {
+                pos += letter;
+            } else {
+                break;
+            }
+        }
     } else if (isDigit(c)) {
         token.kind = TokenKind::Number;
         while (pos < text.size() && isDigit(text[pos])) ++pos;

@@ -150,7 +150,8 @@ namespace relam {
 
 // The tokens of the textbook notation.
 enum class TokenKind : std::uint8_t {
-    Word,        // [A-Za-z_][A-Za-z0-9_]*, or a "\" and such a word (radb's "\select")
+    Word,        // [A-Za-z_][A-Za-z0-9_]*, or a "\" and such a word (radb's "\select"); the
+                 // letters of Latin-1, Latin Extended and Cyrillic count as letters ("név")
     Number,      // digits, perhaps with a "." and more digits
     Text,        // a quoted text '...'; `value` is the text, its doubled quotes single
     QuotedName,  // a name in double quotes "..."; `value` is the name, its doubled quotes single

@@ -13,13 +13,19 @@ namespace relam {
 namespace {
 
 // Whether the textbook notation's report `textbook` tells more than the bracketed language's
-// `bracketed`: when the bracketed reading met a word that is no keyword and near none (it took
-// "π name (S" for the keyword "π name") and the notation read at least as far.
+// `bracketed`: when the bracketed reading met a word that is no keyword and near none, or took
+// a text in the notation for a keyword ("π name (S", "S ⋈[sid] SP"), and the notation read at
+// least as far.
 bool tellsMore(const Exception& textbook, const Exception& bracketed) {
     const std::string reason = bracketed.getMessage();
-    if (reason.find(": unknown keyword '") == std::string::npos ||
-        reason.find("did you mean") != std::string::npos)
-        return false;
+    const std::string marker = ": unknown keyword '";
+    const std::size_t at = reason.find(marker);
+    if (at == std::string::npos) return false;
+    const std::size_t from = at + marker.size();
+    const std::size_t to = reason.find("'", from);
+    const bool misread = to != std::string::npos &&
+                         holdsTheNotation(std::string_view(reason).substr(from, to - from));
+    if (!misread && reason.find("did you mean") != std::string::npos) return false;
     if (textbook.getFaultLine() != bracketed.getFaultLine())
         return textbook.getFaultLine() > bracketed.getFaultLine();
     return textbook.getFaultColumn() >= bracketed.getFaultColumn();
@@ -39,7 +45,9 @@ std::vector<Statement> readStatements(std::string_view text, int firstLine, int 
             try {
                 statements = parseTextbook(text, firstLine, firstColumn, &hint);
             } catch (const Exception&) {
-                if (hint) throw;
+                // A table name that holds the notation's operators is a text in the notation
+                // that it refused: its report says why, where "no table named" would not.
+                if (hint || (notationMayTellMore && namesTheNotation(statements))) throw;
             }
         }
     } catch (const Exception& bracketed) {

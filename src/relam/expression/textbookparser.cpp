@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -143,7 +144,9 @@ const std::pair<const char*, const char*> kRelations[] = {
 class TextbookReader {
   public:
     TextbookReader(std::string_view text, int firstLine, int firstColumn)
-        : source(text), lexer(text, Position{firstLine, firstColumn}) {
+        : source(text),
+          lexer(text, Position{firstLine, firstColumn}),
+          lined(firstLine != 1 || firstColumn != 1 || text.find('\n') != std::string_view::npos) {
         advance();
     }
 
@@ -167,10 +170,14 @@ class TextbookReader {
     bool hinted() const { return hint; }
 
   private:
+    // As the bracketed language's reports: "column N" in a program of one line, "line L,
+    // column N" in one of several or in a part of a longer text.
     [[noreturn]] void fail(const std::string& what) const {
-        throw errors::syntaxErrorAtToken("line " + std::to_string(current.at.line) + ", column " +
-                                             std::to_string(current.at.column),
-                                         what, slipWindow())
+        const std::string column = std::to_string(current.at.column);
+        const std::string where =
+            lined ? "line " + std::to_string(current.at.line) + ", column " + column
+                  : "column " + column;
+        throw errors::syntaxErrorAtToken(where, what, slipWindow())
             .placedAt(current.at.line, current.at.column);
     }
 
@@ -182,6 +189,7 @@ class TextbookReader {
     }
 
     void advance() {
+        readUpTo = current.offset + current.text.size();
         current = lexer.next();
         if (current.kind == TokenKind::Bad) fail("a quote or a comment is not closed");
     }
@@ -202,11 +210,47 @@ class TextbookReader {
         std::size_t pos;
         long depth;
         Token token;
+        std::size_t readUpTo;
     };
-    Mark mark() const { return {lexer.mark(), lexer.nesting(), current}; }
+    Mark mark() const { return {lexer.mark(), lexer.nesting(), current, readUpTo}; }
     void restore(const Mark& m) {
         lexer.restore(m.pos, m.depth);
         current = m.token;
+        readUpTo = m.readUpTo;
+    }
+
+    // Where a parameter's text starts: at the current token.
+    struct Span {
+        std::size_t from;
+        Position at;
+    };
+    Span spanStart() const { return {current.offset, current.at}; }
+
+    // The parameter of `kind` that the source from `start` up to the last token read wrote as
+    // `text`. Its reports stand where the source writes it: at the part that does not fit when
+    // `text` is the source as written, at the parameter's start when the reading rewrote it
+    // (symbols for words, blanks).
+    Parameter parameterAt(ParameterKind kind, const std::string& text, const Span& start,
+                          std::size_t to) const {
+        if (text.empty()) return readParameter(kind, text);
+        to = std::max(to, start.from);
+        const std::string_view written = lexer.source().substr(start.from, to - start.from);
+        if (asOneLine(written) == text) {
+            SourceLocator locator(written, start.at);
+            return readParameter(kind, text, locator);
+        }
+        Parameter parameter = readParameter(kind, text);
+        parameter.at = start.at;
+        if (parameter.error) {
+            try {
+                std::rethrow_exception(parameter.error);
+            } catch (const Exception& e) {
+                if (e.getFaultLine() <= 0)
+                    parameter.error =
+                        std::make_exception_ptr(e.placedAt(start.at.line, start.at.column));
+            }
+        }
+        return parameter;
     }
 
     Statement readStatement() {
@@ -295,8 +339,10 @@ class TextbookReader {
             if (op == nullptr) return left;
             std::string condition;
             bool hasCondition = false;
+            Span conditionStart = spanStart();
+            std::size_t conditionEnd = 0;
             if (level == 2) {
-                hasCondition = readJoinCondition(condition);
+                hasCondition = readJoinCondition(condition, conditionStart, conditionEnd);
                 if (!hasCondition) refuseBareNameCondition(written);
             }
             std::unique_ptr<Expr> right = readLevel(level - 1, nesting);
@@ -317,7 +363,8 @@ class TextbookReader {
             node->text = command == findCommand(op->keyword) ? written : command->keyword;
             node->at = at;
             node->parameter = std::make_shared<const Parameter>(
-                readParameter(node->command->parameter, hasCondition ? condition : ""));
+                parameterAt(node->command->parameter, hasCondition ? condition : "", conditionStart,
+                            conditionEnd));
             node->operands.push_back(std::move(left));
             node->operands.push_back(std::move(right));
             left = std::move(node);
@@ -326,19 +373,23 @@ class TextbookReader {
 
     // A θ-join's condition after its operator: subscripted, in brackets, or bare when what
     // follows it can start an operand.
-    bool readJoinCondition(std::string& condition) {
+    bool readJoinCondition(std::string& condition, Span& conditionStart, std::size_t& end) {
         if (isSymbol("_{") || isSymbol("[")) {
             const std::string close = isSymbol("_{") ? "}" : "]";
             advance();
+            conditionStart = spanStart();
             condition = readCondition();
+            end = readUpTo;
             expectSymbol(close);
             return true;
         }
         const Mark start = mark();
+        conditionStart = spanStart();
         try {
             std::string bare = readCondition();
             if (!bare.empty() && startsOperand()) {
                 condition = std::move(bare);
+                end = readUpTo;
                 return true;
             }
         } catch (const Exception&) {
@@ -356,7 +407,8 @@ class TextbookReader {
         const Mark start = mark();
         const std::string name(current.text);
         advance();
-        const bool operandFollows = startsOperand();
+        // "T join[c] S" and "S ⟕ (P)" go on with a binary operator, not a call.
+        const bool operandFollows = startsOperand() && !spellsBinary();
         restore(start);
         if (!operandFollows) return;
         hint = true;
@@ -365,7 +417,19 @@ class TextbookReader {
              name + "]', or the operands in parentheses");
     }
 
-    bool startsOperand() const {
+    // Whether the current token starts a binary operator's spelling, in any case.
+    bool spellsBinary() const {
+        if (current.kind != TokenKind::Word && current.kind != TokenKind::Symbol) return false;
+        const std::string spelling =
+            current.kind == TokenKind::Word ? lower(current.text) : std::string(current.text);
+        for (const BinarySpelling& b : kBinary) {
+            const std::string_view s = b.spelling;
+            if (s.substr(0, s.find(' ')) == spelling) return true;
+        }
+        return false;
+    }
+
+    bool startsOperand() {
         if (current.kind == TokenKind::QuotedName || isSymbol("(")) return true;
         if (current.kind != TokenKind::Word && current.kind != TokenKind::Symbol) return false;
         const std::string spelling =
@@ -373,7 +437,16 @@ class TextbookReader {
         for (const UnarySpelling& u : kUnary) {
             if (spelling == u.spelling) return true;
         }
-        return current.kind == TokenKind::Word && !isKeywordWord(spelling);
+        // A relation, named as readPrimary reads it ("X" is one, "x" the product).
+        if (current.kind == TokenKind::Word && !isKeywordWord(std::string(current.text)))
+            return true;
+        // A call of the bracketed language: "join[](R, S)", "×(R, S)".
+        if (findCommand(std::string(current.text)) == nullptr) return false;
+        const Mark start = mark();
+        advance();
+        const bool call = isSymbol("(") || isSymbol("[");
+        restore(start);
+        return call;
     }
 
     std::unique_ptr<Expr> readUnary(int nesting) {
@@ -386,7 +459,8 @@ class TextbookReader {
             if (exact != nullptr) {
                 const Mark start = mark();
                 advance();
-                if (isSymbol("(") || isSymbol("[")) return readCall(exact, written, at, nesting);
+                if (isSymbol("[") || (isSymbol("(") && !conditionInParentheses(*exact)))
+                    return readCall(exact, written, at, nesting);
                 restore(start);
             }
             const std::string spelling = current.kind == TokenKind::Word ? lower(written) : written;
@@ -395,9 +469,11 @@ class TextbookReader {
                 advance();
                 // "Project[a](R)" is the call form with a keyword in the wrong case, which the
                 // call form does not take; "pi[a](R)" is the notation's bracketed parameter,
-                // and "SELECT (a = 1) R" a condition in parentheses.
+                // "SELECT (a = 1) R" a condition in parentheses and "DELTA (R)" the operand of
+                // an operator that takes no parameter.
                 if (exact == nullptr && findCommand(spelling) != nullptr &&
-                    (isSymbol("[") || (isSymbol("(") && spelling != "select")))
+                    (isSymbol("[") ||
+                     (isSymbol("(") && spelling != "select" && spelling != "delta")))
                     fail("'" + written + "' is no keyword of the call form");
                 return readUnaryOperator(u, written, at, nesting);
             }
@@ -405,12 +481,38 @@ class TextbookReader {
         return readPrimary(nesting);
     }
 
+    // Whether the "(" at the current token opens a selection's condition rather than the
+    // operand of its call: "σ (city = 'Paris') (S)", where an operand follows the parenthesis.
+    bool conditionInParentheses(const Command& command) {
+        if (command.parameter != ParameterKind::Condition || command.operands != 1) return false;
+        const Mark start = mark();
+        int depth = 0;
+        bool operandFollows = false;
+        try {
+            while (current.kind != TokenKind::End) {
+                if (isSymbol("(")) ++depth;
+                if (isSymbol(")") && --depth == 0) {
+                    advance();
+                    operandFollows = startsOperand() && !spellsBinary();
+                    break;
+                }
+                advance();
+            }
+        } catch (const Exception&) {
+            // A text left open: the call form's reading reports it.
+        }
+        restore(start);
+        return operandFollows;
+    }
+
     // A call keyword[param](operand, ...), as the bracketed language writes it.
     std::unique_ptr<Expr> readCall(const Command* command, const std::string& written, Position at,
                                    int nesting) {
         std::string parameter;
+        Span parameterStart = spanStart();
+        std::size_t parameterEnd = 0;
         if (isSymbol("[")) {
-            parameter = rawUntilClose("]");
+            parameter = rawUntilClose("]", parameterStart, parameterEnd);
             if (!parameter.empty() && command->parameter == ParameterKind::None)
                 fail("'" + written + "' takes no parameter");
         }
@@ -419,8 +521,8 @@ class TextbookReader {
         node->command = command;
         node->text = written;
         node->at = at;
-        node->parameter =
-            std::make_shared<const Parameter>(readParameter(command->parameter, parameter));
+        node->parameter = std::make_shared<const Parameter>(
+            parameterAt(command->parameter, parameter, parameterStart, parameterEnd));
         std::vector<std::unique_ptr<Expr>> operands;
         operands.push_back(readLevel(4, nesting + 1));
         while (isSymbol(",")) {
@@ -449,9 +551,19 @@ class TextbookReader {
         return node;
     }
 
+    // The text with its line ends as blanks, as a parameter of the bracketed language reads.
+    static std::string asOneLine(std::string_view text) {
+        std::string out(text);
+        for (char& c : out) {
+            if (c == '\n' || c == '\r') c = ' ';
+        }
+        return out;
+    }
+
     // The text up to the closer matching the opener at the current token, which is read; the
-    // closer is read too. Brackets nest.
-    std::string rawUntilClose(const std::string& close) {
+    // closer is read too. Brackets nest. `start` and `end` tell where the text stands in the
+    // source.
+    std::string rawUntilClose(const std::string& close, Span& start, std::size_t& end) {
         const std::string open(current.text);
         const std::size_t from = current.offset + current.text.size();
         int depth = 1;
@@ -462,15 +574,15 @@ class TextbookReader {
             if (isSymbol(close) && --depth == 0) break;
             advance();
         }
-        std::string text(lexer.source().substr(from, current.offset - from));
-        advance();
         // As the bracketed language reads it: line ends are blanks, the ends trimmed.
-        for (char& c : text) {
-            if (c == '\n' || c == '\r') c = ' ';
-        }
+        const std::string text = asOneLine(lexer.source().substr(from, current.offset - from));
+        advance();
         const std::size_t first = text.find_first_not_of(" \t");
         if (first == std::string::npos) return std::string();
-        return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+        const std::size_t last = text.find_last_not_of(" \t");
+        start = {from + first, lexer.positionOf(from + first)};
+        end = from + last + 1;
+        return text.substr(first, last - first + 1);
     }
 
     std::unique_ptr<Expr> readUnaryOperator(const UnarySpelling& u, const std::string& written,
@@ -478,21 +590,26 @@ class TextbookReader {
         const std::string keyword = u.keyword;
         std::string parameter;
         const bool enclosed = isSymbol("_{") || isSymbol("[");
+        Span parameterStart = spanStart();
+        std::size_t parameterEnd = 0;
         if (enclosed) {
             const std::string close = isSymbol("_{") ? "}" : "]";
             advance();
+            parameterStart = spanStart();
             parameter = readUnaryParameter(keyword, true);
+            parameterEnd = readUpTo;
             expectSymbol(close);
         } else if (!keyword.empty() && keyword != "delta") {
             parameter = readUnaryParameter(keyword, false);
+            parameterEnd = readUpTo;
         }
         std::unique_ptr<Expr> operand = readUnary(nesting + 1);
         auto node = std::make_unique<Expr>();
         node->command = findCommand(keyword);
         node->text = written;
         node->at = at;
-        node->parameter =
-            std::make_shared<const Parameter>(readParameter(node->command->parameter, parameter));
+        node->parameter = std::make_shared<const Parameter>(
+            parameterAt(node->command->parameter, parameter, parameterStart, parameterEnd));
         node->operands.push_back(std::move(operand));
         return node;
     }
@@ -778,7 +895,9 @@ class TextbookReader {
 
     std::string_view source;  // the whole text, for the depth of its brackets
     Lexer lexer;
+    const bool lined;  // whether reports name the line
     Token current;
+    std::size_t readUpTo = 0;  // the end of the last token read
     bool hint = false;
 };
 
@@ -802,10 +921,42 @@ std::vector<Statement> parseTextbook(std::string_view text, int firstLine, int f
     }
 }
 
+bool holdsTheNotation(std::string_view text) {
+    Lexer lexer(text);
+    for (Token token = lexer.next(); token.kind != TokenKind::End && token.kind != TokenKind::Bad;
+         token = lexer.next()) {
+        if (token.kind == TokenKind::Word && isKeywordWord(lower(token.text))) return true;
+        if (token.kind != TokenKind::Symbol) continue;
+        for (const UnarySpelling& u : kUnary) {
+            if (token.text == u.spelling) return true;
+        }
+        for (const BinarySpelling& b : kBinary) {
+            // The ASCII symbols ("-", "*", "/") stand in names of the bracketed language.
+            if (token.text == b.spelling && static_cast<unsigned char>(token.text[0]) >= 0x80)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool namesTheNotation(const std::vector<Statement>& statements) {
+    for (const Statement& statement : statements) {
+        for (const SyntaxNode& node : statement.nodes) {
+            if (node.table && !plainName(node.text) && holdsTheNotation(node.text)) return true;
+        }
+    }
+    return false;
+}
+
 bool namesAnOddTable(const std::vector<Statement>& statements) {
     for (const Statement& statement : statements) {
         for (const SyntaxNode& node : statement.nodes) {
-            if (node.table && !plainName(node.text)) return true;
+            // "my-table" and "R/S" name tables as they always did; "S - SP" and "S⋈SP" hold
+            // the notation's operators.
+            if (node.table && !plainName(node.text) &&
+                (node.text.find_first_of(" \t\r\n") != std::string::npos ||
+                 holdsTheNotation(node.text)))
+                return true;
         }
     }
     return false;

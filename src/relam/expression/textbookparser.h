@@ -28,9 +28,18 @@ namespace relam {
 std::vector<Statement> parseTextbook(std::string_view text, int firstLine = 1, int firstColumn = 1,
                                      bool* hint = nullptr);
 
-// Whether any table name of the statements is not a plain name (letters, digits, "_", not
-// starting with a digit): the bracketed language then read an operator of the notation as part
-// of a table name ("S ⋈ SP").
+// Whether a table name of the statements is not a plain name (letters, digits, "_", not
+// starting with a digit) and holds blanks or an operator of the notation: the bracketed
+// language then may have read an operator of the notation as part of a table name ("S ⋈ SP",
+// "S - SP"). A name without either ("my-table") is the table's as it always was.
 bool namesAnOddTable(const std::vector<Statement>& statements);
+
+// Whether `text` holds an operator of the notation: one of its symbols, or a word that is one
+// of its keywords ("S ⋈ SP", "τ sid assc S", "S natural join SP").
+bool holdsTheNotation(std::string_view text);
+
+// Whether a table name of the statements that is not a plain name holds an operator of the
+// notation: the bracketed language read a text in the notation as a table's name.
+bool namesTheNotation(const std::vector<Statement>& statements);
 
 }  // namespace relam

@@ -18,11 +18,39 @@ bool isRelationChar(char c) {
     return c == '=' || c == '!' || c == '<' || c == '>';
 }
 
-bool endsWord(char c) {
-    return isBlank(c) || c == '\'' || c == '(' || c == ')' || isRelationChar(c);
+enum class TokenKind { Word, Quoted, Relation, Open, Close, And, Or, Not, End, Bad };
+
+// The symbols that textbooks write connectives and relations with.
+struct SymbolSpelling {
+    std::string_view text;
+    TokenKind kind;
+};
+constexpr SymbolSpelling kSymbols[] = {
+    {"∧", TokenKind::And},      {"∨", TokenKind::Or},       {"¬", TokenKind::Not},
+    {"≠", TokenKind::Relation}, {"≤", TokenKind::Relation}, {"≥", TokenKind::Relation},
+};
+
+// The symbol of kSymbols that `text` holds at `pos`, if any.
+const SymbolSpelling* symbolAt(std::string_view text, std::size_t pos) {
+    for (const SymbolSpelling& s : kSymbols) {
+        if (text.compare(pos, s.text.size(), s.text) == 0) return &s;
+    }
+    return nullptr;
 }
 
-enum class TokenKind { Word, Quoted, Relation, Open, Close, And, Or, Not, End, Bad };
+bool endsWord(std::string_view text, std::size_t pos) {
+    const char c = text[pos];
+    return isBlank(c) || c == '\'' || c == '(' || c == ')' || isRelationChar(c) ||
+           (static_cast<unsigned char>(c) >= 0x80 && symbolAt(text, pos) != nullptr);
+}
+
+// Whether `word` is `keyword` (lower case) in any letter case, as textbooks write "AND".
+bool isKeyword(std::string_view word, std::string_view keyword) {
+    return word.size() == keyword.size() &&
+           std::equal(word.begin(), word.end(), keyword.begin(), [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+           });
+}
 
 struct Token {
     TokenKind kind;
@@ -58,13 +86,19 @@ class Lexer {
         }
         if (isRelationChar(c)) {
             while (pos < text.size() && isRelationChar(text[pos])) ++pos;
-            return {TokenKind::Relation, text.substr(start, pos - start), start};
+            const std::string_view relation = text.substr(start, pos - start);
+            // A "!" alone is "not", as "!=" is "not equal".
+            return {relation == "!" ? TokenKind::Not : TokenKind::Relation, relation, start};
         }
-        while (pos < text.size() && !endsWord(text[pos])) ++pos;
+        if (const SymbolSpelling* symbol = symbolAt(text, pos)) {
+            pos += symbol->text.size();
+            return {symbol->kind, symbol->text, start};
+        }
+        while (pos < text.size() && !endsWord(text, pos)) ++pos;
         std::string_view word = text.substr(start, pos - start);
-        if (word == "and") return {TokenKind::And, word, start};
-        if (word == "or") return {TokenKind::Or, word, start};
-        if (word == "not") return {TokenKind::Not, word, start};
+        if (isKeyword(word, "and")) return {TokenKind::And, word, start};
+        if (isKeyword(word, "or")) return {TokenKind::Or, word, start};
+        if (isKeyword(word, "not")) return {TokenKind::Not, word, start};
         return {TokenKind::Word, word, start};
     }
 
@@ -94,9 +128,10 @@ bool readRelation(std::string_view text, ConditionTree::Relation& relation) {
         std::string_view text;
         Relation relation;
     } kRelations[] = {
-        {"=", Relation::Equal},         {"!=", Relation::NotEqual},  {"<>", Relation::NotEqual},
-        {"<", Relation::Less},          {"<=", Relation::LessEqual}, {">", Relation::Greater},
-        {">=", Relation::GreaterEqual},
+        {"=", Relation::Equal},         {"!=", Relation::NotEqual},    {"<>", Relation::NotEqual},
+        {"<", Relation::Less},          {"<=", Relation::LessEqual},   {">", Relation::Greater},
+        {">=", Relation::GreaterEqual}, {"==", Relation::Equal},       {"≠", Relation::NotEqual},
+        {"≤", Relation::LessEqual},     {"≥", Relation::GreaterEqual},
     };
     for (const auto& r : kRelations) {
         if (r.text == text) {
@@ -188,14 +223,14 @@ ConditionTree readCondition(const std::string& text, SourceLocator& locator) {
                 Token op = lexer.next();
                 Relation relation;
                 ConditionTree::Operand right;
-                if (op.kind == TokenKind::Word && op.text == "is") {
+                if (op.kind == TokenKind::Word && isKeyword(op.text, "is")) {
                     Token next = lexer.next();
                     relation = Relation::IsNull;
                     if (next.kind == TokenKind::Not) {
                         relation = Relation::IsNotNull;
                         next = lexer.next();
                     }
-                    if (next.kind != TokenKind::Word || next.text != "null")
+                    if (next.kind != TokenKind::Word || !isKeyword(next.text, "null"))
                         throw misfit(next, "null");
                 } else {
                     if (op.kind != TokenKind::Relation || !readRelation(op.text, relation))

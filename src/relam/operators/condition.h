@@ -21,12 +21,13 @@ namespace relam {
 //   cond := conj { "or" conj }        conj := neg { "and" neg }
 //   neg  := "not" neg | "(" cond ")" | cmp
 //   cmp  := operand op operand  |  operand "is" [ "not" ] "null"
-//   op   := "=" | "!=" | "<>" | "<" | "<=" | ">" | ">="
+//   op   := "=" | "==" | "!=" | "<>" | "≠" | "<" | "<=" | "≤" | ">" | ">=" | "≥"
+// with the textbooks' symbols "∧" for "and", "∨" for "or", "¬" and a "!" alone for "not".
 // An operand is a quoted text '...' (a quote inside written twice), a decimal number (see Decimal),
-// or an attribute name: a run of characters other than blanks, "'", "(", ")" and "=!<>", naming the
-// one attribute of that name. A run that reads as a decimal number is a number, and the
-// lower-case runs "and", "or" and "not" are keywords. The empty text is the condition that
-// every row meets.
+// or an attribute name: a run of characters other than blanks, "'", "(", ")", "=!<>" and the
+// symbols above, naming the one attribute of that name. A run that reads as a decimal number is
+// a number, and the runs "and", "or", "not", "is" and "null" in any letter case are keywords.
+// The empty text is the condition that every row meets.
 //
 // Reading is iterative and linear in the text's length, so any depth of nesting is safe.
 struct ConditionTree {

@@ -39,8 +39,9 @@ struct Position {
 };
 
 // Finds the position of byte offsets in a text whose first byte stands at `origin`. Offsets
-// asked in rising order cost, all together, one walk over the text; an earlier offset starts
-// the walk again.
+// asked in rising order cost, all together, one walk over the text; an earlier offset walks
+// back over the bytes between, and over a line end on to the start of that line, so that a
+// reader that goes back a token to try another reading pays for what it reads again only.
 class SourceLocator {
   public:
     SourceLocator(std::string_view text, Position origin) : text(text), origin(origin) { reset(); }
@@ -48,8 +49,8 @@ class SourceLocator {
     explicit SourceLocator(std::string_view text) : SourceLocator(text, Position{1, 1}) {}
 
     Position at(std::size_t offset) {
-        if (offset < walked) reset();
         if (offset > text.size()) offset = text.size();
+        if (offset < walked) walkBack(offset);
         for (; walked < offset; ++walked) {
             const char c = text[walked];
             if (c == '\n') {
@@ -73,6 +74,28 @@ class SourceLocator {
     void reset() {
         walked = 0;
         here = origin;
+    }
+
+    void walkBack(std::size_t offset) {
+        bool crossedLine = false;
+        for (; walked > offset; --walked) {
+            const char c = text[walked - 1];
+            if (c == '\n') {
+                crossedLine = true;
+                if (here.known()) --here.line;
+            } else if (!continuesCharacter(c)) {
+                --here.column;
+            }
+        }
+        if (!crossedLine) return;
+        // The column is counted from the start of the line, or of the text on its first line.
+        const std::size_t lineEnd = text.rfind('\n', offset == 0 ? 0 : offset - 1);
+        const bool firstLine = offset == 0 || lineEnd == std::string_view::npos;
+        std::size_t k = firstLine ? 0 : lineEnd + 1;
+        here.column = firstLine ? origin.column : 1;
+        for (; k < offset; ++k) {
+            if (!continuesCharacter(text[k])) ++here.column;
+        }
     }
 
     std::string_view text;
