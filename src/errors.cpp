@@ -235,6 +235,20 @@ Exception invalidCondition(const std::string& text) {
         .withPersonReport("", advice);
 }
 
+Exception expressionTooDeep(const char* function, const std::string& text, int deepest) {
+    return operatorError(function, "Expression nested too deeply (more than " +
+                                       std::to_string(deepest) + " levels): " + quotedAtEnd(text));
+}
+
+Exception invalidExpression(const char* function, const std::string& text) {
+    return operatorError(function, "Invalid expression: " + quotedAtEnd(text))
+        .withPersonReport(
+            "",
+            "A value is an attribute, a number, a text in single quotes, or them combined "
+            "with + - * / % || and lower upper length substr abs round coalesce: "
+            "credits * 2 -> double_credits.\n");
+}
+
 Exception ambiguousAttribute(const std::string& name) {
     return operatorError(signatures::kSelect, "Ambiguous attribute: " + quotedAtEnd(name) +
                                                   " Rename an operand to tell them apart.");
@@ -724,5 +738,23 @@ Exception tableNotOnServer(const std::string& name) {
                          "' is not on the database server: with --on-server every table the "
                          "program reads must be one of the server's!");
 }
+
+namespace warnings {
+
+std::string notANumberInArithmetic(std::string_view expression, std::string_view value) {
+    return "relam: warning: '" + std::string(value) + "' is not a number in " +
+           std::string(expression) + ": the value is NULL";
+}
+
+std::string divisionByZero(std::string_view expression) {
+    return "relam: warning: division by zero in " + std::string(expression) + ": the value is NULL";
+}
+
+std::string numberTooLong(std::string_view expression, std::size_t digits) {
+    return "relam: warning: a number of more than " + std::to_string(digits) + " digits in " +
+           std::string(expression) + ": the value is NULL";
+}
+
+}  // namespace warnings
 
 }  // namespace errors

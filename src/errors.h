@@ -102,6 +102,12 @@ Exception productTooLarge();
 // "Invalid condition: '<text>'!", raised by the selection; for a person, with advice on the
 // slips it shows: `&&`, `||`, `==`, double or curly quotes.
 Exception invalidCondition(const std::string& text);
+// "Expression nested too deeply (more than <N> levels): '<text>'!", raised by the selection
+// (and by the operator of `function` for a computed column or aggregate).
+Exception expressionTooDeep(const char* function, const std::string& text, int deepest);
+// "Invalid expression: '<text>'!", raised by the operator of `function` for an item of a
+// projection or an aggregate's argument that is not a value expression.
+Exception invalidExpression(const char* function, const std::string& text);
 // "Ambiguous attribute: '<name>'! Rename an operand to tell them apart."
 Exception ambiguousAttribute(const std::string& name);
 
@@ -326,5 +332,15 @@ Exception serverFailed(const std::string& reason);
 // "Table '<name>' is not on the database server: with --on-server every table the program
 // reads must be one of the server's!"
 Exception tableNotOnServer(const std::string& name);
+
+// Warnings: lines that a run shows on standard error and goes on.
+namespace warnings {
+// "relam: warning: <value> is not a number in <expression>: the value is NULL"
+std::string notANumberInArithmetic(std::string_view expression, std::string_view value);
+// "relam: warning: division by zero in <expression>: the value is NULL"
+std::string divisionByZero(std::string_view expression);
+// "relam: warning: a number of more than <N> digits in <expression>: the value is NULL"
+std::string numberTooLong(std::string_view expression, std::size_t digits);
+}  // namespace warnings
 
 }  // namespace errors

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "cli/traceprinter.h"
+#include "relam/operators/valuewarnings.h"
 
 namespace relam::cli {
 
@@ -17,6 +18,7 @@ ProgramOutcome runProgram(const Program& program, Database& db, const Trace& tra
         program.statements.size() > 1 ||
         (!program.statements.empty() && !program.statements.front().assigned.empty());
     Table result("", Attributes());
+    ValueWarnings warnings;
     for (std::size_t k = 0; k < program.statements.size(); ++k) {
         if (printer && labelled)
             printer->beginStatement(static_cast<int>(k + 1), program.statements[k].assigned);
@@ -24,7 +26,7 @@ ProgramOutcome runProgram(const Program& program, Database& db, const Trace& tra
             evaluateProgram(Program{{program.statements[k]}}, db, printer ? &*printer : nullptr);
     }
     result.setName("result");
-    return ProgramOutcome{result, endsInAssignment};
+    return ProgramOutcome{result, endsInAssignment, warnings.take()};
 }
 
 }  // namespace relam::cli

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "relam/expression/program.h"
 #include "relam/files/nulltext.h"
@@ -15,6 +17,8 @@ namespace relam::cli {
 struct ProgramOutcome {
     Table result;
     bool endsInAssignment;
+    // Warnings of computed values that came out NULL (valuewarnings.h), a line each.
+    std::vector<std::string> warnings;
 };
 
 // Where a run shows each operator's result (see traceprinter.h), and how many of its rows: no

@@ -21,6 +21,7 @@ void SessionHost::evaluate(const std::string& statement, int line, int column, s
     Program program = parseProgram(statement, line, column);
     ProgramOutcome outcome =
         runProgram(program, db, Trace{trace ? &traceOut : nullptr, traceRows, nullText});
+    for (const std::string& warning : outcome.warnings) traceOut << warning << '\n';
     if (!outcome.endsInAssignment) writeTable(out, outcome.result, format, nullText);
 }
 

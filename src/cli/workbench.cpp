@@ -112,6 +112,7 @@ int runProgramForm(const Invocation& invocation, std::ostream& err) {
     ProgramOutcome outcome = runProgram(
         program, db,
         Trace{invocation.trace ? &err : nullptr, invocation.traceRows, invocation.nullText});
+    for (const std::string& warning : outcome.warnings) err << warning << '\n';
     err.flush();
     writeResult(invocation, outcome.result);
     return 0;

@@ -1,12 +1,15 @@
 #include "relam/operators/condition.h"
 
 #include <algorithm>
+#include <cctype>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "errors.h"
 #include "relam/model/decimal.h"
 #include "relam/model/nameindex.h"
+#include "relam/operators/likepattern.h"
 #include "relam/operators/nullvalue.h"
 #include "relam/operators/parameterlist.h"
 
@@ -67,6 +70,9 @@ class Lexer {
         if (word == "not") return {TokenKind::Not, word, start};
         return {TokenKind::Word, word, start};
     }
+
+    std::size_t position() const { return pos; }
+    void seek(std::size_t offset) { pos = offset; }
 
   private:
     std::string_view text;
@@ -140,26 +146,114 @@ ConditionTree readCondition(const std::string& text, SourceLocator& locator) {
     auto emitNots = [&] {
         while (!pending.empty() && pending.back().kind == Pending::Not) emitTop();
     };
-    auto operandOf = [&locator](const Token& t) {
+    auto valueReader = [&text](std::size_t offset) {
+        return ValueReader(
+            text, offset, [&text] { throw errors::invalidCondition(text); },
+            [&text] {
+                throw errors::expressionTooDeep(errors::signatures::kSelect, text, kDeepestValue);
+            });
+    };
+    auto startsValueAt = [&valueReader](std::size_t offset) {
+        return valueReader(offset).startsValue();
+    };
+    // A side of a comparison: a lone attribute or constant as the plain comparison reads it, a
+    // computed value otherwise.
+    auto operandOfValue = [&locator, &text](ValueExpression value, std::size_t start,
+                                            std::size_t end) {
         ConditionTree::Operand o;
-        o.word = t.kind == TokenKind::Word;
-        o.text = std::string(t.text);
-        if (!o.word) {
-            std::string single;
-            for (std::size_t i = 0; i < o.text.size(); ++i) {
-                single += o.text[i];
-                if (o.text[i] == '\'' && i + 1 < o.text.size()) ++i;
-            }
-            o.text = std::move(single);
+        o.at = locator.at(start);
+        const ValueExpression::Step& only = value.program.front();
+        if (value.isPlain()) {
+            o.word = only.op == ValueExpression::Op::Attribute;
+            o.text = only.text;
+            return o;
         }
-        o.at = locator.at(t.offset);
+        const std::string_view written = std::string_view(text).substr(start, end - start);
+        if (written.find_first_of(" \t\r\n'()") == std::string_view::npos)
+            o.run = std::string(written);
+        o.text = value.text;
+        o.value = std::make_shared<const ValueExpression>(std::move(value));
         return o;
     };
-    auto isOperand = [](const Token& t) {
-        return t.kind == TokenKind::Word || t.kind == TokenKind::Quoted;
+    Lexer lexer(text);
+    auto readOperandAt = [&](std::size_t offset) {
+        ValueReader reader = valueReader(offset);
+        if (!reader.startsValue()) throw errors::invalidCondition(text);
+        const std::size_t start = text.find_first_not_of(" \t\r\n", offset);
+        ValueExpression value = reader.read();
+        lexer.seek(reader.position());
+        return operandOfValue(std::move(value), start, reader.position());
+    };
+    auto compare = [&tree](const ConditionTree::Operand& left, Relation relation,
+                           ConditionTree::Operand right) {
+        tree.comparisons.push_back({left, relation, std::move(right)});
+        tree.program.push_back(
+            {Step::Compare, static_cast<int>(tree.comparisons.size() - 1), left.at});
+    };
+    auto isWordLike = [](const Token& t, std::string_view lowerWord) {
+        if (t.kind != TokenKind::Word || t.text.size() != lowerWord.size()) return false;
+        for (std::size_t k = 0; k < t.text.size(); ++k) {
+            if (std::tolower(static_cast<unsigned char>(t.text[k])) != lowerWord[k]) return false;
+        }
+        return true;
+    };
+    // What follows a comparison's left side, up to the end of the comparison.
+    auto readComparisonAfter = [&](ConditionTree::Operand left) {
+        Token op = lexer.next();
+        const Position at = left.at;
+        bool negated = false;
+        if (op.kind == TokenKind::Not) {
+            negated = true;
+            op = lexer.next();
+            if (!isWordLike(op, "like") && !isWordLike(op, "ilike") && !isWordLike(op, "in") &&
+                !isWordLike(op, "between"))
+                throw errors::invalidCondition(text);
+        }
+        if (op.kind == TokenKind::Word && op.text == "is") {
+            Token next = lexer.next();
+            Relation relation = Relation::IsNull;
+            if (next.kind == TokenKind::Not) {
+                relation = Relation::IsNotNull;
+                next = lexer.next();
+            }
+            if (next.kind != TokenKind::Word || next.text != "null")
+                throw errors::invalidCondition(text);
+            compare(left, relation, {});
+        } else if (op.kind == TokenKind::Relation) {
+            Relation relation;
+            if (!readRelation(op.text, relation)) throw errors::invalidCondition(text);
+            compare(left, relation, readOperandAt(lexer.position()));
+        } else if (isWordLike(op, "like") || isWordLike(op, "ilike")) {
+            compare(left, isWordLike(op, "like") ? Relation::Like : Relation::ILike,
+                    readOperandAt(lexer.position()));
+        } else if (isWordLike(op, "in")) {
+            ValueReader list = valueReader(lexer.position());
+            if (!list.take('(')) throw errors::invalidCondition(text);
+            lexer.seek(list.position());
+            for (bool first = true;; first = false) {
+                compare(left, Relation::Equal, readOperandAt(lexer.position()));
+                if (!first) tree.program.push_back({Step::Or, -1, at});
+                ValueReader rest = valueReader(lexer.position());
+                if (rest.take(',')) {
+                    lexer.seek(rest.position());
+                    continue;
+                }
+                if (!rest.take(')')) throw errors::invalidCondition(text);
+                lexer.seek(rest.position());
+                break;
+            }
+        } else if (isWordLike(op, "between")) {
+            compare(left, Relation::GreaterEqual, readOperandAt(lexer.position()));
+            if (lexer.next().kind != TokenKind::And) throw errors::invalidCondition(text);
+            compare(left, Relation::LessEqual, readOperandAt(lexer.position()));
+            tree.program.push_back({Step::And, -1, at});
+        } else {
+            throw errors::invalidCondition(text);
+        }
+        if (negated) tree.program.push_back({Step::Not, -1, at});
+        emitNots();
     };
 
-    Lexer lexer(text);
     bool expect_operand = true;
     for (bool done = false; !done;) {
         Token t = lexer.next();
@@ -167,33 +261,39 @@ ConditionTree readCondition(const std::string& text, SourceLocator& locator) {
             if (t.kind == TokenKind::Not) {
                 pending.push_back({Pending::Not, locator.at(t.offset)});
             } else if (t.kind == TokenKind::Open) {
-                pending.push_back({Pending::Open, locator.at(t.offset)});
-            } else if (isOperand(t)) {
-                Token op = lexer.next();
-                Relation relation;
-                ConditionTree::Operand right;
-                if (op.kind == TokenKind::Word && op.text == "is") {
-                    Token next = lexer.next();
-                    relation = Relation::IsNull;
-                    if (next.kind == TokenKind::Not) {
-                        relation = Relation::IsNotNull;
-                        next = lexer.next();
-                    }
-                    if (next.kind != TokenKind::Word || next.text != "null")
-                        throw errors::invalidCondition(text);
-                } else {
-                    Token second = lexer.next();
-                    if (op.kind != TokenKind::Relation || !readRelation(op.text, relation) ||
-                        !isOperand(second))
-                        throw errors::invalidCondition(text);
-                    right = operandOf(second);
+                // Parentheses around a condition, or around a value that a comparison starts
+                // with ("(a + 1) * 2 > 3"): the value, read first, tells how many close in it.
+                std::vector<std::size_t> openedAt{t.offset};
+                std::size_t after = t.offset + 1;
+                for (;;) {
+                    while (after < text.size() && isBlank(text[after])) ++after;
+                    if (after == text.size() || text[after] != '(') break;
+                    openedAt.push_back(after++);
                 }
-                ConditionTree::Operand left = operandOf(t);
-                const Position at = left.at;
-                tree.comparisons.push_back({std::move(left), relation, std::move(right)});
-                tree.program.push_back(
-                    {Step::Compare, static_cast<int>(tree.comparisons.size() - 1), at});
-                emitNots();
+                ValueReader reader = valueReader(after);
+                std::size_t opens = openedAt.size();
+                std::optional<ConditionTree::Operand> left;
+                if (reader.startsValue()) {
+                    ValueExpression value = reader.readEnclosed(openedAt, opens);
+                    left = operandOfValue(std::move(value), openedAt[opens == 0 ? 0 : opens - 1],
+                                          reader.position());
+                    if (opens < openedAt.size()) left->at = locator.at(openedAt[opens]);
+                }
+                for (std::size_t k = 0; k < opens; ++k)
+                    pending.push_back({Pending::Open, locator.at(openedAt[k])});
+                if (!left) {
+                    lexer.seek(after);
+                    continue;
+                }
+                lexer.seek(reader.position());
+                readComparisonAfter(std::move(*left));
+                expect_operand = false;
+            } else if (t.kind != TokenKind::End && t.kind != TokenKind::Close &&
+                       t.kind != TokenKind::Relation && startsValueAt(t.offset)) {
+                ValueReader reader = valueReader(t.offset);
+                ValueExpression value = reader.read();
+                lexer.seek(reader.position());
+                readComparisonAfter(operandOfValue(std::move(value), t.offset, reader.position()));
                 expect_operand = false;
             } else {
                 throw errors::invalidCondition(text);
@@ -239,27 +339,79 @@ Condition::Condition(const std::string& text, const Attributes& schema)
 Condition::Condition(const ConditionTree& tree, const Attributes& schema) : program(tree.program) {
     std::optional<NameIndex> names;
     std::vector<std::string> repeated;
+    auto positionOf = [&](const std::string& name) {
+        if (!names) {
+            names.emplace(schema);
+            repeated = repeatedNames(schema);
+        }
+        const int position = names->indexOf(name);
+        if (position < 0)
+            throw errors::unknownAttribute(errors::signatures::kSelect, name, names->names());
+        // Reading the first of them would quietly compare the wrong values.
+        if (std::binary_search(repeated.begin(), repeated.end(), name))
+            throw errors::ambiguousAttribute(name);
+        return position;
+    };
     comparisons.reserve(tree.comparisons.size());
     // Only a well-formed text has its names looked up, left to right.
     for (const ConditionTree::Comparison& c : tree.comparisons) {
-        Comparison bound{{-1, c.left.text}, c.relation, {-1, c.right.text}};
+        Comparison bound{{-1, c.left.text, -1}, c.relation, {-1, c.right.text, -1}};
+        bound.computed = c.relation == Relation::Like || c.relation == Relation::ILike;
         for (auto [o, written] :
              {std::make_pair(&bound.left, &c.left), std::make_pair(&bound.right, &c.right)}) {
-            if (!written->word || readDecimal(o->text)) continue;
-            if (!names) {
-                names.emplace(schema);
-                repeated = repeatedNames(schema);
+            if (written->value) {
+                if (!written->run.empty()) {
+                    if (!names) {
+                        names.emplace(schema);
+                        repeated = repeatedNames(schema);
+                    }
+                    if (names->indexOf(written->run) >= 0) {
+                        o->position = positionOf(written->run);
+                        continue;
+                    }
+                }
+                o->value = static_cast<int>(values.size());
+                values.push_back(std::make_shared<const BoundValue>(*written->value, positionOf));
+                bound.computed = true;
+                continue;
             }
-            o->position = names->indexOf(o->text);
-            if (o->position < 0)
-                throw errors::unknownAttribute(errors::signatures::kSelect, o->text,
-                                               names->names());
-            // Reading the first of them would quietly compare the wrong values.
-            if (std::binary_search(repeated.begin(), repeated.end(), o->text))
-                throw errors::ambiguousAttribute(o->text);
+            if (!written->word || readDecimal(o->text)) continue;
+            o->position = positionOf(o->text);
         }
         comparisons.push_back(std::move(bound));
     }
+}
+
+std::optional<std::string_view> Condition::sideText(const Operand& o, const Data* row,
+                                                    std::string& scratch) const {
+    if (o.value >= 0) {
+        if (!values[static_cast<std::size_t>(o.value)]->compute(row, scratch)) return std::nullopt;
+        return std::string_view(scratch);
+    }
+    if (o.position < 0) return std::string_view(o.text);
+    if (isNull(row[o.position])) return std::nullopt;
+    return std::string_view(row[o.position].textValue());
+}
+
+bool Condition::holdsComputed(const Comparison& c, const Data* row) const {
+    const std::optional<std::string_view> a = sideText(c.left, row, leftScratch);
+    if (c.relation == Relation::IsNull) return !a;
+    if (c.relation == Relation::IsNotNull) return a.has_value();
+    const std::optional<std::string_view> b = sideText(c.right, row, rightScratch);
+    // NULL stands for no value, which nothing equals, orders against or matches.
+    if (!a || !b) return false;
+    switch (c.relation) {
+        case Relation::Like:
+        case Relation::ILike:
+            return likeMatches(*a, *b, c.relation == Relation::ILike);
+        case Relation::Equal:
+            return *a == *b;
+        case Relation::NotEqual:
+            return *a != *b;
+        default:
+            break;
+    }
+    return orderHolds(c.relation, *a, *b);
 }
 
 bool Condition::holds(const Comparison& c, const Data* row) const {
@@ -274,6 +426,10 @@ bool Condition::holds(const Comparison& c, const Data* row) const {
                                                : std::string_view(c.right.text);
     if (c.relation == Relation::Equal) return a == b;
     if (c.relation == Relation::NotEqual) return a != b;
+    return orderHolds(c.relation, a, b);
+}
+
+bool Condition::orderHolds(Relation relation, std::string_view a, std::string_view b) {
     int order;
     std::optional<Decimal> x = readDecimal(a);
     std::optional<Decimal> y = x ? readDecimal(b) : std::nullopt;
@@ -283,7 +439,7 @@ bool Condition::holds(const Comparison& c, const Data* row) const {
         // char_traits<char> compares as unsigned char: the byte order.
         order = a.compare(b);
     }
-    switch (c.relation) {
+    switch (relation) {
         case Relation::Less:
             return order < 0;
         case Relation::LessEqual:
@@ -300,9 +456,11 @@ bool Condition::matches(const Data* row) const {
     stack.clear();
     for (const Step& step : program) {
         switch (step.kind) {
-            case Step::Compare:
-                stack.push_back(holds(comparisons[static_cast<std::size_t>(step.comparison)], row));
+            case Step::Compare: {
+                const Comparison& c = comparisons[static_cast<std::size_t>(step.comparison)];
+                stack.push_back(c.computed ? holdsComputed(c, row) : holds(c, row));
                 break;
+            }
             case Step::Not:
                 stack.back() = !stack.back();
                 break;
@@ -320,14 +478,17 @@ bool Condition::matches(const Data* row) const {
 }
 
 std::vector<Condition::ReadComparison> Condition::readComparisons() const {
-    static const char* const kRelationTexts[] = {
-        "=", "!=", "<", "<=", ">", ">=", "is null", "is not null"};
+    static const char* const kRelationTexts[] = {"=",  "!=",      "<",           "<=",   ">",
+                                                 ">=", "is null", "is not null", "like", "ilike"};
     std::vector<ReadComparison> read;
     read.reserve(comparisons.size());
     for (const Comparison& c : comparisons) {
+        auto valueOf = [this](const Operand& o) {
+            return o.value >= 0 ? values[static_cast<std::size_t>(o.value)].get() : nullptr;
+        };
         read.push_back({c.left.position, c.left.text,
                         kRelationTexts[static_cast<std::size_t>(c.relation)], c.right.position,
-                        c.right.text});
+                        c.right.text, valueOf(c.left), valueOf(c.right)});
     }
     return read;
 }

@@ -67,6 +67,7 @@ class QueryWriter {
     static std::string storedName(std::size_t index);
 
     Relation project(const Relation& l, const std::vector<int>& positions);
+    Relation computeColumns(const Relation& l, const Table& left, const ProjectionList& list);
     Relation product(const Relation& l, const Relation& r, const std::string& where);
     Relation join(const Relation& l, const Relation& r, const Table& left, const Table& right);
     Relation semiJoin(const Relation& l, const Relation& r, const Table& left, const Table& right);
