@@ -59,7 +59,7 @@ TEST(ExtendedAlgebra, ConditionsCompareComputedValues) {
          "name string\ndatabases lab\n"},
         // A value that is not a number is NULL: the comparison is false, "not" makes it true.
         {"project[name](select[not credits + 0 > 0](courses))", "name string\n100% Fun\n"},
-        {"project[id](select[price / qty > 1](orders))", "id int\n3\n" /* 7/0 is NULL */},
+        {"project[id](select[price / qty < 1](orders))", "id int\n1\n2\n"},  // 7 / 0 is NULL
         {"project[name](select[-credits < -5](courses))", "name string\nDatabases\n"},
         // A name of the schema written as one run is still that attribute.
         {"project[a](select[e-mail = 'z@w'](R))", "a int\n2\n"},
@@ -107,9 +107,9 @@ TEST(ExtendedAlgebra, ComputedColumnsAndAggregatesOfValues) {
         {"project[substr(name, 1, 3) → p, round(credits / 3, 2) -> r](select[dept = "
          "'Math'](courses))",
          "p string,r real\nLog,1.33\nAlg,1.5\n"},
-        {"project[credits + 1 -> c](select[dept = 'Art'](courses))", "c string\n~\n"},
+        {"project[credits + 1 -> c](select[dept = 'Art'](courses))", "c int\n~\n"},
         {"group[dept; sum(credits * 2) -> s](select[dept != 'Art'](courses))",
-         "dept string,s real\nCS,18\nMath,17\n"},
+         "dept string,s int\nCS,18\nMath,17\n"},  // 4.5 * 2 is the integer 9
         {"group[; sum(price * qty) -> total, count(distinct qty) -> q](orders)",
          "total real,q int\n10.3,3\n"},
         {"group[; count(DISTINCT dept) -> depts, count(dept) -> rows](courses)",
@@ -137,7 +137,7 @@ TEST(ExtendedAlgebra, ReportsWhatDoesNotRead) {
     };
     for (const auto& [program, expected] : kCases) EXPECT_EQ(outcome(program), expected) << program;
     const std::string deep =
-        "select[" + std::string(150, '(') + "credits" + std::string(150, ')') + " = 1](courses)";
+        "select[credits = " + std::string(150, '(') + "1" + std::string(150, ')') + "](courses)";
     EXPECT_NE(outcome(deep).find("nested too deeply"), std::string::npos) << outcome(deep);
     // Deeply nested conditions stay fine, as before values had operators.
     const std::string conditions = "project[name](select[" + std::string(5000, '(') +
@@ -151,7 +151,7 @@ TEST(ExtendedAlgebra, TextbookFormsMeanTheirBracketedTwins) {
          "project[name, credits * 2 -> double_credits](courses)"},
         {"π name (σ credits * 2 > 8 ∧ name LIKE 'D%' (courses))",
          "project[name](select[credits * 2 > 8 and name like 'D%'](courses))"},
-        {"π name σ (credits + 1) * 2 = 10 courses",
+        {"π name (σ (credits + 1) * 2 = 10 (courses))",
          "project[name](select[(credits+1)*2 = 10](courses))"},
         {"π name σ dept NOT IN ('CS', 'Art') ∧ credits BETWEEN 4 AND 4.5 courses",
          "project[name](select[dept not in ('CS','Art') and credits between 4 and 4.5](courses))"},

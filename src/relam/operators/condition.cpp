@@ -202,7 +202,7 @@ ConditionTree readCondition(const std::string& text, SourceLocator& locator) {
         Token op = lexer.next();
         const Position at = left.at;
         bool negated = false;
-        if (op.kind == TokenKind::Not) {
+        if (op.kind == TokenKind::Not || isWordLike(op, "not")) {
             negated = true;
             op = lexer.next();
             if (!isWordLike(op, "like") && !isWordLike(op, "ilike") && !isWordLike(op, "in") &&
@@ -275,9 +275,11 @@ ConditionTree readCondition(const std::string& text, SourceLocator& locator) {
                 std::optional<ConditionTree::Operand> left;
                 if (reader.startsValue()) {
                     ValueExpression value = reader.readEnclosed(openedAt, opens);
-                    left = operandOfValue(std::move(value), openedAt[opens == 0 ? 0 : opens - 1],
-                                          reader.position());
-                    if (opens < openedAt.size()) left->at = locator.at(openedAt[opens]);
+                    // The value starts at the outermost parenthesis that closed in it.
+                    const std::size_t start = opens < openedAt.size()
+                                                  ? openedAt[opens]
+                                                  : text.find_first_not_of(" \t\r\n", after);
+                    left = operandOfValue(std::move(value), start, reader.position());
                 }
                 for (std::size_t k = 0; k < opens; ++k)
                     pending.push_back({Pending::Open, locator.at(openedAt[k])});

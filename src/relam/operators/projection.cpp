@@ -116,6 +116,11 @@ Table computeColumns(const Table& t, const ProjectionList& list, bool l) {
         if (!list.values[k] || names.indexOf(written) >= 0) {
             positions[k] = positionOf(written);
             outputs[k] = written;
+        } else if (list.values[k]->isPlain() &&
+                   list.values[k]->program.front().op == ValueExpression::Op::Attribute) {
+            // A renamed attribute keeps its type.
+            positions[k] = positionOf(list.values[k]->program.front().text);
+            outputs[k] = list.outputs[k];
         } else {
             values[k].emplace(*list.values[k], positionOf);
             outputs[k] = list.outputs[k];
@@ -131,7 +136,11 @@ Table computeColumns(const Table& t, const ProjectionList& list, bool l) {
     std::vector<Data> cells;
     cells.reserve(width * static_cast<std::size_t>(rows));
     std::vector<bool> wholeNumbers(width, true);
+    // Text operations make texts, even of digits; arithmetic makes numbers unless NULL.
     std::vector<bool> numbers(width, true);
+    for (std::size_t k = 0; k < width; ++k) {
+        if (values[k] && !list.values[k]->givesNumber()) numbers[k] = false;
+    }
     std::string computed;
     for (int i = 0; i < rows; ++i) {
         const Data* row = t.rowValues(i);
