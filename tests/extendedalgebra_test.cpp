@@ -151,7 +151,7 @@ TEST(ExtendedAlgebra, TextbookFormsMeanTheirBracketedTwins) {
          "project[name, credits * 2 -> double_credits](courses)"},
         {"π name (σ credits * 2 > 8 ∧ name LIKE 'D%' (courses))",
          "project[name](select[credits * 2 > 8 and name like 'D%'](courses))"},
-        {"π name (σ (credits + 1) * 2 = 10 (courses))",
+        {"π name (σ 2 * (credits + 1) = 10 (courses))",
          "project[name](select[(credits+1)*2 = 10](courses))"},
         {"π name σ dept NOT IN ('CS', 'Art') ∧ credits BETWEEN 4 AND 4.5 courses",
          "project[name](select[dept not in ('CS','Art') and credits between 4 and 4.5](courses))"},

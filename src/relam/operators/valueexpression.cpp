@@ -77,10 +77,10 @@ Op binaryOp(std::string_view op) {
     }
 }
 
-// The keywords of conditions that end a value where an operator could stand, or that can not
-// start one.
+// The keywords of conditions that can not start a value ("is", "like" and the others are names
+// there, as they always were).
 bool isConditionWord(std::string_view word) {
-    return word == "and" || word == "or" || word == "not" || word == "is";
+    return word == "and" || word == "or" || word == "not";
 }
 
 // The number of bytes of the UTF-8 character starting text[k]; a byte that starts none is one.

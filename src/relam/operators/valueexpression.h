@@ -80,8 +80,8 @@ class ValueReader {
         : text(text), pos(offset), fail(std::move(fail)), tooDeep(std::move(tooDeep)) {}
 
     // Whether a value starts at the reading position (after blanks): anything but an operator
-    // other than a sign, a ")", a ",", a relation, a keyword of conditions ("and", "or", "not",
-    // "is") or the end.
+    // other than a sign, a ")", a ",", a relation, a keyword of conditions ("and", "or", "not")
+    // or the end.
     bool startsValue();
     // Reads a value, leaving the position after it (before the blanks that follow).
     ValueExpression read();
