@@ -174,7 +174,10 @@ class Generator {
         return pick(e.attributes) + " " + pick(kRelations) + " " + operand(e);
     }
 
-    // A computed value over the attributes of `e`: arithmetic, "||" and the functions.
+    // A computed value over the attributes of `e`: arithmetic, "||" and the functions. Only
+    // what every engine computes alike: divisors whose quotients are exact in binary, no
+    // upper() (PostgreSQL's changes every letter, SQLite's and relam's ASCII ones), no
+    // substr() from 0 or before (PostgreSQL counts those otherwise).
     std::string value(const Expr& e, int depth = 2) {
         if (depth <= 0 || chance(30)) return chance(70) ? pick(e.attributes) : pick(kNumbers);
         switch (below(9)) {
@@ -193,11 +196,11 @@ class Generator {
             case 5:
                 return value(e, depth - 1) + " || " + operand(e);
             case 6:
-                return pick(std::vector<std::string>{"lower", "UPPER", "length", "abs", "round"}) +
+                return pick(std::vector<std::string>{"lower", "LOWER", "length", "abs", "round"}) +
                        "(" + value(e, depth - 1) + ")";
             case 7:
                 return "substr(" + value(e, depth - 1) + ", " +
-                       pick(std::vector<std::string>{"1", "2", "-1", "0"}) + ", " +
+                       pick(std::vector<std::string>{"1", "2", "3"}) + ", " +
                        pick(std::vector<std::string>{"1", "2", "5"}) + ")";
             default:
                 return "coalesce(" + value(e, depth - 1) + ", " + operand(e) + ")";
