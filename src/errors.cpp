@@ -483,14 +483,6 @@ Exception unknownCommand(const std::string& keyword) {
     return Exception("Solution", kExecuteTree, "Unknown command: " + quotedAtEnd(keyword));
 }
 
-Exception unsupportedOperator(const std::string& where, const std::string& what,
-                              const std::string& keyword, const std::string& meaning) {
-    return syntaxError(where, what)
-        .withPersonReport("Syntax error at " + where + ": the operator '" + keyword + "' (" +
-                              meaning + ") is not supported!",
-                          "");
-}
-
 Exception missingOperand(const std::string& keyword) {
     return Exception("Solution", kExecuteTree,
                      "Missing operand for command: " + quotedAtEnd(keyword));

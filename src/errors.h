@@ -205,10 +205,6 @@ Exception noDatabaseToExecute();
 Exception cantExecuteTree();
 // "Unknown command: '<keyword>'!"
 Exception unknownCommand(const std::string& keyword);
-// syntaxError(where, what) for an operator of the textbook that relam does not have; a person
-// reads "Syntax error at <where>: the operator '<keyword>' (<meaning>) is not supported!".
-Exception unsupportedOperator(const std::string& where, const std::string& what,
-                              const std::string& keyword, const std::string& meaning);
 // "Missing operand for command: '<keyword>'!"
 Exception missingOperand(const std::string& keyword);
 

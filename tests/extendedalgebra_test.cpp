@@ -145,6 +145,30 @@ TEST(ExtendedAlgebra, ReportsWhatDoesNotRead) {
     EXPECT_EQ(outcome(conditions), "name string\nDatabases\n");
 }
 
+TEST(ExtendedAlgebra, NamesInsideValuesResolveAsPlainNamesDo) {
+    const std::pair<const char*, const char*> kCases[] = {
+        // "courses.credits" names the credits that came from courses, inside a value too.
+        {"project[name](select[courses.credits * 2 > 8](join(courses, select[dept = "
+         "'CS'](courses))))",
+         "name string\nDatabases\n"},
+        {"project[name, courses.credits + 1 -> c](select[dept = 'CS'](courses))",
+         "name string,c int\nDatabases,7\ndatabases lab,4\n"},
+        {"group[; sum(courses.credits * 2) -> s](select[dept = 'CS'](courses))", "s int\n18\n"},
+        // A join given a condition keeps its operand's attributes qualified; a plain name, also
+        // inside a value, still finds the one it names.
+        {"project[name](select[credits * 2 > 8](semijoin[courses.dept = 'CS' and R.a = 1](courses, "
+         "R)))",
+         "courses.name string\nDatabases\n"},
+        {"select[courses.credits * a > 8](leftjoin[R.a = 2 and courses.credits = 6](courses, R))",
+         "courses.name string,courses.credits int,courses.dept string,R.e-mail string,R.a int\n"
+         "Databases,6,CS,z@w,2\n"},
+        // Two attributes called credits: the value names neither alone.
+        {"select[credits + 1 > 2](product(courses, rename[C](courses)))",
+         "error Ambiguous attribute: 'credits'! Rename an operand to tell them apart."},
+    };
+    for (const auto& [program, expected] : kCases) EXPECT_EQ(outcome(program), expected) << program;
+}
+
 TEST(ExtendedAlgebra, TextbookFormsMeanTheirBracketedTwins) {
     const std::pair<const char*, const char*> kCases[] = {
         {"π name, credits * 2 -> double_credits (courses)",
