@@ -293,6 +293,20 @@ Exception attributeNamedTwice(const std::string& keyword, const std::string& nam
                           "rename[T](S).\n");
 }
 
+Exception expressionTooDeep(const char* function, const std::string& text, int deepest) {
+    return operatorError(function, "Expression nested too deeply (more than " +
+                                       std::to_string(deepest) + " levels): " + quotedAtEnd(text));
+}
+
+Exception invalidExpression(const char* function, const std::string& text) {
+    return operatorError(function, "Invalid expression: " + quotedAtEnd(text))
+        .withPersonReport(
+            "",
+            "A value is an attribute, a number, a text in single quotes, or them combined "
+            "with + - * / % || and lower upper length substr abs round coalesce: "
+            "credits * 2 -> double_credits.\n");
+}
+
 Exception ambiguousAttribute(const std::string& name) {
     return operatorError(signatures::kSelect, "Ambiguous attribute: " + quotedAtEnd(name) +
                                                   " Rename an operand to tell them apart.");
@@ -471,14 +485,6 @@ Exception cantExecuteTree() {
 
 Exception unknownCommand(const std::string& keyword) {
     return Exception("Solution", kExecuteTree, "Unknown command: " + quotedAtEnd(keyword));
-}
-
-Exception unsupportedOperator(const std::string& where, const std::string& what,
-                              const std::string& keyword, const std::string& meaning) {
-    return syntaxError(where, what)
-        .withPersonReport("Syntax error at " + where + ": the operator '" + keyword + "' (" +
-                              meaning + ") is not supported!",
-                          "");
 }
 
 Exception missingOperand(const std::string& keyword) {
@@ -856,6 +862,11 @@ void warn(const std::string& text) {
     if (relam::WarningSink* sink = relam::evaluationRules().warnings) sink->warn(text);
 }
 
+void warnOncePerKind(const std::string& kind, const std::string& text) {
+    if (relam::WarningSink* sink = relam::evaluationRules().warnings)
+        sink->warnOncePerKind(kind, text);
+}
+
 }  // namespace
 
 bool warningsWanted() {
@@ -877,6 +888,26 @@ void warnTypeLabelsDiffer(std::string_view operation, std::string_view name,
          "' by its name, though it is " + shownInWarning(leftType) + " in " + shownInWarning(left) +
          " and " + shownInWarning(rightType) + " in " + shownInWarning(right) +
          ": the result keeps " + shownInWarning(leftType));
+}
+
+void warnNotANumberInArithmetic(std::string_view expression, std::string_view value) {
+    if (!warningsWanted()) return;
+    warnOncePerKind("not a number in arithmetic",
+                    "'" + shownInWarning(value) + "' is not a number in " +
+                        shownInWarning(expression) + ": the value is NULL");
+}
+
+void warnDivisionByZero(std::string_view expression) {
+    if (!warningsWanted()) return;
+    warnOncePerKind("division by zero",
+                    "division by zero in " + shownInWarning(expression) + ": the value is NULL");
+}
+
+void warnNumberTooLong(std::string_view expression, std::size_t digits) {
+    if (!warningsWanted()) return;
+    warnOncePerKind("number too long", "a number of more than " + std::to_string(digits) +
+                                           " digits in " + shownInWarning(expression) +
+                                           ": the value is NULL");
 }
 
 }  // namespace errors

@@ -116,6 +116,12 @@ Exception invalidCondition(const std::string& text, const std::string& token,
 // invalidCondition for a "(" that is not closed at `line`, `column`: "The '(' at column
 // <column> is not closed: a ')' should follow before the condition ends."
 Exception unclosedConditionParenthesis(const std::string& text, int line, int column);
+// "Expression nested too deeply (more than <N> levels): '<text>'!", raised by the selection
+// (and by the operator of `function` for a computed column or aggregate).
+Exception expressionTooDeep(const char* function, const std::string& text, int deepest);
+// "Invalid expression: '<text>'!", raised by the operator of `function` for an item of a
+// projection or an aggregate's argument that is not a value expression.
+Exception invalidExpression(const char* function, const std::string& text);
 // "Ambiguous attribute: '<name>'! Rename an operand to tell them apart."
 Exception ambiguousAttribute(const std::string& name);
 
@@ -201,10 +207,6 @@ Exception noDatabaseToExecute();
 Exception cantExecuteTree();
 // "Unknown command: '<keyword>'!"
 Exception unknownCommand(const std::string& keyword);
-// syntaxError(where, what) for an operator of the textbook that relam does not have; a person
-// reads "Syntax error at <where>: the operator '<keyword>' (<meaning>) is not supported!".
-Exception unsupportedOperator(const std::string& where, const std::string& what,
-                              const std::string& keyword, const std::string& meaning);
 // "Missing operand for command: '<keyword>'!"
 Exception missingOperand(const std::string& keyword);
 
@@ -382,5 +384,14 @@ void warnComparedAsText(std::string_view operation, const ComparedValue& text,
 void warnTypeLabelsDiffer(std::string_view operation, std::string_view name,
                           std::string_view leftType, std::string_view left,
                           std::string_view rightType, std::string_view right);
+// Warnings of a computed value that came out NULL, each shown once per kind in a run (once per
+// statement in the shell), naming the first expression and value that met it, so that a
+// million rows make one line:
+// "'<value>' is not a number in <expression>: the value is NULL"
+void warnNotANumberInArithmetic(std::string_view expression, std::string_view value);
+// "division by zero in <expression>: the value is NULL"
+void warnDivisionByZero(std::string_view expression);
+// "a number of more than <digits> digits in <expression>: the value is NULL"
+void warnNumberTooLong(std::string_view expression, std::size_t digits);
 
 }  // namespace errors

@@ -16,6 +16,12 @@ class WarningSink {
   public:
     virtual ~WarningSink() = default;
     virtual void warn(const std::string& text) = 0;
+    // A warning of which one of its `kind` is enough: the first of them, whatever its text,
+    // stands for the others until a statement begins.
+    virtual void warnOncePerKind(const std::string& kind, const std::string& text) {
+        (void)kind;
+        warn(text);
+    }
     // Told when the evaluation of another statement begins, for a sink that shows a warning
     // once per statement.
     virtual void statementBegins() {}

@@ -41,7 +41,7 @@ std::string answer(const std::string& program, const std::vector<Table>& tables)
 }
 
 bool countsCopies(const std::string& text) {
-    for (const char* piece : {"minus[", "−", "limit[", "count(", "sum(", "avg("}) {
+    for (const char* piece : {"minus", "except", "−", "∖", "limit", "count(", "sum(", "avg("}) {
         if (text.find(piece) != std::string::npos) return true;
     }
     return false;

@@ -52,10 +52,18 @@ std::string outcomeOf(const Program& program, Database& db) {
 Table withNulls(const Table& t, std::mt19937& rng) {
     Table made(t.getName(), t.schema());
     std::vector<Data> row(static_cast<std::size_t>(t.getColumnNumber()));
+    // A table is a set: a row that NULLs make equal to one before it is left out.
+    std::set<std::vector<std::string>> kept;
     for (int i = 0; i < t.getRowNumber(); ++i) {
-        for (int c = 0; c < t.getColumnNumber(); ++c)
-            row[static_cast<std::size_t>(c)] = rng() % 5 == 0 ? Data() : t.rowValues(i)[c];
-        made.addDistinctRow(row.data());
+        std::vector<std::string> shown;
+        for (int c = 0; c < t.getColumnNumber(); ++c) {
+            Data& value = row[static_cast<std::size_t>(c)];
+            value = rng() % 5 == 0 ? Data() : t.rowValues(i)[c];
+            std::string text = isNull(value) ? std::string() : "'";
+            if (!isNull(value)) value.appendTo(text);
+            shown.push_back(std::move(text));
+        }
+        if (kept.insert(std::move(shown)).second) made.addDistinctRow(row.data());
     }
     return made;
 }

@@ -121,7 +121,7 @@ TEST_F(ConditionTest, RefusesTextsOutsideTheLanguage) {
         "()",
         "a = 'x",
         "a = 5 b = 6",
-        "(a) = 5",
+        "(a = 5) = 5",  // "(a) = 5" compares a value in parentheses
         "a = 5 or or a = 6",
         "a = 5 ∧ ∨ b = 'x'",
         "a=5and b='x'",  // "5and" is one word

@@ -188,17 +188,31 @@ bool shareAny(const Table& l, const Table& r) {
     return false;
 }
 
+// Whether the keyword reads its condition `p` against the product of its operands, as the
+// theta join does: a join that may take one, given one.
+bool readsTheProduct(const std::string& keyword, const std::string& p) {
+    if (keyword == "tetajoin") return true;
+    for (const char* conditional :
+         {"semijoin", "rightsemijoin", "antijoin", "leftjoin", "rightjoin", "fulljoin"}) {
+        if (keyword == conditional) return !p.empty();
+    }
+    return false;
+}
+
 Origins originsAfter(const std::string& keyword, const std::string& p, const Table& l,
                      const Origins& lo, const Table* r, const Origins* ro, const Table& result) {
+    const bool outer = keyword == "leftjoin" || keyword == "rightjoin" || keyword == "fulljoin";
     const bool asProduct = keyword == "product" || keyword == "tetajoin" ||
-                           ((keyword == "join" || keyword == "leftjoin" || keyword == "rightjoin" ||
-                             keyword == "fulljoin") &&
-                            !shareAny(l, *r));
+                           ((keyword == "join" || outer) && !shareAny(l, *r)) ||
+                           (outer && !p.empty());
     if (r != nullptr && asProduct) {
         Origins both = lo;
         both.insert(both.end(), ro->begin(), ro->end());
         return both;
     }
+    // A semi- or anti-join given a condition keeps one operand's attributes, qualified.
+    if (r != nullptr && !p.empty() && (keyword == "semijoin" || keyword == "antijoin")) return lo;
+    if (r != nullptr && !p.empty() && keyword == "rightsemijoin") return *ro;
     if (keyword == "union" || keyword == "minus" || keyword == "cut") return lo;
     if (keyword == "rename") {
         Origins renamed = lo;
@@ -243,6 +257,17 @@ std::string resolveName(const std::string& name, const Attributes& schema, const
     return found.size() == 1 ? schema.at(found.front()).getSecond() : name;
 }
 
+// A semi-, anti- or outer join with the condition `c`.
+Table applyConditioned(const std::string& keyword, const Table& l, const Table& r,
+                       const ConditionTree& c) {
+    if (keyword == "semijoin") return thetaSemiJoin(l, r, c);
+    if (keyword == "antijoin") return thetaAntiJoin(l, r, c);
+    if (keyword == "leftjoin") return thetaLeftJoin(l, r, c);
+    if (keyword == "rightjoin") return thetaRightJoin(l, r, c);
+    if (keyword == "fulljoin") return thetaFullJoin(l, r, c);
+    return thetaRightSemiJoin(l, r, c);
+}
+
 // The operator of a keyword applied to its operands, with the flag true as the evaluator passes.
 Table applyDirectly(const std::string& keyword, const Table& l, const Table* r,
                     const std::string& p) {
@@ -254,15 +279,8 @@ Table applyDirectly(const std::string& keyword, const Table& l, const Table* r,
     if (keyword == "sort") return sort(l, p, true);
     if (keyword == "limit") return limit(l, readRowLimit(p).count);
     if (keyword == "delta") return distinct(l);
-    if (!p.empty()) {
-        const ConditionTree c = readCondition(p);
-        if (keyword == "semijoin") return thetaSemiJoin(l, *r, c);
-        if (keyword == "antijoin") return thetaAntiJoin(l, *r, c);
-        if (keyword == "leftjoin") return thetaLeftJoin(l, *r, c);
-        if (keyword == "rightjoin") return thetaRightJoin(l, *r, c);
-        if (keyword == "fulljoin") return thetaFullJoin(l, *r, c);
-        if (keyword == "rightsemijoin") return thetaRightSemiJoin(l, *r, c);
-    }
+    if (!p.empty() && readsTheProduct(keyword, p) && keyword != "tetajoin")
+        return applyConditioned(keyword, l, *r, readCondition(p));
     if (keyword == "rightsemijoin") return halfJoin(*r, l, true);
     if (keyword == "antijoin") return antiJoin(l, *r, true);
     if (keyword == "leftjoin") return leftJoin(l, *r, true);
@@ -290,7 +308,8 @@ Direct applyResolved(const std::string& keyword, const Direct& l, const Direct* 
                      const std::string& p) {
     Attributes schema = l.table.schema();
     Origins origins = l.origins;
-    if (keyword == "tetajoin") {
+    const bool overTheProduct = r != nullptr && readsTheProduct(keyword, p);
+    if (overTheProduct) {
         schema = qualifiedSchema(l.table, r->table);
         origins.insert(origins.end(), r->origins.begin(), r->origins.end());
     }
@@ -299,14 +318,19 @@ Direct applyResolved(const std::string& keyword, const Direct& l, const Direct* 
     Table t("", Attributes());
     if (p.empty() || (keyword == "rename" && !renamesAttributes(p))) {
         t = applyDirectly(keyword, l.table, r != nullptr ? &r->table : nullptr, p);
-    } else if (keyword == "select" || keyword == "tetajoin") {
+    } else if (keyword == "select" || overTheProduct) {
         ConditionTree condition = readCondition(p);
         for (ConditionTree::Comparison& c : condition.comparisons) {
             for (ConditionTree::Operand* side : {&c.left, &c.right})
                 if (side->word && !readDecimal(side->text)) side->text = resolve(side->text);
         }
-        t = keyword == "select" ? select(l.table, condition, true)
-                                : tetaJoin(l.table, r->table, condition, true);
+        if (keyword == "select") {
+            t = select(l.table, condition, true);
+        } else if (keyword == "tetajoin") {
+            t = tetaJoin(l.table, r->table, condition, true);
+        } else {
+            t = applyConditioned(keyword, l.table, r->table, condition);
+        }
     } else if (keyword == "project") {
         ProjectionList list = readProjectionList(p, locator);
         for (NameItem& item : list.names) item.name = resolve(item.name);

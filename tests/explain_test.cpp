@@ -180,3 +180,21 @@ TEST_F(ExplainTest, TooDeepATreeIsRefused) {
 
 }  // namespace
 }  // namespace relam
+
+namespace relam {
+namespace {
+
+// The extended forms show in the pictures as their parameter's text, escaped for each format:
+// LaTeX's "%" comments out the rest of a line, HTML's "<" opens a tag.
+TEST(ExplainExtendedForms, ShowTheParameterTextEscaped) {
+    const Program program = parseProgram(
+        "project[c || '%' -> tagged, id * 2 -> twice](select[c like 'g%' and id < 3](A))");
+    std::ostringstream latex;
+    writeLatexProgram(latex, program);
+    EXPECT_NE(latex.str().find("\\%"), std::string::npos) << latex.str();
+    EXPECT_EQ(latex.str().find("'g%'"), std::string::npos) << latex.str();
+    EXPECT_NE(latex.str().find("twice"), std::string::npos) << latex.str();
+}
+
+}  // namespace
+}  // namespace relam

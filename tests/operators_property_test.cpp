@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <list>
@@ -13,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "exception.h"
 #include "plainoperators.h"
+#include "relam/model/decimal.h"
+#include "relam/operators/condition.h"
 #include "relam/operators/tableaction.h"
 #include "trialseeds.h"
 
@@ -230,6 +234,51 @@ std::string describeTrial(const char* op, unsigned seed, bool l, const std::stri
     return o.str();
 }
 
+// Whether relam reads `condition` with a computed value ("ot -1 is null" is "ot - 1 is null"),
+// where the plain reading knows only attributes and constants: a dropped character makes such
+// texts of the comparisons generated. A side written as one run that names an attribute of
+// `schema` ("b-c") is that attribute, which the plain reading knows too. Values are tested on
+// their own and against SQLite.
+bool computesValues(const std::string& condition, const std::vector<Entry>& schema) {
+    // A word of the plain reading that holds an operator ("-", "+", "a*") and is neither a
+    // signed number nor a name of the schema is a value's operator to relam ("= + 2." is SQL's
+    // unary plus), where the plain reading takes it for a name or refuses the text.
+    auto isName = [&schema](const std::string& word) {
+        return std::any_of(schema.begin(), schema.end(),
+                           [&](const Entry& e) { return e.second == word; });
+    };
+    bool quoted = false;
+    std::string word;
+    for (std::size_t k = 0; k <= condition.size(); ++k) {
+        const char c = k < condition.size() ? condition[k] : ' ';
+        if (c == '\'') quoted = !quoted;
+        if (!quoted && std::string(" \t'()=!<>").find(c) == std::string::npos) {
+            word += c;
+            continue;
+        }
+        if (word.find_first_of("+-*/%|") != std::string::npos && !readDecimal(word) &&
+            !isName(word))
+            return true;
+        word.clear();
+    }
+    ConditionTree tree;
+    try {
+        tree = readCondition(condition);
+    } catch (const Exception&) {
+        return false;
+    }
+    for (const ConditionTree::Comparison& c : tree.comparisons) {
+        for (const ConditionTree::Operand* side : {&c.left, &c.right}) {
+            if (!side->value) continue;
+            const bool named = std::any_of(schema.begin(), schema.end(), [&](const Entry& e) {
+                return !side->run.empty() && e.second == side->run;
+            });
+            if (!named) return true;
+        }
+    }
+    return false;
+}
+
 // Compares what the operator gives with what its plain version gives, and checks that the
 // operands are unchanged afterwards. Returns false on the first difference.
 bool agree(const char* op, unsigned seed, bool l, const std::string& parameter,
@@ -266,6 +315,7 @@ TEST(OperatorsProperty, TablesKeepTheirRowsAsASet) {
 
 // The operators on one table with a text: projection, pro, select, rename.
 TEST(OperatorsProperty, OneTableOperators) {
+    std::size_t computing = 0;
     for (unsigned seed : trialSeeds()) {
         Generator g(seed);
         Operand t = makeOperand(g, g.schema());
@@ -277,6 +327,8 @@ TEST(OperatorsProperty, OneTableOperators) {
         std::string condition = g.condition(t.plain.schema);
         std::string new_name = g.tableName();
         const std::vector<const Operand*> operands = {&t};
+        const bool computes = computesValues(condition, t.plain.schema);
+        computing += computes ? 1 : 0;
 
         bool ok =
             agree(
@@ -285,19 +337,21 @@ TEST(OperatorsProperty, OneTableOperators) {
             agree(
                 "pro", seed, l, text, operands, [&] { return pro(t.table, name_list, l); },
                 [&] { return plain::plainPro(t.plain, names, l); }) &&
-            agree(
-                "select", seed, l, condition, operands,
-                [&] { return select(t.table, condition, l); },
-                [&] { return plain::plainSelect(t.plain, condition, l); }) &&
+            (computes || agree(
+                             "select", seed, l, condition, operands,
+                             [&] { return select(t.table, condition, l); },
+                             [&] { return plain::plainSelect(t.plain, condition, l); })) &&
             agree(
                 "rename", seed, l, new_name, operands, [&] { return rename(t.table, new_name, l); },
                 [&] { return plain::plainRename(t.plain, new_name); });
         if (!ok) return;
     }
+    EXPECT_LE(computing * 20, trialSeeds().size()) << computing << " conditions computed values";
 }
 
 // The operators on two tables: product, union, difference, intersection and the joins.
 TEST(OperatorsProperty, TwoTableOperators) {
+    std::size_t computing = 0;
     for (unsigned seed : trialSeeds()) {
         Generator g(seed);
         std::vector<Entry> s1 = g.schema();
@@ -312,8 +366,12 @@ TEST(OperatorsProperty, TwoTableOperators) {
             }
         }
         bool l = g.chance(70);
-        std::string condition = g.condition(plain::plainProduct(t1.plain, t2.plain, true).schema);
+        const std::vector<Entry> productSchema =
+            plain::plainProduct(t1.plain, t2.plain, true).schema;
+        std::string condition = g.condition(productSchema);
         const std::vector<const Operand*> operands = {&t1, &t2};
+        const bool computes = computesValues(condition, productSchema);
+        computing += computes ? 1 : 0;
 
         bool ok =
             agree(
@@ -334,12 +392,13 @@ TEST(OperatorsProperty, TwoTableOperators) {
             agree(
                 "halfjoin", seed, l, "", operands, [&] { return halfJoin(t1.table, t2.table, l); },
                 [&] { return plain::plainHalfJoin(t1.plain, t2.plain); }) &&
-            agree(
-                "tetajoin", seed, l, condition, operands,
-                [&] { return tetaJoin(t1.table, t2.table, condition, l); },
-                [&] { return plain::plainTetaJoin(t1.plain, t2.plain, condition); });
+            (computes || agree(
+                             "tetajoin", seed, l, condition, operands,
+                             [&] { return tetaJoin(t1.table, t2.table, condition, l); },
+                             [&] { return plain::plainTetaJoin(t1.plain, t2.plain, condition); }));
         if (!ok) return;
     }
+    EXPECT_LE(computing * 20, trialSeeds().size()) << computing << " conditions computed values";
 }
 
 // Division, on divisors made mostly of the dividend's attributes and on few values, so that

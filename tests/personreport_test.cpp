@@ -30,8 +30,6 @@ TEST(PersonReportTest, TheFileFormReportStaysThePlainOne) {
                                 "rename[b -> a]"),
          errors::schemaMismatch(errors::signatures::kUnion)},
         {errors::rowWidthMismatchOnLine(5, "T", 2, 1), errors::rowWidthMismatch()},
-        {errors::unsupportedOperator("column 1", "unknown keyword 'δ'", "δ", "duplicates"),
-         errors::syntaxError("column 1", "unknown keyword 'δ'")},
         {errors::whileReading(errors::emptyCsvInput(), "x.csv"), errors::emptyCsvInput()},
         {withProgramExcerpt(errors::noTableNamed("s").placedAt(1, 3), "a\nb s\n"),
          errors::noTableNamed("s")},

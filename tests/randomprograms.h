@@ -242,7 +242,63 @@ class Generator {
         }
         if (depth > 0 && chance(10)) return "not " + condition(e, depth - 1);
         static const std::vector<std::string> kRelations = {"=", "!=", "<>", "<", "<=", ">", ">="};
+        if (chance(25)) return extendedCondition(e);
         return pick(e.attributes) + " " + pick(kRelations) + " " + operand(e);
+    }
+
+    // A computed value over the attributes of `e`: arithmetic, "||" and the functions. Only
+    // what every engine computes alike: divisors whose quotients are exact in binary, no
+    // upper() (PostgreSQL's changes every letter, SQLite's and relam's ASCII ones), no
+    // substr() from 0 or before (PostgreSQL counts those otherwise).
+    std::string value(const Expr& e, int depth = 2) {
+        if (depth <= 0 || chance(30)) return chance(70) ? pick(e.attributes) : pick(kNumbers);
+        switch (below(9)) {
+            case 0:
+                return "(" + value(e, depth - 1) + " + " + value(e, depth - 1) + ")";
+            case 1:
+                return value(e, depth - 1) + " * " + value(e, depth - 1);
+            case 2:
+                return value(e, depth - 1) + " - " + value(e, depth - 1);
+            case 3:
+                return value(e, depth - 1) + " / " +
+                       pick(std::vector<std::string>{"2", "-4", "0", "0.5"});
+            case 4:
+                return value(e, depth - 1) + " % " +
+                       pick(std::vector<std::string>{"3", "-2", "0", "1.5"});
+            case 5:
+                return value(e, depth - 1) + " || " + operand(e);
+            case 6:
+                return pick(std::vector<std::string>{"lower", "LOWER", "length", "abs", "round"}) +
+                       "(" + value(e, depth - 1) + ")";
+            case 7:
+                return "substr(" + value(e, depth - 1) + ", " +
+                       pick(std::vector<std::string>{"1", "2", "3"}) + ", " +
+                       pick(std::vector<std::string>{"1", "2", "5"}) + ")";
+            default:
+                return "coalesce(" + value(e, depth - 1) + ", " + operand(e) + ")";
+        }
+    }
+
+    // LIKE, ILIKE, IN, BETWEEN, or a comparison of computed values.
+    std::string extendedCondition(const Expr& e) {
+        static const std::vector<std::string> kPatterns = {
+            "'%'", "'x%'", "'%b'", "'_'", "'A%'", "'%.%'", "'1_'", "'%\xc3\xa9%'", "'_t_'"};
+        const std::string negated = chance(30) ? "not " : "";
+        switch (below(5)) {
+            case 0:
+                return pick(e.attributes) + " " + negated + "like " + pick(kPatterns);
+            case 1:
+                return value(e, 1) + " " + negated + "ILIKE " + pick(kPatterns);
+            case 2:
+                return pick(e.attributes) + " " + negated + "in (" + operand(e) + ", " +
+                       operand(e) + ")";
+            case 3:
+                return value(e, 1) + " " + negated + "between " + operand(e) + " and " + operand(e);
+            default: {
+                static const std::vector<std::string> kRelations = {"=", "!=", "<", ">="};
+                return value(e) + " " + pick(kRelations) + " " + value(e, 1);
+            }
+        }
     }
 
     Expr select(Expr e) {
@@ -258,6 +314,14 @@ class Generator {
         if (anyOrder) std::shuffle(kept.begin(), kept.end(), rng);
         std::string list;
         for (const std::string& a : kept) list += (list.empty() ? "" : ", ") + a;
+        if (anyOrder && chance(25)) {
+            // A computed column, named apart from every attribute.
+            const std::string name = "w" + std::to_string(below(1000));
+            if (std::find(kept.begin(), kept.end(), name) == kept.end()) {
+                list += ", " + value(e) + " -> " + name;
+                kept.push_back(name);
+            }
+        }
         return {unary("project", "π", list, e.text), kept, {}};
     }
 
@@ -391,8 +455,17 @@ class Generator {
         if (chance(30)) source = select(source);
         std::vector<std::string> keys;
         if (chance(70)) keys.push_back("k");
-        static const std::vector<std::string> kAggregates = {"count(*)", "count(n)", "sum(n)",
-                                                             "avg(n)",   "min(n)",   "max(n)"};
+        static const std::vector<std::string> kAggregates = {"count(*)",
+                                                             "count(n)",
+                                                             "sum(n)",
+                                                             "avg(n)",
+                                                             "min(n)",
+                                                             "max(n)",
+                                                             "count(distinct n)",
+                                                             "sum(n * 2)",
+                                                             "max(length(k || n))",
+                                                             "count(DISTINCT n % 2)",
+                                                             "sum(n - n)"};
         std::vector<std::string> attributes = keys;
         std::string list;
         int count = 1 + below(3);

@@ -216,7 +216,8 @@ void runTrials(bool bags) {
     std::size_t compared = 0;
     std::size_t failures = 0;
     for (std::size_t start = 0; start < trials.size(); start += kBatch) {
-        std::string script;
+        // relam's LIKE minds letter case, as standard SQL's does; SQLite's needs telling.
+        std::string script = "PRAGMA case_sensitive_like = ON;\n";
         std::vector<std::size_t> members;
         for (std::size_t i = start; i < std::min(start + kBatch, trials.size()); ++i) {
             if (!trials[i].evaluated) continue;

@@ -96,7 +96,8 @@ TEST_F(SqliteDifferential, RelamOverTheFileAndSqliteOnItGiveTheSameRows) {
 
         auto source = std::make_shared<SqliteSource>(file);
         std::vector<Trial> trials;
-        std::string script;
+        // relam's LIKE minds letter case, as standard SQL's does; SQLite's needs telling.
+        std::string script = "PRAGMA case_sensitive_like = ON;\n";
         for (unsigned p = 0; p < perFile; ++p) {
             Trial trial{set * 1000 + p, "", {}, false, ""};
             test::Expr expr = test::Generator(trial.seed).program(3);

@@ -277,6 +277,34 @@ TEST_F(StudentMistakesTest, EachMistakeGetsAReportThatSaysWhatToDo) {
          "should follow.\n"
          "  A condition compares attributes and values (= != <> < <= > >=, is null), joined by "
          "and, or, not and parentheses: city = 'Paris' and not (qty < 10).\n"},
+        // A value that does not read: the token that does not fit, and what should stand there.
+        {"select[lower(name, 1) = 'x'](S)",
+         "relam: error: Invalid condition: 'lower(name, 1) = 'x''!\n"
+         "    select[lower(name, 1) = 'x'](S)\n"
+         "                       ^\n"
+         "  '1' does not fit at column 20: expected lower(x).\n"
+         "  A condition compares attributes and values (= != <> < <= > >=, is null), joined by "
+         "and, or, not and parentheses: city = 'Paris' and not (qty < 10).\n"},
+        {"select[sid between 1 or 2](S)",
+         "relam: error: Invalid condition: 'sid between 1 or 2'!\n"
+         "    select[sid between 1 or 2](S)\n"
+         "                         ^\n"
+         "  'or' does not fit at column 22: expected and.\n"
+         "  A condition compares attributes and values (= != <> < <= > >=, is null), joined by "
+         "and, or, not and parentheses: city = 'Paris' and not (qty < 10).\n"},
+        {"select[sid in (1, 2](S)",
+         "relam: error: Invalid condition: 'sid in (1, 2'!\n"
+         "    select[sid in (1, 2](S)\n"
+         "                       ^\n"
+         "  The condition ends at column 20 where ',' or ')' should follow.\n"
+         "  A condition compares attributes and values (= != <> < <= > >=, is null), joined by "
+         "and, or, not and parentheses: city = 'Paris' and not (qty < 10).\n"},
+        {"select[sid = 1 and nme || '!' = 'x'](S)",
+         "relam: error: Unknown attribute: 'nme'!\n"
+         "    select[sid = 1 and nme || '!' = 'x'](S)\n"
+         "                       ^\n"
+         "  Did you mean 'name'?\n"
+         "  The operand's attributes are: sid, name, city.\n"},
         {"select[city is nul](S)",
          "relam: error: Invalid condition: 'city is nul'!\n"
          "    select[city is nul](S)\n"

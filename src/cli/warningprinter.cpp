@@ -8,4 +8,9 @@ void WarningPrinter::warn(const std::string& text) {
     out.flush();
 }
 
+void WarningPrinter::warnOncePerKind(const std::string& kind, const std::string& text) {
+    if (!kindsShown.insert(kind).second) return;
+    warn(text);
+}
+
 }  // namespace relam::cli

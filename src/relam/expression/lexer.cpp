@@ -31,7 +31,7 @@ bool isDigit(char c) {
 }
 
 // The ASCII symbols of two bytes, tried before the one-byte ones.
-const char* const kPairs[] = {":=", "<-", "->", ":-", "<=", ">=", "<>", "!=", "==", "_{"};
+const char* const kPairs[] = {":=", "<-", "->", ":-", "<=", ">=", "<>", "!=", "==", "_{", "||"};
 
 }  // namespace
 

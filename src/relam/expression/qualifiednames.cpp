@@ -1,6 +1,7 @@
 #include "relam/expression/qualifiednames.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -46,7 +47,8 @@ bool sideBySide(const Command& command, const Parameter& parameter, const Attrib
         case Operation::LeftJoin:
         case Operation::RightJoin:
         case Operation::FullJoin:
-            return !shareAnAttribute(left, *right);
+            // With a condition, the theta join padded.
+            return !parameter.empty() || !shareAnAttribute(left, *right);
         default:
             return false;
     }
@@ -99,6 +101,21 @@ class Resolver {
     const Origins& origins;
 };
 
+// `value` with the names of its attributes resolved; `value` itself when none changed.
+std::shared_ptr<const ValueExpression> resolvedValue(
+    const std::shared_ptr<const ValueExpression>& value, Resolver& resolve) {
+    if (!value) return value;
+    ValueExpression copy = *value;
+    bool changed = false;
+    for (ValueExpression::Step& step : copy.program) {
+        if (step.op != ValueExpression::Op::Attribute) continue;
+        std::string name = resolve(step.text);
+        changed = changed || name != step.text;
+        step.text = std::move(name);
+    }
+    return changed ? std::make_shared<const ValueExpression>(std::move(copy)) : value;
+}
+
 }  // namespace
 
 Origins originsOfRelation(const Attributes& schema, const std::string& relation) {
@@ -133,6 +150,14 @@ Origins originsOfResult(const Command& command, const Parameter& parameter, cons
                 origins[p].relations = {renaming->relation};
         }
         return origins;
+    }
+    // A semi- or anti-join with a condition keeps one operand's attributes, qualified.
+    if (!parameter.empty() && right != nullptr) {
+        const bool keepsLeft =
+            command.operation == Operation::SemiJoin || command.operation == Operation::AntiJoin;
+        if (keepsLeft && leftOrigins.size() == width) return leftOrigins;
+        if (command.operation == Operation::RightSemiJoin && rightOrigins->size() == width)
+            return *rightOrigins;
     }
     // The set operations take the left operand's attributes, as SQL names a union's columns.
     if ((command.operation == Operation::Union || command.operation == Operation::Minus ||
@@ -169,19 +194,42 @@ bool resolveQualifiedNames(const Parameter& parameter, const Attributes& schema,
                            const Origins& origins, Parameter& resolved) {
     Resolver resolve(schema, origins);
     Parameter copy = parameter;
+    // A computed value written as one run that the schema has as a name is that attribute.
+    const NameIndex names(schema);
+    auto computes = [&names](const std::string& run) {
+        return run.empty() || names.indexOf(run) < 0;
+    };
     if (auto* condition = std::get_if<ConditionTree>(&copy.value)) {
         for (ConditionTree::Comparison& c : condition->comparisons) {
             // A word that reads as a number is one, as the condition reads it.
             for (ConditionTree::Operand* side : {&c.left, &c.right}) {
-                if (side->word && !readDecimal(side->text)) side->text = resolve(side->text);
+                if (side->value && computes(side->run)) {
+                    side->value = resolvedValue(side->value, resolve);
+                } else if (side->word && !readDecimal(side->text)) {
+                    side->text = resolve(side->text);
+                }
             }
         }
     } else if (auto* list = std::get_if<ProjectionList>(&copy.value)) {
-        for (NameItem& item : list->names) item.name = resolve(item.name);
+        for (std::size_t k = 0; k < list->names.size(); ++k) {
+            NameItem& item = list->names[k];
+            std::shared_ptr<const ValueExpression>* value =
+                k < list->values.size() ? &list->values[k] : nullptr;
+            if (value != nullptr && *value) {
+                *value = resolvedValue(*value, resolve);
+            } else {
+                item.name = resolve(item.name);
+            }
+        }
     } else if (auto* grouping = std::get_if<Grouping>(&copy.value)) {
         for (std::string& key : grouping->groupBy) key = resolve(key);
-        for (Aggregate& aggregate : grouping->aggregates)
-            aggregate.argument = resolve(aggregate.argument);
+        for (Aggregate& aggregate : grouping->aggregates) {
+            if (aggregate.value && computes(aggregate.argument)) {
+                aggregate.value = resolvedValue(aggregate.value, resolve);
+            } else {
+                aggregate.argument = resolve(aggregate.argument);
+            }
+        }
     } else if (auto* keys = std::get_if<SortKeys>(&copy.value)) {
         for (SortKey& key : keys->keys) key.name = resolve(key.name);
     } else if (auto* renaming = std::get_if<Renaming>(&copy.value)) {

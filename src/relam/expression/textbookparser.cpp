@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "errors.h"
+#include "exception.h"
 #include "relam/expression/commands.h"
 #include "relam/expression/lexer.h"
 
@@ -132,6 +133,14 @@ bool isKeywordWord(const std::string& word) {
     for (const BinarySpelling& b : kBinary) {
         std::string_view s = b.spelling;
         if (s.substr(0, s.find(' ')) == word) return true;
+    }
+    return false;
+}
+
+// The functions of values, lower case: a word among them before "(" calls it.
+bool isFunctionWord(const std::string& word) {
+    for (const char* f : {"lower", "upper", "length", "substr", "abs", "round", "coalesce"}) {
+        if (word == f) return true;
     }
     return false;
 }
@@ -643,13 +652,19 @@ class TextbookReader {
         return name;
     }
 
+    // Names, or computed columns "value -> name".
     std::string readNames() {
-        std::string names = readName();
-        while (isSymbol(",")) {
+        std::string names;
+        for (;;) {
+            names += readValue(0);
+            if (isSymbol("->") || isSymbol("→")) {
+                advance();
+                names += " -> " + readName();
+            }
+            if (!isSymbol(",")) return names;
             advance();
-            names += ", " + readName();
+            names += ", ";
         }
-        return names;
     }
 
     std::string readSortKeys() {
@@ -691,11 +706,16 @@ class TextbookReader {
                 if (isSymbol("*")) {
                     argument = "*";
                     advance();
-                } else if (current.kind == TokenKind::Number) {
-                    argument = "*";  // count(1) counts rows
-                    advance();
                 } else {
-                    argument = readName();
+                    const bool distinct = isWord("distinct");
+                    if (distinct) advance();
+                    argument = readValue(0);
+                    // count(1) counts rows.
+                    if (!distinct && std::all_of(argument.begin(), argument.end(), [](char c) {
+                            return std::isdigit(static_cast<unsigned char>(c));
+                        }))
+                        argument = "*";
+                    if (distinct) argument = "distinct " + argument;
                 }
                 expectSymbol(")");
                 std::string output;
@@ -807,15 +827,73 @@ class TextbookReader {
             return "not " + readNot();
         }
         if (isSymbol("(")) {
-            advance();
-            std::string inner = readOr();
-            expectSymbol(")");
-            return "(" + inner + ")";
+            // A condition in parentheses, or a comparison whose value starts with one:
+            // "(a + 1) * 2 > 3".
+            const Mark start = mark();
+            try {
+                advance();
+                std::string inner = readOr();
+                expectSymbol(")");
+                return "(" + inner + ")";
+            } catch (const Exception&) {
+                const std::exception_ptr asCondition = std::current_exception();
+                restore(start);
+                try {
+                    return readComparison();
+                } catch (const Exception&) {
+                    std::rethrow_exception(asCondition);
+                }
+            }
         }
         return readComparison();
     }
 
-    std::string readOperand() {
+    // A value expression, written again in the bracketed language's form: its tokens apart.
+    std::string readValue(int nesting) {
+        std::string text = readSum(nesting);
+        while (isSymbol("||")) {
+            advance();
+            text += " || " + readSum(nesting);
+        }
+        return text;
+    }
+
+    std::string readSum(int nesting) {
+        std::string text = readProduct(nesting);
+        while (isSymbol("+") || isSymbol("-")) {
+            const std::string op(current.text);
+            advance();
+            text += " " + op + " " + readProduct(nesting);
+        }
+        return text;
+    }
+
+    std::string readProduct(int nesting) {
+        std::string text = readSigned(nesting);
+        while (isSymbol("*") || isSymbol("/") || isSymbol("%")) {
+            const std::string op(current.text);
+            advance();
+            text += " " + op + " " + readSigned(nesting);
+        }
+        return text;
+    }
+
+    std::string readSigned(int nesting) {
+        if (nesting > kDeepestNesting) fail("the value is nested too deeply");
+        if (isSymbol("-") || isSymbol("+")) {
+            const std::string sign(current.text);
+            advance();
+            if (current.kind == TokenKind::Number) {
+                std::string number = sign + std::string(current.text);
+                advance();
+                return number;
+            }
+            return sign + "(" + readSigned(nesting + 1) + ")";
+        }
+        return readOperand(nesting);
+    }
+
+    std::string readOperand(int nesting) {
         if (current.kind == TokenKind::Text) {
             std::string text = "'" + current.value + "'";
             // A quote inside the text is doubled again, as conditions read it.
@@ -832,12 +910,34 @@ class TextbookReader {
             advance();
             return number;
         }
-        if (isSymbol("-")) {
+        if (isSymbol("(")) {
             advance();
-            if (current.kind != TokenKind::Number) fail("expected a number after '-'");
-            std::string number = "-" + std::string(current.text);
+            std::string inner = readValue(nesting + 1);
+            expectSymbol(")");
+            return "(" + inner + ")";
+        }
+        if (current.kind == TokenKind::Word && isFunctionWord(lower(current.text))) {
+            const std::string function = lower(current.text);
             advance();
-            return number;
+            if (isSymbol("(")) {
+                advance();
+                std::string call = function + "(" + readValue(nesting + 1);
+                while (isSymbol(",")) {
+                    advance();
+                    call += ", " + readValue(nesting + 1);
+                }
+                expectSymbol(")");
+                return call + ")";
+            }
+            // A name that is also a function's.
+            std::string name = function;
+            while (isSymbol(".")) {
+                advance();
+                if (current.kind != TokenKind::Word) fail("expected a name after '.'");
+                name += "." + std::string(current.text);
+                advance();
+            }
+            return name;
         }
         if (current.kind == TokenKind::Word && isKeywordWord(lower(current.text)) && !isWord("x"))
             fail("a name like a keyword is written in double quotes");
@@ -845,7 +945,7 @@ class TextbookReader {
     }
 
     std::string readComparison() {
-        const std::string left = readOperand();
+        const std::string left = readValue(0);
         if (isWord("is")) {
             advance();
             bool negated = false;
@@ -857,10 +957,41 @@ class TextbookReader {
             advance();
             return left + (negated ? " is not null" : " is null");
         }
+        std::string negated;
+        if (isWord("not")) {
+            advance();
+            negated = "not ";
+            if (!isWord("like") && !isWord("ilike") && !isWord("in") && !isWord("between"))
+                fail("expected 'like', 'ilike', 'in' or 'between' after 'not'");
+        }
+        if (isWord("like") || isWord("ilike")) {
+            const std::string word = lower(current.text);
+            advance();
+            return left + " " + negated + word + " " + readValue(0);
+        }
+        if (isWord("in")) {
+            advance();
+            expectSymbol("(");
+            std::string list = readValue(0);
+            while (isSymbol(",")) {
+                advance();
+                list += ", " + readValue(0);
+            }
+            expectSymbol(")");
+            return left + " " + negated + "in (" + list + ")";
+        }
+        if (isWord("between")) {
+            advance();
+            const std::string low = readValue(0);
+            if (!isWord("and") && !isSymbol("∧")) fail("expected 'and' in 'between'");
+            advance();
+            return left + " " + negated + "between " + low + " and " + readValue(0);
+        }
+        if (!negated.empty()) fail("expected a comparison");
         for (const auto& [symbol, relation] : kRelations) {
             if (isSymbol(symbol)) {
                 advance();
-                return left + " " + relation + " " + readOperand();
+                return left + " " + relation + " " + readValue(0);
             }
         }
         fail("expected a comparison");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "relam/operators/decimalarithmetic.h"
+
 namespace relam {
 
 namespace {
@@ -34,26 +36,6 @@ bool settleDigits(std::vector<std::int64_t>& slots) {
     }
     slots = std::move(settled);
     return true;
-}
-
-std::string render(bool negative, const std::string& digits, std::size_t fractionDigits) {
-    std::size_t integerEnd = digits.size() - fractionDigits;
-    std::size_t begin = 0;
-    while (begin < integerEnd && digits[begin] == '0') ++begin;
-    std::size_t end = digits.size();
-    while (end > integerEnd && digits[end - 1] == '0') --end;
-    std::string text;
-    if (negative && (begin < integerEnd || end > integerEnd)) text += '-';
-    if (begin == integerEnd) {
-        text += '0';
-    } else {
-        text.append(digits, begin, integerEnd - begin);
-    }
-    if (end > integerEnd) {
-        text += '.';
-        text.append(digits, integerEnd, end - integerEnd);
-    }
-    return text;
 }
 
 }  // namespace
@@ -149,7 +131,7 @@ DecimalSum::Digits DecimalSum::settled() const {
 std::string DecimalSum::text() const {
     if (!slots && scale == 0) return std::to_string(whole);
     Digits sum = settled();
-    return render(sum.negative, sum.digits, sum.fractionDigits);
+    return decimalText(sum.negative, sum.digits, sum.fractionDigits);
 }
 
 std::string DecimalSum::meanText(std::int64_t count) const {
@@ -194,7 +176,7 @@ std::string DecimalSum::meanText(std::int64_t count) const {
         }
         if (up) quotient.insert(quotient.begin(), '1');
     }
-    return render(sum.negative, quotient, fractionDigits);
+    return decimalText(sum.negative, quotient, fractionDigits);
 }
 
 }  // namespace relam

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -35,6 +36,14 @@ std::optional<std::pair<std::string_view, std::string_view>> splitAtArrow(std::s
     return std::nullopt;
 }
 
+std::string lowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
 Aggregate readAggregate(const std::string& item) {
     auto parts = splitAtArrow(item);
     std::string_view call = parts ? trimBlanks(parts->first) : std::string_view(item);
@@ -58,13 +67,36 @@ Aggregate readAggregate(const std::string& item) {
         }
     }
     if (!known) throw errors::unknownAggregate(std::string(function));
+    std::string_view argument = aggregate.argument;
+    if (argument.size() > 9 && isBlank(argument[8]) &&
+        lowerAscii(argument.substr(0, 8)) == "distinct") {
+        if (aggregate.kind != Aggregate::Kind::Count) throw errors::invalidAggregate(item);
+        aggregate.distinct = true;
+        aggregate.argument = std::string(trimBlanks(argument.substr(9)));
+    }
     if (aggregate.argument == "*") {
+        if (aggregate.distinct) throw errors::invalidAggregate(item);
         if (aggregate.kind != Aggregate::Kind::Count)
             throw errors::onlyCountTakesStar(aggregate.written);
         aggregate.kind = Aggregate::Kind::CountRows;
         aggregate.argument.clear();
     } else if (aggregate.argument.empty()) {
         throw errors::aggregateWithoutAttribute(aggregate.written);
+    } else {
+        // A value expression, unless it is a lone name; one that does not read stays a name,
+        // which the grouping then reports as unknown.
+        struct NotAValue {};
+        try {
+            ValueExpression value = readValueExpression(
+                aggregate.argument, [](const ValueMisfit&) { throw NotAValue(); },
+                [&item] {
+                    throw errors::expressionTooDeep(errors::signatures::kGroup, item,
+                                                    kDeepestValue);
+                });
+            if (!value.isPlain())
+                aggregate.value = std::make_shared<const ValueExpression>(std::move(value));
+        } catch (const NotAValue&) {
+        }
     }
     return aggregate;
 }
@@ -97,6 +129,23 @@ class CountAccumulator : public Accumulator {
   private:
     std::vector<std::int64_t> counts;
     bool countsNull;
+};
+
+// The number of distinct values of each group that are not NULL. Kept in ordered sets, so that
+// no choice of values can make it slow.
+class DistinctCountAccumulator : public Accumulator {
+  public:
+    explicit DistinctCountAccumulator(int groups) : seen(static_cast<std::size_t>(groups)) {}
+    void add(int g, const Data& v, int) override {
+        if (!isNull(v)) seen[static_cast<std::size_t>(g)].emplace(v.textValue());
+    }
+    Data result(int g) const override {
+        return Data(std::to_string(seen[static_cast<std::size_t>(g)].size()));
+    }
+    std::string type() const override { return "int"; }
+
+  private:
+    std::vector<std::set<std::string>> seen;
 };
 
 class SumAccumulator : public Accumulator {
@@ -134,6 +183,10 @@ class SumAccumulator : public Accumulator {
     bool allIntegers = true;
 };
 
+// The start of the names of the columns that withComputedColumns adds: no name of the input
+// can clash with them.
+const char* const kComputedColumn = "\x01";
+
 // The least (or greatest) value of each group, as numbers while every value of the group is
 // one, as bytes from the first that is not. Both candidates are kept, so that a group learning
 // late that it holds a text need not look at its rows again. Candidates are rows of the
@@ -153,6 +206,7 @@ class ExtremeAccumulator : public Accumulator {
           position(position),
           attributeType(t.schema().at(position).getFirst()),
           written(aggregate.written),
+          argument(aggregate.argument),
           watching(errors::warningsWanted()) {}
     void add(int g, const Data& v, int row) override {
         if (isNull(v)) return;
@@ -186,7 +240,9 @@ class ExtremeAccumulator : public Accumulator {
     std::string type() const override { return attributeType; }
     void warnOfTextOrdering() const override {
         if (firstTextRow < 0 || firstNumberRow < 0) return;
-        const std::string& name = table.schema().at(position).getSecond();
+        // A computed value's column has a name of its own; the person wrote the value.
+        const std::string& column = table.schema().at(position).getSecond();
+        const std::string& name = column.rfind(kComputedColumn, 0) == 0 ? argument : column;
         errors::warnComparedAsText(
             written, {table.rowValues(firstTextRow)[position].textValue(), name, firstTextRow + 1},
             {table.rowValues(firstNumberRow)[position].textValue(), name, firstNumberRow + 1});
@@ -213,10 +269,52 @@ class ExtremeAccumulator : public Accumulator {
     int position;
     std::string attributeType;
     std::string written;
+    std::string argument;
     bool watching;
     int firstTextRow = -1;
     int firstNumberRow = -1;
 };
+
+// `t` with a column for each of `values` after its own, computed on its rows (NULL where a
+// value cannot be), typed "int", "real" or "string" as its values are.
+Table withComputedColumns(const Table& t, const std::vector<BoundValue>& values) {
+    const std::size_t width = static_cast<std::size_t>(t.getColumnNumber());
+    const int rows = t.getRowNumber();
+    std::vector<Data> cells;
+    cells.reserve((width + values.size()) * static_cast<std::size_t>(rows));
+    std::vector<bool> numbers(values.size(), true);
+    std::vector<bool> wholeNumbers(values.size(), true);
+    std::string computed;
+    for (int i = 0; i < rows; ++i) {
+        const Data* row = t.rowValues(i);
+        cells.insert(cells.end(), row, row + width);
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            if (!values[k].compute(row, computed)) {
+                cells.emplace_back();
+                continue;
+            }
+            std::optional<Decimal> d = readDecimal(computed);
+            if (!d) numbers[k] = false;
+            if (!d || computed.find('.') != std::string::npos) wholeNumbers[k] = false;
+            cells.emplace_back(computed);
+        }
+    }
+    std::vector<Attribute> entries = t.schema().entries();
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        // Named by position: no name of the input can clash with these.
+        entries.emplace_back(!numbers[k]       ? "string"
+                             : wholeNumbers[k] ? "int"
+                                               : "real",
+                             kComputedColumn + std::to_string(k));
+    }
+    Table extended(t.getName(), Attributes(std::move(entries)));
+    extended.reserveRows(rows);
+    const std::size_t wide = width + values.size();
+    // The input's rows differ, so these do.
+    for (int i = 0; i < rows; ++i)
+        extended.addDistinctRow(cells.data() + static_cast<std::size_t>(i) * wide);
+    return extended;
+}
 
 }  // namespace
 
@@ -235,7 +333,7 @@ Grouping readGrouping(const std::string& parameter, SourceLocator& locator) {
         grouping.groupBy.push_back(std::move(item.text));
         grouping.groupByAt.push_back(locator.at(item.offset));
     }
-    for (const ListItem& item : listItemsAt(text.substr(semicolon + 1))) {
+    for (const ListItem& item : listItemsAt(text.substr(semicolon + 1), true)) {
         if (item.text.empty()) throw errors::emptyAggregate(parameter);
         grouping.aggregates.push_back(readAggregate(item.text));
         grouping.aggregates.back().at = locator.at(semicolon + 1 + item.offset);
@@ -257,24 +355,35 @@ Table group(const Table& t, std::string parameter, bool l) {
     return group(t, readGrouping(parameter), l);
 }
 
-Table group(const Table& t, const Grouping& grouping, bool l) {
+Table group(const Table& input, const Grouping& grouping, bool l) {
     const std::string& parameter = grouping.text;
-    NameIndex names(t.schema());
+    NameIndex names(input.schema());
     std::vector<int> keyPositions;
     std::vector<Attribute> entries;
     for (std::size_t k = 0; k < grouping.groupBy.size(); ++k) {
         const std::string& name = grouping.groupBy[k];
         const Position written = k < grouping.groupByAt.size() ? grouping.groupByAt[k] : Position();
         keyPositions.push_back(attributePosition(names, name, errors::signatures::kGroup, written));
-        entries.push_back(t.schema().at(keyPositions.back()));
+        entries.push_back(input.schema().at(keyPositions.back()));
     }
     std::vector<int> argumentPositions;
+    std::vector<BoundValue> computed;
     for (const Aggregate& a : grouping.aggregates) {
-        argumentPositions.push_back(
-            a.argument.empty()
-                ? -1
-                : attributePosition(names, a.argument, errors::signatures::kGroup, a.at));
+        auto positionOf = [&names, &a](const std::string& name) {
+            return attributePosition(names, name, errors::signatures::kGroup, a.at);
+        };
+        if (a.value && names.indexOf(a.argument) < 0) {
+            computed.emplace_back(*a.value, positionOf);
+            argumentPositions.push_back(input.getColumnNumber() +
+                                        static_cast<int>(computed.size()) - 1);
+            continue;
+        }
+        argumentPositions.push_back(a.argument.empty() ? -1 : positionOf(a.argument));
     }
+    // Aggregates of computed values read them as columns after the input's.
+    std::optional<Table> extended;
+    if (!computed.empty()) extended.emplace(withComputedColumns(input, computed));
+    const Table& t = extended ? *extended : input;
 
     // Without grouping attributes every row, and no row at all, makes the one group 0.
     std::optional<KeyIndex> index;
@@ -287,6 +396,10 @@ Table group(const Table& t, const Grouping& grouping, bool l) {
         switch (aggregate.kind) {
             case Aggregate::Kind::CountRows:
             case Aggregate::Kind::Count:
+                if (aggregate.distinct) {
+                    accumulators.push_back(std::make_unique<DistinctCountAccumulator>(groups));
+                    break;
+                }
                 accumulators.push_back(std::make_unique<CountAccumulator>(
                     groups, aggregate.kind == Aggregate::Kind::CountRows));
                 break;

@@ -12,12 +12,38 @@ std::string_view trimBlanks(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-std::vector<ListItem> listItemsAt(std::string_view text) {
+namespace {
+
+// The first separating comma from `start` on.
+std::size_t separatorFrom(std::string_view text, std::size_t start, bool keepParenthesized) {
+    if (!keepParenthesized) return text.find(',', start);
+    std::size_t depth = 0;
+    bool quoted = false;
+    for (std::size_t k = start; k < text.size(); ++k) {
+        const char c = text[k];
+        if (c == '\'') {
+            quoted = !quoted;
+        } else if (quoted) {
+            continue;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && depth > 0) {
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            return k;
+        }
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+std::vector<ListItem> listItemsAt(std::string_view text, bool keepParenthesized) {
     std::vector<ListItem> items;
     if (trimBlanks(text).empty()) return items;
     std::size_t start = 0;
     for (;;) {
-        std::size_t comma = text.find(',', start);
+        std::size_t comma = separatorFrom(text, start, keepParenthesized);
         std::size_t end = comma == std::string_view::npos ? text.size() : comma;
         std::size_t first = start;
         while (first < end && isBlank(text[first])) ++first;

@@ -25,8 +25,9 @@ struct ListItem {
     std::string text;
     std::size_t offset;
 };
-// listItems, each item with its offset.
-std::vector<ListItem> listItemsAt(std::string_view text);
+// listItems, each item with its offset. With `keepParenthesized`, a comma inside parentheses or
+// a quoted text '...' separates nothing: the lists of computed values ("round(x, 2) -> r").
+std::vector<ListItem> listItemsAt(std::string_view text, bool keepParenthesized = false);
 
 // The names of a list, each with its position, as a projection reads them.
 struct NameItem {

@@ -4,10 +4,21 @@
 
 #include "relam/model/decimal.h"
 #include "relam/sql/sqltext.h"
+#include "relam/sql/sqlvalue.h"
 
 namespace relam::sql {
 
 namespace {
+
+// `value` LIKE `pattern` as relam matches it: relam's patterns have no escape character, so
+// every "\\" of the pattern is made literal for the engines (PostgreSQL's default escape).
+// ILIKE folds case on both sides. (SQLite's LIKE folds ASCII case unless
+// "PRAGMA case_sensitive_like = ON", which PostgreSQL's and DuckDB's never do.)
+std::string likeSql(const std::string& value, const std::string& pattern, bool ignoreCase) {
+    std::string escaped = "replace(" + pattern + ", '\\', '\\\\')";
+    if (ignoreCase) return "lower(" + value + ") LIKE lower(" + escaped + ") ESCAPE '\\'";
+    return value + " LIKE " + escaped + " ESCAPE '\\'";
+}
 
 // One comparison of a condition as an SQL condition that is never unknown: a comparison with
 // a NULL side is false, so that "not" turns it true, as relam's does.
@@ -15,11 +26,14 @@ std::string comparisonSql(const Condition::ReadComparison& c,
                           const std::function<std::string(int)>& columnAt) {
     if (c.relation == "is null" || c.relation == "is not null") {
         const bool wantsNull = c.relation == "is null";
+        const std::string tested = c.leftValue != nullptr ? valueSql(*c.leftValue, columnAt)
+                                   : c.leftPosition >= 0  ? columnAt(c.leftPosition)
+                                                          : std::string();
         // A constant is never NULL.
-        if (c.leftPosition < 0) {
+        if (tested.empty()) {
             return wantsNull ? "(1 = 0)" : "(1 = 1)";
         }
-        return "(" + columnAt(c.leftPosition) + (wantsNull ? " IS NULL)" : " IS NOT NULL)");
+        return "(" + tested + (wantsNull ? " IS NULL)" : " IS NOT NULL)");
     }
     struct Side {
         std::string value;
@@ -27,15 +41,21 @@ std::string comparisonSql(const Condition::ReadComparison& c,
         bool knownNumber;  // for a constant
         std::string constant;
     };
-    auto sideOf = [&](int position, const std::string& text) {
+    // A computed value is written as a column is: a text that may be NULL.
+    auto sideOf = [&](int position, const std::string& text, const BoundValue* value) {
+        if (value != nullptr) return Side{valueSql(*value, columnAt), true, false, std::string()};
         if (position >= 0) return Side{columnAt(position), true, false, std::string()};
         return Side{quoteText(text), false, readDecimal(text).has_value(), text};
     };
-    Side a = sideOf(c.leftPosition, c.leftText);
-    Side b = sideOf(c.rightPosition, c.rightText);
+    Side a = sideOf(c.leftPosition, c.leftText, c.leftValue);
+    Side b = sideOf(c.rightPosition, c.rightText, c.rightValue);
     std::vector<std::string> parts;
     for (const Side* s : {&a, &b}) {
         if (s->isColumn) parts.push_back(s->value + " IS NOT NULL");
+    }
+    if (c.relation == "like" || c.relation == "ilike") {
+        parts.push_back(likeSql(a.value, b.value, c.relation == "ilike"));
+        return "(" + joinTexts(parts, " AND ") + ")";
     }
     const std::string relation = c.relation == "!=" ? "<>" : c.relation;
     std::string asTexts = a.value + " " + relation + " " + b.value;

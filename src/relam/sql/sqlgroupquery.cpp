@@ -4,6 +4,7 @@
 #include "relam/model/nameindex.h"
 #include "relam/operators/grouping.h"
 #include "relam/sql/sqltext.h"
+#include "relam/sql/sqlvalue.h"
 
 namespace relam::sql {
 
@@ -11,23 +12,42 @@ namespace relam::sql {
 // min and max compare as numbers when every value of the group is one: window functions
 // find, beside each row, its group's least or greatest number and how many of its values
 // are not numbers.
-Relation QueryWriter::group(const Relation& l, const Table& left, const Grouping& grouping) {
+Relation QueryWriter::group(const Relation& given, const Table& left, const Grouping& grouping) {
     NameIndex index(left.schema());
     std::vector<int> keys;
     for (const std::string& name : grouping.groupBy) keys.push_back(index.indexOf(name));
+    // The values that aggregates compute, as columns after the input's, as relam reads them.
+    std::vector<int> arguments;
+    std::vector<std::string> computed;
+    for (const Aggregate& a : grouping.aggregates) {
+        if (a.value && index.indexOf(a.argument) < 0) {
+            BoundValue value(*a.value,
+                             [&index](const std::string& name) { return index.indexOf(name); });
+            arguments.push_back(given.width + static_cast<int>(computed.size()));
+            computed.push_back(valueSql(value, [](int p) { return column("l", p); }));
+        } else {
+            arguments.push_back(a.argument.empty() ? -1 : index.indexOf(a.argument));
+        }
+    }
+    const Relation l =
+        computed.empty() ? given
+                         : define(given.width + static_cast<int>(computed.size()),
+                                  "SELECT " + columns("l", upTo(given.width)) + ", " +
+                                      joinTexts(computed, ", ") + " FROM " + given.name + " AS l");
     std::string source = l.name;
     int extra = l.width;
     std::vector<int> windowColumns;  // per aggregate: where its window values start, or -1
     std::vector<std::string> windows;
     const std::string partition =
         keys.empty() ? "OVER ()" : "OVER (PARTITION BY " + columns("l", keys) + ")";
-    for (const Aggregate& a : grouping.aggregates) {
+    for (std::size_t i = 0; i < grouping.aggregates.size(); ++i) {
+        const Aggregate& a = grouping.aggregates[i];
         bool extreme = a.kind == Aggregate::Kind::Min || a.kind == Aggregate::Kind::Max;
         if (!extreme) {
             windowColumns.push_back(-1);
             continue;
         }
-        const std::string x = column("l", index.indexOf(a.argument));
+        const std::string x = column("l", arguments[i]);
         windowColumns.push_back(extra);
         extra += 2;
         windows.push_back(std::string(a.kind == Aggregate::Kind::Min ? "MIN" : "MAX") +
@@ -45,13 +65,14 @@ Relation QueryWriter::group(const Relation& l, const Table& left, const Grouping
     for (int k : keys) items.push_back(column("g", k));
     for (std::size_t i = 0; i < grouping.aggregates.size(); ++i) {
         const Aggregate& a = grouping.aggregates[i];
-        const std::string x = a.argument.empty() ? "" : column("g", index.indexOf(a.argument));
+        const std::string x = arguments[i] < 0 ? "" : column("g", arguments[i]);
         switch (a.kind) {
             case Aggregate::Kind::CountRows:
                 items.push_back("CAST(COUNT(*) AS TEXT)");
                 break;
             case Aggregate::Kind::Count:
-                items.push_back("CAST(COUNT(" + x + ") AS TEXT)");
+                items.push_back(std::string("CAST(COUNT(") + (a.distinct ? "DISTINCT " : "") + x +
+                                ") AS TEXT)");
                 break;
             case Aggregate::Kind::Sum:
                 // Integers add exactly; a sum with fractions is added as DOUBLE PRECISION.

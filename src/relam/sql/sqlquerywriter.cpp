@@ -15,6 +15,7 @@
 #include "relam/operators/sorting.h"
 #include "relam/sql/sqlcondition.h"
 #include "relam/sql/sqltext.h"
+#include "relam/sql/sqlvalue.h"
 
 namespace relam::sql {
 
@@ -81,11 +82,12 @@ Relation QueryWriter::apply(Operation operation, const Parameter& parameter, con
     };
     switch (operation) {
         case Operation::Project: {
+            const ProjectionList& list = std::get<ProjectionList>(parameter.value);
+            if (list.computes()) return computeColumns(l, left, list);
             // In the table's order, repeated names apart, as the projection reads them;
             // otherwise in the order listed, each name its first attribute.
             std::list<std::string> names;
-            for (const NameItem& item : std::get<ProjectionList>(parameter.value).names)
-                names.push_back(item.name);
+            for (const NameItem& item : list.names) names.push_back(item.name);
             std::vector<Attribute> wanted;
             try {
                 return project(l, projectedPositions(left.schema(), names, wanted));
@@ -259,6 +261,26 @@ void QueryWriter::writeTable(const Table& table, const std::string& name, std::s
         out += ");\n";
     }
     out += "COMMIT;\n";
+}
+
+// Computed columns as relam's projection computes them (see computeColumns): each item an
+// attribute's column or its value's SQL, duplicates dropped (but under bags).
+Relation QueryWriter::computeColumns(const Relation& l, const Table& left,
+                                     const ProjectionList& list) {
+    NameIndex index(left.schema());
+    auto positionOf = [&index](const std::string& name) { return index.indexOf(name); };
+    std::vector<std::string> items;
+    for (std::size_t k = 0; k < list.names.size(); ++k) {
+        const std::string& written = list.names[k].name;
+        if (!list.values[k] || index.indexOf(written) >= 0) {
+            items.push_back(column("l", index.indexOf(written)));
+        } else {
+            items.push_back(valueSql(BoundValue(*list.values[k], positionOf),
+                                     [](int p) { return column("l", p); }));
+        }
+    }
+    return define(static_cast<int>(items.size()),
+                  selectRows() + joinTexts(items, ", ") + " FROM " + l.name + " AS l");
 }
 
 // The rows of l at `positions`, repeated rows dropped (but under bags). The order that l's rows

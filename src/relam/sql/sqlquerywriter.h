@@ -75,6 +75,7 @@ class QueryWriter {
     static constexpr std::size_t kLargestSqlLimit = 9223372036854775807u;
 
     Relation project(const Relation& l, const std::vector<int>& positions);
+    Relation computeColumns(const Relation& l, const Table& left, const ProjectionList& list);
     Relation product(const Relation& l, const Relation& r, const std::string& where);
     Relation join(const Relation& l, const Relation& r, const Table& left, const Table& right);
     Relation semiJoin(const Relation& l, const Relation& r, const Table& left, const Table& right);
