@@ -68,6 +68,7 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
+#ifndef RELAM_ADDRESS_SANITIZER
 // The address space the process holds now, in bytes; 0 when it cannot be told.
 std::size_t addressSpace() {
     std::FILE* statm = std::fopen("/proc/self/statm", "r");
@@ -78,6 +79,7 @@ std::size_t addressSpace() {
     if (read != 1) return 0;
     return static_cast<std::size_t>(pages) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
+#endif
 
 void setLimit(int resource, rlim_t value) {
     struct rlimit limit;
