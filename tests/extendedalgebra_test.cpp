@@ -83,6 +83,11 @@ TEST(ExtendedAlgebra, LikeInAndBetween) {
         {"project[name](select[dept NOT IN ('CS', 'Math')](courses))", "name string\n100% Fun\n"},
         {"project[name](select[credits in (3, 2 + 2)](courses))",
          "name string\nLogic\ndatabases lab\n"},
+        // A comma with no blank after it still separates the list's values.
+        {"project[name](select[credits in (3,2 + 2)](courses))",
+         "name string\nLogic\ndatabases lab\n"},
+        {"project[name](select[dept in ('Art','Math')](courses))",
+         "name string\nLogic\nAlgebra\n100% Fun\n"},
         {"project[name](select[credits between 4 and 5](courses))",
          "name string\nLogic\nAlgebra\n"},
         {"project[name](select[credits between 4 and 5 and dept = 'Math' or name = 'x'](courses))",

@@ -123,6 +123,20 @@ TEST(Notation, TextbookExpressionsMeanTheirBracketedTwins) {
 
 // RelaX's precedence: unary operators bind tightest, then × ⋈ ÷ and the joins, then ∩, then
 // ∪ and −; binary operators associate to the left.
+// A run of negations is as long as the program makes it: every spelling, 100,000 of them, reads
+// without descending once per negation (an even number of them is no negation).
+TEST(Notation, ARunOfNegationsOfAnyLength) {
+    for (const char* spelling : {"¬", "not ", "!"}) {
+        std::string negations;
+        for (int k = 0; k < 100000; ++k) negations += spelling;
+        EXPECT_EQ(outcome("σ " + negations + "sid = 2 (S)"), outcome("σ[sid = 2](S)"))
+            << spelling;
+        EXPECT_EQ(outcome("σ " + negations + spelling + "sid = 2 (S)"),
+                  outcome("σ[sid != 2](S)"))
+            << spelling;
+    }
+}
+
 TEST(Notation, PrecedenceAndAssociation) {
     const std::pair<const char*, const char*> cases[] = {
         {"π sid S ⋈ SP × P", "product(join[](π[sid](S), SP), P)"},

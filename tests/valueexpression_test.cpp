@@ -107,6 +107,8 @@ TEST(ValueExpression, ComputesTheFunctionsInAnyLetterCase) {
         {"substr(s, 2, 2)", "b "},
         {"substr('héllo', 2, 3)", "éll"},
         {"substr(s, -2)", " c"},
+        {"substr(s, -9)", "Ab c"},  // a start before the first character still reaches the end
+        {"substr(s, -6, 3)", "A"},  // and counts the characters before the first
         {"substr(s, 0, 2)", "A"},  // position 0 stands before the first character
         {"substr(s, 9)", ""},
         {"abs(-a)", "7"},

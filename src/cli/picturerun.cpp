@@ -29,8 +29,16 @@ int writePicture(const Invocation& invocation, const Program& written,
     std::string report;
     if (explanation.failure) {
         if (invocation.picture != Picture::Html) std::rethrow_exception(explanation.failure);
+        // The page is read by a person: the report a person gets at the terminal, with its
+        // line and caret, not the file form's four lines.
         std::ostringstream text;
-        runReportingFailures(text, [&]() -> int { std::rethrow_exception(explanation.failure); });
+        runReportingFailures(
+            text,
+            [&]() -> int {
+                return excerptingFaults(
+                    programText, [&]() -> int { std::rethrow_exception(explanation.failure); });
+            },
+            ReportStyle::Person);
         report = text.str();
     }
     ResultFile file(invocation.resultFile);

@@ -132,6 +132,14 @@ grep -qF "Unknown attribute: 'q'!" failed.err || fail "the failure is not report
 chrome --dump-dom "file://$work/failed.html" >failed.dom || fail "chromium could not open the failed page"
 [ "$(grep -o 'class="node failed' failed.dom | wc -l)" = 1 ] || fail "not one failed node"
 grep -qF "Unknown attribute: 'q'!" failed.dom || fail "the page lacks the report"
+# The page's reader is a person: the report says where the fault is, not which C++ function
+# raised it.
+grep -qF "relam: error: Unknown attribute" failed.dom || fail "the page's report is not for a person"
+grep -qF "Your movement" failed.dom && fail "the page shows the file form's internal report"
+# A value is cut in the page, however long it is.
+{ printf 'v\n'; head -c 300000 /dev/zero | tr '\0' x; printf '\n'; } >L.csv
+"$relam" --export html -o long.html -e "L ∪ L ∪ L" L.csv || fail "the long value's page failed"
+[ "$(wc -c <long.html)" -lt 100000 ] || fail "a long value makes the page $(wc -c <long.html) bytes"
 
 # Under --bags every picture says so: the LaTeX fragments still compile and show the note, and the
 # page holds it as text.

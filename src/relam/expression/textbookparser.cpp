@@ -822,10 +822,17 @@ class TextbookReader {
     }
 
     std::string readNot() {
-        if (isWord("not") || isSymbol("¬") || isSymbol("!")) {
+        // A run of negations is counted, not descended into: a program may hold any number.
+        std::string nots;
+        while (isWord("not") || isSymbol("¬") || isSymbol("!")) {
             advance();
-            return "not " + readNot();
+            nots += "not ";
         }
+        if (!nots.empty()) return nots + readNegated();
+        return readNegated();
+    }
+
+    std::string readNegated() {
         if (isSymbol("(")) {
             // A condition in parentheses, or a comparison whose value starts with one:
             // "(a + 1) * 2 > 3".

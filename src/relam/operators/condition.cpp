@@ -303,6 +303,7 @@ ConditionTree readCondition(const std::string& text, SourceLocator& locator) {
                 compare(left, Relation::Equal, readOperandAt(lexer.position(), true));
                 if (!first) tree.program.push_back({Step::Or, -1, at});
                 ValueReader rest = valueReader(lexer.position());
+                rest.inList();  // so that ",3" is a comma and a number, not one name
                 if (rest.take(',')) {
                     lexer.seek(rest.position());
                     continue;

@@ -476,7 +476,9 @@ void BoundValue::apply(const ReadStep& step, Slot* arguments, Slot& result) cons
             // before start.
             const long long length = static_cast<long long>(characterCount(a.text));
             long long p1 = *from;
-            long long p2 = step.arguments == 3 ? *count : length + 1;
+            // Without a count, SQLite takes as many characters as a text may hold (a billion),
+            // so a start before the first character still reaches the end.
+            long long p2 = step.arguments == 3 ? *count : 1000000000LL;
             bool before = false;
             if (p2 < 0) {
                 p2 = -p2;

@@ -29,6 +29,13 @@ void record(ExplainNode& node, const Table& table) {
         for (int c = 0; c < width; ++c) {
             std::string text;
             values[c].appendTo(text);
+            if (text.size() > kExplainedValueBytes) {
+                // Cut at a character's first byte, so that the cut text stays UTF-8.
+                std::size_t end = kExplainedValueBytes;
+                while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+                text.resize(end);
+                text += "…";
+            }
             row.push_back(std::move(text));
         }
         node.firstRows.push_back(std::move(row));

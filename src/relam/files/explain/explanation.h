@@ -16,6 +16,8 @@ namespace relam {
 // The rows of a node's table an explanation keeps, so that a page or a tree stays small
 // whatever the tables hold.
 constexpr std::size_t kExplainedRows = 10;
+// The longest value, in bytes, those rows keep: a longer one is cut there and ends in "…".
+constexpr std::size_t kExplainedValueBytes = 200;
 
 // The deepest tree the exports draw: LaTeX and a browser refuse far shallower nestings than the
 // evaluator can take, and the writers recurse.
@@ -45,7 +47,8 @@ struct ExplainNode {
     int column = 0;
     std::vector<std::string> attributes;
     int rows = 0;
-    // The first kExplainedRows rows, each value as written (NULL as "NULL").
+    // The first kExplainedRows rows, each value as written (NULL as "NULL"), cut to
+    // kExplainedValueBytes.
     std::vector<std::vector<std::string>> firstRows;
     std::vector<std::size_t> children;  // indexes into Explanation::nodes, operands in order
 };
