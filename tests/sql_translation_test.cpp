@@ -266,5 +266,28 @@ TEST(SqlTranslation, LongAndDeepConditionsAreWrittenWhole) {
     }
 }
 
+// A chain of "or" (an "in" list) or of "and" is one flat list in SQL, which sqlite3 parses at
+// any length, where as many nested parentheses overflow its parser.
+TEST(SqlTranslation, ChainsOfOneConnectiveRunInSqlite) {
+    ASSERT_TRUE(test::sqliteAvailable()) << "the sqlite3 shell is needed (Debian package sqlite3)";
+    Table r = test::makeTable("R", {"a int", "b int"}, {{"1", "2"}, {"250", "3"}, {"400", "4"}});
+    std::string list = "0";
+    std::string conjunction = "b > 0";
+    for (int i = 1; i < 300; ++i) {
+        list += "," + std::to_string(i);
+        conjunction += " and b > " + std::to_string(-i);
+    }
+    for (const std::string& condition :
+         {"a in (" + list + ")", "(a in (" + list + ")) and (" + conjunction + ")",
+          "not (a in (" + list + ") and b < 3)"}) {
+        auto [output, errors] =
+            test::runSqlite(translate({r}, "project[a](select[" + condition + "](R))"));
+        EXPECT_EQ(errors, "") << condition.substr(0, 60);
+        EXPECT_EQ(output,
+                  condition.rfind("not", 0) == 0 ? "'a'\n'250'\n'400'\n" : "'a'\n'1'\n'250'\n")
+            << condition.substr(0, 60);
+    }
+}
+
 }  // namespace
 }  // namespace relam

@@ -113,13 +113,17 @@ std::string conditionSql(const Condition& condition,
         }
         operands.push_back(made);
     }
-    // Each item is a part to write, or (when `text` is set) a piece of punctuation.
+    // Each item is a part to write, or (when `text` is set) a piece of punctuation. An "and"
+    // under an "and" (an "or" under an "or") is written bare, without its parentheses: a chain
+    // of them stays one flat list, as an engine's parser takes any length of (SQLite's refuses
+    // some 100 nested parentheses, as an "in" list of 100 values would otherwise give).
     struct Item {
         int part;
         const char* text;
+        bool bare;
     };
     std::string out;
-    std::vector<Item> todo{{operands.back(), nullptr}};
+    std::vector<Item> todo{{operands.back(), nullptr, false}};
     while (!todo.empty()) {
         const Item item = todo.back();
         todo.pop_back();
@@ -133,17 +137,22 @@ std::string conditionSql(const Condition& condition,
                 out += part.text;
                 break;
             case Condition::ReadStep::Not:
-                todo.push_back({-1, ")"});
-                todo.push_back({part.left, nullptr});
-                todo.push_back({-1, "(NOT "});
+                todo.push_back({-1, ")", false});
+                todo.push_back({part.left, nullptr, false});
+                todo.push_back({-1, "(NOT ", false});
                 break;
-            default:
-                todo.push_back({-1, ")"});
-                todo.push_back({part.right, nullptr});
-                todo.push_back({-1, part.kind == Condition::ReadStep::And ? " AND " : " OR "});
-                todo.push_back({part.left, nullptr});
-                todo.push_back({-1, "("});
+            default: {
+                auto alike = [&](int child) {
+                    return parts[static_cast<std::size_t>(child)].kind == part.kind;
+                };
+                if (!item.bare) todo.push_back({-1, ")", false});
+                todo.push_back({part.right, nullptr, alike(part.right)});
+                todo.push_back(
+                    {-1, part.kind == Condition::ReadStep::And ? " AND " : " OR ", false});
+                todo.push_back({part.left, nullptr, alike(part.left)});
+                if (!item.bare) todo.push_back({-1, "(", false});
                 break;
+            }
         }
     }
     return out;
