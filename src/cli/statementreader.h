@@ -50,7 +50,10 @@ Exception faultReport(const InputItem& fault);
 // Bounds: a statement or command may hold at most `maxBytes` bytes and a statement may span at
 // most `maxLines` lines. One that grows past either is reported once, as a fault, when it
 // crosses the bound; the rest of it is read and dropped without being kept, so that no part of
-// it is taken for a statement of its own. Memory stays within the bound whatever the input.
+// it is taken for a statement of its own. Before a bound or an unclosed part is reported, the
+// statements that end at the `;` before it are completed, so that only the last one is faulted
+// and the `;` weighed at a line's end never hold more than the bound. Memory stays within the
+// bound whatever the input; weighing the `;` reads each byte of a statement once.
 class StatementReader {
   public:
     static constexpr std::size_t kMaxBytes = std::size_t{1} << 20;
