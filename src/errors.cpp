@@ -471,6 +471,12 @@ Exception syntaxErrorAtToken(const std::string& where, const std::string& what,
     return syntaxError(where, what).withPersonReport("", slipAdvice(token));
 }
 
+Exception quoteWrittenOnce(const std::string& where, const std::string& what,
+                           const std::string& doubled) {
+    return syntaxError(where, what)
+        .withPersonReport("", "A quote inside a text is written twice: '" + doubled + "'.\n");
+}
+
 Exception noDatabaseToInterpret() {
     return Exception("Solution", kInterpret, kNoDatabase);
 }

@@ -199,6 +199,10 @@ Exception syntaxError(const std::string& where, const std::string& what);
 // another language (&&, ||, ==) or a text in quotes that are not relam's (double, curly).
 Exception syntaxErrorAtToken(const std::string& where, const std::string& what,
                              const std::string& token);
+// syntaxError for a quoted text left open where a quote inside a text seems written once:
+// advises writing it twice, as in `doubled` ("O''Brien").
+Exception quoteWrittenOnce(const std::string& where, const std::string& what,
+                           const std::string& doubled);
 // "No database set!", raised while the expression is read.
 Exception noDatabaseToInterpret();
 // "No database set!", raised when the expression is to be evaluated.

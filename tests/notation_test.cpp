@@ -113,6 +113,24 @@ TEST(Notation, TextbookExpressionsMeanTheirBracketedTwins) {
         {"\"S\" \\join SP", "join[](S, SP)"},
         {"π sid, pid (SP) ÷ π pid (σ pid = 10 (P))",
          "divide(π[sid, pid](SP), π[pid](σ[pid = 10](P)))"},
+        // A bracketed parameter takes a bare operand, as a subscript does; a "(" after the
+        // brackets is a call's.
+        {"σ[sid > 1] S", "σ[sid > 1](S)"},
+        {"π[name] S", "π[name](S)"},
+        {"τ[name desc] S", "sort[name desc](S)"},
+        {"limit[2] S", "limit[2](S)"},
+        {"ρ[T] S", "rename[T](S)"},
+        {"γ[city; count(*) -> n] S", "group[city; count(*) -> n](S)"},
+        {"π[name](σ[sid > 1] S)", "π[name](σ[sid > 1](S))"},
+        {"π[name] σ[sid > 1] (S) ∪ π[name] S", "union(π[name](σ[sid > 1](S)), π[name](S))"},
+        {"σ[sid > 1](S) ⋈ SP", "join[](σ[sid > 1](S), SP)"},
+        // No grouping attributes: one group of all the rows.
+        {"γ ; count(*) -> n (SP)", "group[; count(*) -> n](SP)"},
+        {"γ_{; count(distinct sid) -> n} SP", "group[; count(distinct sid) -> n](SP)"},
+        {"γ[; sum(pid) -> t] SP", "group[; sum(pid) -> t](SP)"},
+        // An operand may stand on the line after its operator: the statement goes on.
+        {"π name\n(S)", "π[name](S)"},
+        {"X = SP\nY = σ pid = 10\n\nX; π sid Y", "X = SP; Y = σ[pid = 10](X); π[sid](Y)"},
     };
     for (const auto& [textbook, bracketed] : cases) {
         const std::string want = outcome(bracketed);

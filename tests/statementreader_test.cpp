@@ -95,6 +95,23 @@ TEST(StatementReaderTest, SplitsStatementsCommandsAndComments) {
          {"S 1:1 R",
           "F 1:4 The '(' opened at line 1, column 9 is not closed at the end of the "
           "input!"}},
+        // A `;` ends a statement where a program given whole ends one.
+        {"a grouping's ; stays in its statement",
+         "γ city; count(*) -> n (R); S\nT;U\n",
+         {"S 1:1 γ city; count(*) -> n (R)", "S 1:28 S", "S 2:1 T", "S 2:3 U"}},
+        {"no grouping attributes", "γ ; count(*) -> n R;\n", {"S 1:1 γ ; count(*) -> n R"}},
+        {"a subscript's ; and line ends",
+         "γ_{city;\n count(*) -> n} R\n",
+         {"S 1:1 γ_{city;\n count(*) -> n} R"}},
+        {"a ; after a statement that does not read ends it", "R ∪; S\n", {"S 1:1 R ∪", "S 1:6 S"}},
+        {"statements of several lines cut at their ;",
+         "union(R,\nS); project[a](\n  T);\tV\n",
+         {"S 1:1 union(R,\nS)", "S 2:5 project[a](\n  T)", "S 3:7 V"}},
+        {"unclosed after statements ended on the same line",
+         "R; γ a; count(*) -> n (S); union(S,\n",
+         {"S 1:1 R", "S 1:4 γ a; count(*) -> n (S)",
+          "F 1:28 The '(' opened at line 1, column 33 is not closed at the end of the "
+          "input!"}},
     };
     for (const SplitCase& c : cases) {
         EXPECT_EQ(split(c.input, c.input.size() + 1), c.items) << c.name;
@@ -163,6 +180,12 @@ TEST(StatementReaderTest, StatementsPastTheBoundsAreReportedOnceAndSkippedWhole)
           "skipped!",
           "S 5:1 T"}},
         {"exactly as many lines as allowed", "union(\n\nR)\n", {"S 1:1 union(\n\nR)"}},
+        {"statements ended on a line do not count for the bounds",
+         "union(R,\nS); union(\nR,\nS)\n",
+         {"S 1:1 union(R,\nS)", "S 2:5 union(\nR,\nS)"}},
+        {"nor a line's statements for the bytes",
+         "RRRRR; SSSSS; TTTTT; UUUUU\n",
+         {"S 1:1 RRRRR", "S 1:8 SSSSS", "S 1:15 TTTTT", "S 1:22 UUUUU"}},
         {"comment lines count as lines",
          "union(R, -- a\n-- b\n-- c\nS)\n",
          {"F 1:1 The statement that starts at line 1, column 1 spans more than 3 lines: it is "

@@ -238,6 +238,25 @@ TEST_F(StudentMistakesTest, EachMistakeGetsAReportThatSaysWhatToDo) {
          "    σ city = 'Paris' && sid > 1 (S)\n"
          "                     ^\n"
          "  Conditions are joined with and, not &&: a > 1 and b < 2.\n"},
+        {"σ sid > 1 && city = 'Paris' (S)",
+         "relam: error: Syntax error at column 11: expected a relation\n"
+         "    σ sid > 1 && city = 'Paris' (S)\n"
+         "              ^\n"
+         "  Conditions are joined with and, not &&: a > 1 and b < 2.\n"},
+        {"σ_{sid > 1 && city = 'Paris'} S",
+         "relam: error: Syntax error at column 12: expected '}'\n"
+         "    σ_{sid > 1 && city = 'Paris'} S\n"
+         "               ^\n"
+         "  Conditions are joined with and, not &&: a > 1 and b < 2.\n"},
+        {"σ name = 'O'Brien' (S)",
+         "relam: error: Syntax error at column 18: a quote is not closed\n"
+         "    σ name = 'O'Brien' (S)\n"
+         "                     ^\n"
+         "  A quote inside a text is written twice: 'O''Brien'.\n"},
+        {"X = S\nπ name",
+         "relam: error: Syntax error at line 2, column 7: the operand of 'π' is missing\n"
+         "    π name\n"
+         "          ^\n"},
         {"π name (S",
          "relam: error: Syntax error at column 10: expected ')'\n"
          "    π name (S\n"

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "exception.h"
 #include "relam/expression/lexer.h"
@@ -36,18 +37,23 @@ Exception faultReport(const InputItem& fault);
 // Splits the shell's input into statements and dot-commands as it arrives.
 //
 // A statement ends at a `;` or at the end of a line where nothing is left open; inside a quoted
-// text ('...'), a bracket [...] or a parenthesis (...) neither ends it, so a statement may run
-// over several lines. `--` starts a comment that runs to the end of the line, and `/*` one that
-// runs to the next `*/`, except inside a quoted text; a statement does not end inside the
-// latter (the lexical rules are lexer.h's). A line whose first non-blank is `.` while no statement
-// is open is a dot-command line: the whole line, taken as it is. Blank lines, comment-only lines
-// and empty statements
+// text ('...'), a bracket [...], a brace {...} or a parenthesis (...) neither ends it, so a
+// statement may run over several lines. A `;` that a program given whole reads within a
+// statement (a grouping's, "γ city; count(*) -> n (R)") does not end it either: the `;` of a
+// line are weighed when the line ends, by reading what they separate. `--` starts a comment that
+// runs to the end of the line, and `/*` one that runs to the next `*/`, except inside a quoted
+// text; a statement does not end inside the latter (the lexical rules are lexer.h's). A line whose
+// first non-blank is `.` while no statement is open is a dot-command line: the whole line, taken as
+// it is. Blank lines, comment-only lines and empty statements
 // (`;;`) produce nothing.
 //
 // Bounds: a statement or command may hold at most `maxBytes` bytes and a statement may span at
 // most `maxLines` lines. One that grows past either is reported once, as a fault, when it
 // crosses the bound; the rest of it is read and dropped without being kept, so that no part of
-// it is taken for a statement of its own. Memory stays within the bound whatever the input.
+// it is taken for a statement of its own. Before a bound or an unclosed part is reported, the
+// statements that end at the `;` before it are completed, so that only the last one is faulted
+// and the `;` weighed at a line's end never hold more than the bound. Memory stays within the
+// bound whatever the input; weighing the `;` reads each byte of a statement once.
 class StatementReader {
   public:
     static constexpr std::size_t kMaxBytes = std::size_t{1} << 20;
@@ -71,7 +77,7 @@ class StatementReader {
     // True while a statement has begun and not ended, so that the next line continues it.
     bool isOpen() const { return started; }
     // What the open statement leaves open, for a person to see: "'" inside a quoted text, the
-    // outermost bracket or parenthesis still open ("(" or "["), nothing otherwise.
+    // outermost bracket, brace or parenthesis still open ("(", "[" or "{"), nothing otherwise.
     std::string openings() const {
         if (!started || skipping) return {};
         if (quoteOpen) return depth > 0 ? std::string{outerOpener, '\''} : "'";
@@ -89,6 +95,16 @@ class StatementReader {
     void begin(InputItem::Kind kind, Position at);
     void append(char c);
     void complete();
+    // A byte of the text being read and where it stands in the input.
+    struct Place {
+        std::size_t offset;
+        int line;
+        int column;
+    };
+    void completeParts(std::size_t end);
+    void completePart(std::size_t from, std::size_t to, Place& place);
+    void moveTo(Place& place, std::size_t to) const;
+    bool settle();
     void fault(const Exception& report);
     void reset();
 
@@ -116,6 +132,8 @@ class StatementReader {
     char outerOpener = 0;
     int outerLine = 0;
     int outerColumn = 0;
+    // Where the ";" outside parts stand in the text being read, in order.
+    std::vector<std::size_t> semicolons;
     bool quoteOpen = false;
     int quoteLine = 0;
     int quoteColumn = 0;

@@ -17,13 +17,13 @@ namespace relam {
 // needs to know.
 constexpr char kTextQuote = '\'';
 
-// Brackets and parentheses open and close a part within which a line end does not end the
-// statement.
+// Brackets, braces and parentheses open and close a part within which a line end does not end
+// the statement.
 inline bool opensPart(char c) {
-    return c == '(' || c == '[';
+    return c == '(' || c == '[' || c == '{';
 }
 inline bool closesPart(char c) {
-    return c == ')' || c == ']';
+    return c == ')' || c == ']' || c == '}';
 }
 
 // A statement ends at a ";", or at a line end, outside any part and quoted text.

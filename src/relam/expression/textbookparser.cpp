@@ -65,6 +65,13 @@ const UnarySpelling kUnary[] = {
     {"δ", "delta"},         {"∂", "delta"},      {"delta", "delta"},     {"limit", "limit"},
 };
 
+bool isUnarySpelling(const std::string& spelling) {
+    for (const UnarySpelling& u : kUnary) {
+        if (spelling == u.spelling) return true;
+    }
+    return false;
+}
+
 // The binary operators: each spelling is one to three words or one symbol.
 struct BinarySpelling {
     const char* spelling;  // words separated by one blank, lower case
@@ -175,6 +182,29 @@ class TextbookReader {
         return statements;
     }
 
+    // Reads the statements as read() does, noting the offset of each ";" that ends one, until
+    // one does not read: `cuts.unread` is where that one starts (the text's size when all do).
+    // A fault leaves `cuts` as far as the reading came.
+    void findEnds(StatementEnds& cuts) {
+        cuts.unread = 0;
+        if (bracketsNestDeeperThan(source, kDeepestNesting)) return;
+        for (;;) {
+            while (isSymbol(";") || current.kind == TokenKind::LineEnd) {
+                if (isSymbol(";")) cuts.ends.push_back(current.offset);
+                advance();
+            }
+            if (current.kind == TokenKind::End) {
+                cuts.unread = source.size();
+                return;
+            }
+            cuts.unread = current.offset;
+            readStatement();
+            if (!isSymbol(";") && current.kind != TokenKind::LineEnd &&
+                current.kind != TokenKind::End)
+                return;
+        }
+    }
+
     // Whether the reading failed on a textbook form used wrongly, a report worth showing.
     bool hinted() const { return hint; }
 
@@ -182,12 +212,14 @@ class TextbookReader {
     // As the bracketed language's reports: "column N" in a program of one line, "line L,
     // column N" in one of several or in a part of a longer text.
     [[noreturn]] void fail(const std::string& what) const {
-        const std::string column = std::to_string(current.at.column);
-        const std::string where =
-            lined ? "line " + std::to_string(current.at.line) + ", column " + column
-                  : "column " + column;
-        throw errors::syntaxErrorAtToken(where, what, slipWindow())
+        throw errors::syntaxErrorAtToken(where(), what, slipWindow())
             .placedAt(current.at.line, current.at.column);
+    }
+
+    std::string where() const {
+        const std::string column = std::to_string(current.at.column);
+        return lined ? "line " + std::to_string(current.at.line) + ", column " + column
+                     : "column " + column;
     }
 
     // The text at the current token, long enough to show a slip of two characters ("&&"),
@@ -200,7 +232,35 @@ class TextbookReader {
     void advance() {
         readUpTo = current.offset + current.text.size();
         current = lexer.next();
-        if (current.kind == TokenKind::Bad) fail("a quote or a comment is not closed");
+        if (current.kind == TokenKind::Bad) {
+            const std::string doubled = quoteBetweenLetters();
+            if (doubled.empty()) fail("a quote or a comment is not closed");
+            hint = true;
+            throw errors::quoteWrittenOnce(where(), "a quote is not closed", doubled)
+                .placedAt(current.at.line, current.at.column);
+        }
+    }
+
+    // When a text is left open at the current token and an earlier text closes between two
+    // letters ("'O'Brien'"), that word with its quote written twice ("O''Brien"), the likely
+    // text meant; empty otherwise.
+    std::string quoteBetweenLetters() const {
+        const std::string_view text = lexer.source();
+        if (current.offset >= text.size() || text[current.offset] != kTextQuote) return {};
+        const auto letter = [&text](std::size_t k) {
+            return std::isalpha(static_cast<unsigned char>(text[k])) != 0;
+        };
+        for (std::size_t k = current.offset; k-- > 1;) {
+            if (text[k] != kTextQuote || k + 1 >= text.size() || !letter(k - 1) || !letter(k + 1))
+                continue;
+            std::size_t from = k;
+            while (from > 0 && letter(from - 1)) --from;
+            std::size_t to = k + 1;
+            while (to < text.size() && letter(to)) ++to;
+            return std::string(text.substr(from, k - from)) + "''" +
+                   std::string(text.substr(k + 1, to - k - 1));
+        }
+        return {};
     }
 
     bool isSymbol(std::string_view s) const {
@@ -468,7 +528,8 @@ class TextbookReader {
             if (exact != nullptr) {
                 const Mark start = mark();
                 advance();
-                if (isSymbol("[") || (isSymbol("(") && !conditionInParentheses(*exact)))
+                if ((isSymbol("[") && !bareOperandAfterBrackets(*exact, written)) ||
+                    (isSymbol("(") && !conditionInParentheses(*exact)))
                     return readCall(exact, written, at, nesting);
                 restore(start);
             }
@@ -488,6 +549,33 @@ class TextbookReader {
             }
         }
         return readPrimary(nesting);
+    }
+
+    // Whether the "[" at the current token opens the bracketed parameter of a unary operator of
+    // the notation whose operand follows bare ("σ[age > 20] S"), rather than the parameter of
+    // a call, which a "(" follows ("σ[age > 20](S)"). The keywords of the one-operator
+    // language keep their call form, where "project[a] S" is a call missing its "(".
+    bool bareOperandAfterBrackets(const Command& command, const std::string& written) {
+        if (command.operands != 1 || command.inOperatorCall || !isUnarySpelling(written))
+            return false;
+        const Mark start = mark();
+        int depth = 0;
+        bool bare = false;
+        try {
+            while (current.kind != TokenKind::End) {
+                if (isSymbol("[")) ++depth;
+                if (isSymbol("]") && --depth == 0) {
+                    advance();
+                    bare = !isSymbol("(") && startsOperand();
+                    break;
+                }
+                advance();
+            }
+        } catch (const Exception&) {
+            // A text left open: the call form's reading reports it.
+        }
+        restore(start);
+        return bare;
     }
 
     // Whether the "(" at the current token opens a selection's condition rather than the
@@ -612,6 +700,12 @@ class TextbookReader {
             parameter = readUnaryParameter(keyword, false);
             parameterEnd = readUpTo;
         }
+        // The operand may stand on the next line: the statement cannot end before it.
+        while (current.kind == TokenKind::LineEnd) advance();
+        if (current.kind == TokenKind::End) {
+            hint = true;
+            fail("the operand of '" + written + "' is missing");
+        }
         std::unique_ptr<Expr> operand = readUnary(nesting + 1);
         auto node = std::make_unique<Expr>();
         node->command = findCommand(keyword);
@@ -694,10 +788,14 @@ class TextbookReader {
         return count;
     }
 
-    // "a, b; sum(c) -> x", radb's "a, b: sum(c) -> x" or a mixed list "a, SUM(c) -> x".
+    // "a, b; sum(c) -> x", radb's "a, b: sum(c) -> x", a mixed list "a, SUM(c) -> x" or no
+    // grouping attributes, "; sum(c) -> x".
     std::string readGrouping() {
         std::vector<std::string> keys;
         std::vector<std::string> aggregates;
+        // "; count(*) -> n": no grouping attributes, one group of all the rows. A grouping needs
+        // an operand, so this ";" cannot end the statement.
+        if (isSymbol(";")) advance();
         for (;;) {
             const std::string name = readName();
             if (isSymbol("(")) {
@@ -800,7 +898,11 @@ class TextbookReader {
             advance();
             return std::string();
         }
-        return readOr();
+        std::string condition = readOr();
+        // "a > 1 && b < 2": another language's "and". The reading fails at it, and its report,
+        // which says so, is the one to show.
+        if (isSymbol("&") && slipWindow() == "&&") hint = true;
+        return condition;
     }
 
     std::string readOr() {
@@ -1057,6 +1159,17 @@ std::vector<Statement> parseTextbook(std::string_view text, int firstLine, int f
         if (hint != nullptr) *hint = reader.hinted();
         throw;
     }
+}
+
+StatementEnds findStatementEnds(std::string_view text) {
+    StatementEnds cuts;
+    try {
+        TextbookReader reader(text, 1, 1);
+        reader.findEnds(cuts);
+    } catch (const Exception&) {
+        // The statement that does not read: the ends before it stand.
+    }
+    return cuts;
 }
 
 bool holdsTheNotation(std::string_view text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,17 @@ namespace relam {
 // used wrongly (a bare condition that may be a relation), which sets `hint` when given.
 std::vector<Statement> parseTextbook(std::string_view text, int firstLine = 1, int firstColumn = 1,
                                      bool* hint = nullptr);
+
+// Where the statements of a program end, as the notation reads it: the offsets in `text` of
+// the ";" that end statements, in order, up to the first statement that does not read, which
+// starts at `unread` (the text's size when every statement reads). A ";" may stand within a
+// statement ("γ city; count(*) -> n (R)"): the shell cuts its input with this so that its
+// statements are those of a program given whole.
+struct StatementEnds {
+    std::vector<std::size_t> ends;
+    std::size_t unread = 0;
+};
+StatementEnds findStatementEnds(std::string_view text);
 
 // Whether a table name of the statements is not a plain name (letters, digits, "_", not
 // starting with a digit) and holds blanks or an operator of the notation: the bracketed
