@@ -147,10 +147,8 @@ TEST(Notation, ARunOfNegationsOfAnyLength) {
     for (const char* spelling : {"¬", "not ", "!"}) {
         std::string negations;
         for (int k = 0; k < 100000; ++k) negations += spelling;
-        EXPECT_EQ(outcome("σ " + negations + "sid = 2 (S)"), outcome("σ[sid = 2](S)"))
-            << spelling;
-        EXPECT_EQ(outcome("σ " + negations + spelling + "sid = 2 (S)"),
-                  outcome("σ[sid != 2](S)"))
+        EXPECT_EQ(outcome("σ " + negations + "sid = 2 (S)"), outcome("σ[sid = 2](S)")) << spelling;
+        EXPECT_EQ(outcome("σ " + negations + spelling + "sid = 2 (S)"), outcome("σ[sid != 2](S)"))
             << spelling;
     }
 }

@@ -109,7 +109,7 @@ TEST(ValueExpression, ComputesTheFunctionsInAnyLetterCase) {
         {"substr(s, -2)", " c"},
         {"substr(s, -9)", "Ab c"},  // a start before the first character still reaches the end
         {"substr(s, -6, 3)", "A"},  // and counts the characters before the first
-        {"substr(s, 0, 2)", "A"},  // position 0 stands before the first character
+        {"substr(s, 0, 2)", "A"},   // position 0 stands before the first character
         {"substr(s, 9)", ""},
         {"abs(-a)", "7"},
         {"Abs(-0.50)", "0.5"},
