@@ -59,6 +59,8 @@ bool tooLong(const Decimal& d) {
     return d.integer.size() + d.fraction.size() > kLongestFactor;
 }
 
+}  // namespace
+
 // Rounds `digits` half away from zero to keep `kept` leading places: the places from `kept` on
 // become zeros; a carry out of the first place adds a digit in front (returns true then).
 bool roundAt(std::string& digits, std::size_t kept) {
@@ -76,8 +78,6 @@ bool roundAt(std::string& digits, std::size_t kept) {
     if (up) digits.insert(digits.begin(), '1');
     return up;
 }
-
-}  // namespace
 
 std::string decimalText(bool negative, const std::string& digits, std::size_t fractionDigits) {
     std::size_t integerEnd = digits.size() - fractionDigits;

@@ -34,4 +34,9 @@ std::string roundDecimal(const Decimal& a, std::size_t digits);
 // allowed), the last `fractionDigits` of them after the point, written as above.
 std::string decimalText(bool negative, const std::string& digits, std::size_t fractionDigits);
 
+// Rounds the digit string `digits` half away from zero to keep its `kept` leading places: the
+// places from `kept` on become zeros, and a carry out of the first place adds a digit in front
+// (returns true then).
+bool roundAt(std::string& digits, std::size_t kept);
+
 }  // namespace relam

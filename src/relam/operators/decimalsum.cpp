@@ -163,18 +163,7 @@ std::string DecimalSum::meanText(std::int64_t count) const {
     // more.
     std::size_t first = quotient.find_first_not_of('0');
     if (first != std::string::npos && quotient.size() - first > kSignificant) {
-        std::size_t cut = first + kSignificant;
-        bool up = quotient[cut] >= '5';
-        std::fill(quotient.begin() + static_cast<std::ptrdiff_t>(cut), quotient.end(), '0');
-        for (std::size_t k = cut; up && k-- > 0;) {
-            if (quotient[k] == '9') {
-                quotient[k] = '0';
-            } else {
-                ++quotient[k];
-                up = false;
-            }
-        }
-        if (up) quotient.insert(quotient.begin(), '1');
+        roundAt(quotient, first + kSignificant);
     }
     return decimalText(sum.negative, quotient, fractionDigits);
 }
