@@ -16,11 +16,48 @@
 #include <utility>
 #include <vector>
 
+#include "relam/files/sharedlibrary.h"
 #include "relam/files/signalblock.h"
 
 namespace relam::cli {
 
 namespace {
+
+// The functions of libedit that the reader calls, from the library opened on first use (see
+// sharedlibrary.h).
+struct Libedit {
+    SharedLibrary library{"libedit.so.2", "libedit.so.0"};
+    decltype(&::el_end) el_end = nullptr;
+    decltype(&::el_get) el_get = nullptr;
+    decltype(&::el_gets) el_gets = nullptr;
+    decltype(&::el_init) el_init = nullptr;
+    decltype(&::el_insertstr) el_insertstr = nullptr;
+    decltype(&::el_line) el_line = nullptr;
+    decltype(&::el_set) el_set = nullptr;
+    decltype(&::el_source) el_source = nullptr;
+    decltype(&::history_end) history_end = nullptr;
+    decltype(&::history_init) history_init = nullptr;
+    decltype(&::history) history = nullptr;
+
+    Libedit() {
+        library.bind(el_end, "el_end");
+        library.bind(el_get, "el_get");
+        library.bind(el_gets, "el_gets");
+        library.bind(el_init, "el_init");
+        library.bind(el_insertstr, "el_insertstr");
+        library.bind(el_line, "el_line");
+        library.bind(el_set, "el_set");
+        library.bind(el_source, "el_source");
+        library.bind(history_end, "history_end");
+        library.bind(history_init, "history_init");
+        library.bind(history, "history");
+    }
+};
+
+const Libedit& libedit() {
+    static const Libedit opened;
+    return opened;
+}
 
 volatile std::sig_atomic_t interruptSeen = 0;
 
@@ -42,10 +79,14 @@ constexpr long kLongestEntryBytes = EditLineReader::kHistoryFileBytes / 16;
 // the editor is made; nothing else in relam depends on the C locale.
 EditLine* makeEditor() {
     std::setlocale(LC_CTYPE, "");
-    return el_init("relam", stdin, stdout, stderr);
+    return libedit().el_init("relam", stdin, stdout, stderr);
 }
 
 }  // namespace
+
+bool EditLineReader::available() {
+    return libedit().library.loaded();
+}
 
 std::string defaultHistoryFile() {
     const char* home = std::getenv("HOME");
@@ -54,26 +95,26 @@ std::string defaultHistoryFile() {
 }
 
 EditLineReader::EditLineReader(std::string historyFile)
-    : editor(makeEditor()), entries(history_init()), historyFile(std::move(historyFile)) {
+    : editor(makeEditor()), entries(libedit().history_init()), historyFile(std::move(historyFile)) {
     HistEvent event;
     if (entries != nullptr) {
-        ::history(entries, &event, H_SETSIZE, kHistoryEntries);
-        ::history(entries, &event, H_SETUNIQUE, 1);
+        libedit().history(entries, &event, H_SETSIZE, kHistoryEntries);
+        libedit().history(entries, &event, H_SETUNIQUE, 1);
         loadHistory();
     } else {
         this->historyFile.clear();
     }
     if (editor != nullptr) {
-        el_set(editor, EL_CLIENTDATA, this);
-        el_set(editor, EL_PROMPT, &EditLineReader::promptOf);
-        el_set(editor, EL_EDITOR, "emacs");
-        el_set(editor, EL_ADDFN, "relam-complete", "complete a keyword or name",
-               &EditLineReader::complete);
-        el_set(editor, EL_BIND, "^I", "relam-complete", nullptr);
+        libedit().el_set(editor, EL_CLIENTDATA, this);
+        libedit().el_set(editor, EL_PROMPT, &EditLineReader::promptOf);
+        libedit().el_set(editor, EL_EDITOR, "emacs");
+        libedit().el_set(editor, EL_ADDFN, "relam-complete", "complete a keyword or name",
+                         &EditLineReader::complete);
+        libedit().el_set(editor, EL_BIND, "^I", "relam-complete", nullptr);
         // Gives the terminal back in its own mode when a signal ends the shell.
-        el_set(editor, EL_SIGNAL, 1);
-        if (entries != nullptr) el_set(editor, EL_HIST, ::history, entries);
-        el_source(editor, nullptr);
+        libedit().el_set(editor, EL_SIGNAL, 1);
+        if (entries != nullptr) libedit().el_set(editor, EL_HIST, libedit().history, entries);
+        libedit().el_source(editor, nullptr);
     }
 }
 
@@ -107,29 +148,29 @@ void EditLineReader::loadHistory() {
     historyMode = status.st_mode & 07777;
     HistEvent event;
     // An empty file holds no history to lose; libedit counts it as unreadable.
-    if (status.st_size > 0 && ::history(entries, &event, H_LOAD, historyFile.c_str()) < 0)
+    if (status.st_size > 0 && libedit().history(entries, &event, H_LOAD, historyFile.c_str()) < 0)
         historyFile.clear();
 }
 
 EditLineReader::~EditLineReader() {
-    if (editor != nullptr) el_end(editor);
-    if (entries != nullptr) history_end(entries);
+    if (editor != nullptr) libedit().el_end(editor);
+    if (entries != nullptr) libedit().history_end(entries);
 }
 
 const char* EditLineReader::promptOf(editline* editor) {
     void* data = nullptr;
-    el_get(editor, EL_CLIENTDATA, &data);
+    libedit().el_get(editor, EL_CLIENTDATA, &data);
     return static_cast<EditLineReader*>(data)->prompt.c_str();
 }
 
 unsigned char EditLineReader::complete(editline* editor, int) {
     void* data = nullptr;
-    el_get(editor, EL_CLIENTDATA, &data);
+    libedit().el_get(editor, EL_CLIENTDATA, &data);
     return static_cast<EditLineReader*>(data)->completeWord();
 }
 
 unsigned char EditLineReader::completeWord() {
-    const LineInfo* line = el_line(editor);
+    const LineInfo* line = libedit().el_line(editor);
     // The word before the cursor: the bytes back to a blank or a character of the language's
     // punctuation. Letters of several bytes (π, ⋈) belong to words.
     const char* start = line->cursor;
@@ -151,7 +192,7 @@ unsigned char EditLineReader::completeWord() {
     }
     if (matches.size() == 1) common += ' ';
     if (common.size() > typed.size()) {
-        el_insertstr(editor, common.substr(typed.size()).c_str());
+        libedit().el_insertstr(editor, common.substr(typed.size()).c_str());
         return CC_REFRESH;
     }
     // Nothing more in common: the choices are listed under the line.
@@ -179,7 +220,7 @@ std::optional<std::string> EditLineReader::read(Prompt kind) {
     sigemptyset(&noting.sa_mask);
     interruptSeen = 0;
     const bool handling = sigaction(SIGINT, &noting, &previous) == 0;
-    const char* line = el_gets(editor, &count);
+    const char* line = libedit().el_gets(editor, &count);
     if (handling) sigaction(SIGINT, &previous, nullptr);
     if (interruptSeen != 0) {
         interrupted = true;
@@ -199,16 +240,16 @@ void EditLineReader::remember(const std::string& line) {
     if (entry.back() == '\n') entry.pop_back();
     if (4 * static_cast<long>(entry.size()) + 1 > kLongestEntryBytes) return;
     HistEvent event;
-    ::history(entries, &event, H_ENTER, entry.c_str());
+    libedit().history(entries, &event, H_ENTER, entry.c_str());
     save();
 }
 
 void EditLineReader::dropOldest(long bytes) {
     HistEvent event;
     // H_LAST is the oldest entry; each takes at least its length and a line feed in the file.
-    for (long dropped = 0; dropped < bytes && ::history(entries, &event, H_LAST) >= 0;) {
+    for (long dropped = 0; dropped < bytes && libedit().history(entries, &event, H_LAST) >= 0;) {
         dropped += static_cast<long>(std::strlen(event.str)) + 1;
-        if (::history(entries, &event, H_DEL, event.num) < 0) return;
+        if (libedit().history(entries, &event, H_DEL, event.num) < 0) return;
     }
 }
 
@@ -227,13 +268,15 @@ void EditLineReader::save() {
         return;
     }
     HistEvent event;
-    bool written = ::history(entries, &event, H_SAVE_FP, file) >= 0 && std::fflush(file) == 0;
+    bool written =
+        libedit().history(entries, &event, H_SAVE_FP, file) >= 0 && std::fflush(file) == 0;
     const long size = std::ftell(file);
     if (written && size > kHistoryFileBytes) {
         // Dropping entries of at least the excess in length brings the file under the limit.
         dropOldest(size - kHistoryFileBytes);
         written = std::fseek(file, 0, SEEK_SET) == 0 && ftruncate(fd, 0) == 0 &&
-                  ::history(entries, &event, H_SAVE_FP, file) >= 0 && std::fflush(file) == 0;
+                  libedit().history(entries, &event, H_SAVE_FP, file) >= 0 &&
+                  std::fflush(file) == 0;
     }
     // libedit makes the file its owner's only; one the user opened to others stays so.
     written = written && !std::ferror(file) && fchmod(fd, historyMode) == 0 && fsync(fd) == 0;

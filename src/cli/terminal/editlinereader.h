@@ -31,7 +31,10 @@ class EditLineReader : public LineReader {
     static constexpr int kHistoryEntries = 1000;
     static constexpr long kHistoryFileBytes = 16L << 20;
 
-    // `historyFile` empty: no history is read or written.
+    // Whether libedit could be loaded: without it the shell reads plain lines.
+    static bool available();
+
+    // `historyFile` empty: no history is read or written. Only when available().
     explicit EditLineReader(std::string historyFile);
     ~EditLineReader() override;
     EditLineReader(const EditLineReader&) = delete;

@@ -13,15 +13,14 @@ namespace relam::cli {
 std::unique_ptr<LineReader> openStandardInput() {
     if (isatty(STDIN_FILENO) == 0) return std::make_unique<StreamLineReader>(std::cin);
 #ifdef RELAM_HAVE_LIBEDIT
-    return std::make_unique<EditLineReader>(defaultHistoryFile());
-#else
-    return std::make_unique<StreamLineReader>(std::cin, &std::cout);
+    if (EditLineReader::available()) return std::make_unique<EditLineReader>(defaultHistoryFile());
 #endif
+    return std::make_unique<StreamLineReader>(std::cin, &std::cout);
 }
 
 bool hasLineEditing() {
 #ifdef RELAM_HAVE_LIBEDIT
-    return true;
+    return EditLineReader::available();
 #else
     return false;
 #endif

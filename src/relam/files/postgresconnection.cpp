@@ -9,13 +9,74 @@
 #include <new>
 
 #include "errors.h"
+#include "relam/files/sharedlibrary.h"
 
 namespace relam {
 
 namespace {
 
+// The functions of libpq that a connection calls, from the library opened on first use (see
+// sharedlibrary.h).
+struct Libpq {
+    SharedLibrary library{"libpq.so.5"};
+    decltype(&PQcancel) cancel = nullptr;
+    decltype(&PQclear) clear = nullptr;
+    decltype(&PQconnectdbParams) connectdbParams = nullptr;
+    decltype(&PQconninfoFree) conninfoFree = nullptr;
+    decltype(&PQconninfoParse) conninfoParse = nullptr;
+    decltype(&PQerrorMessage) errorMessage = nullptr;
+    decltype(&PQexec) exec = nullptr;
+    decltype(&PQfinish) finish = nullptr;
+    decltype(&PQfreeCancel) freeCancel = nullptr;
+    decltype(&PQfreemem) freemem = nullptr;
+    decltype(&PQgetCancel) getCancel = nullptr;
+    decltype(&PQgetResult) getResult = nullptr;
+    decltype(&PQgetisnull) getisnull = nullptr;
+    decltype(&PQgetlength) getlength = nullptr;
+    decltype(&PQgetvalue) getvalue = nullptr;
+    decltype(&PQnfields) nfields = nullptr;
+    decltype(&PQresultErrorField) resultErrorField = nullptr;
+    decltype(&PQresultErrorMessage) resultErrorMessage = nullptr;
+    decltype(&PQresultStatus) resultStatus = nullptr;
+    decltype(&PQsendQueryParams) sendQueryParams = nullptr;
+    decltype(&PQsetNoticeProcessor) setNoticeProcessor = nullptr;
+    decltype(&PQsetSingleRowMode) setSingleRowMode = nullptr;
+    decltype(&PQstatus) status = nullptr;
+
+    Libpq() {
+        library.bind(cancel, "PQcancel");
+        library.bind(clear, "PQclear");
+        library.bind(connectdbParams, "PQconnectdbParams");
+        library.bind(conninfoFree, "PQconninfoFree");
+        library.bind(conninfoParse, "PQconninfoParse");
+        library.bind(errorMessage, "PQerrorMessage");
+        library.bind(exec, "PQexec");
+        library.bind(finish, "PQfinish");
+        library.bind(freeCancel, "PQfreeCancel");
+        library.bind(freemem, "PQfreemem");
+        library.bind(getCancel, "PQgetCancel");
+        library.bind(getResult, "PQgetResult");
+        library.bind(getisnull, "PQgetisnull");
+        library.bind(getlength, "PQgetlength");
+        library.bind(getvalue, "PQgetvalue");
+        library.bind(nfields, "PQnfields");
+        library.bind(resultErrorField, "PQresultErrorField");
+        library.bind(resultErrorMessage, "PQresultErrorMessage");
+        library.bind(resultStatus, "PQresultStatus");
+        library.bind(sendQueryParams, "PQsendQueryParams");
+        library.bind(setNoticeProcessor, "PQsetNoticeProcessor");
+        library.bind(setSingleRowMode, "PQsetSingleRowMode");
+        library.bind(status, "PQstatus");
+    }
+};
+
+const Libpq& pq() {
+    static const Libpq opened;
+    return opened;
+}
+
 struct ResultClearer {
-    void operator()(PGresult* result) const { PQclear(result); }
+    void operator()(PGresult* result) const { pq().clear(result); }
 };
 using Result = std::unique_ptr<PGresult, ResultClearer>;
 
@@ -66,15 +127,17 @@ std::vector<std::string> passwordsIn(const std::string& conninfo) {
         if (!secret.empty() && std::find(found.begin(), found.end(), secret) == found.end())
             found.push_back(secret);
     };
-    char* error = nullptr;
-    if (PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error)) {
-        for (PQconninfoOption* option = options; option->keyword != nullptr; ++option) {
-            if (std::string(option->keyword) == "password" && option->val != nullptr)
-                add(option->val);
+    if (pq().library.loaded()) {
+        char* error = nullptr;
+        if (PQconninfoOption* options = pq().conninfoParse(conninfo.c_str(), &error)) {
+            for (PQconninfoOption* option = options; option->keyword != nullptr; ++option) {
+                if (std::string(option->keyword) == "password" && option->val != nullptr)
+                    add(option->val);
+            }
+            pq().conninfoFree(options);
         }
-        PQconninfoFree(options);
+        pq().freemem(error);
     }
-    PQfreemem(error);
     // As written, also where libpq cannot read the string (and may repeat it in its message):
     // the user information of a URL, and every "password=" value.
     std::size_t scheme = conninfo.find("://");
@@ -110,6 +173,9 @@ std::vector<std::string> passwordsIn(const std::string& conninfo) {
 
 PostgresConnection::PostgresConnection(const std::string& conninfo)
     : secrets(passwordsIn(conninfo)) {
+    if (!pq().library.loaded())
+        throw errors::serverUnreachable("libpq, the PostgreSQL client library, is not installed (" +
+                                        pq().library.reason() + ")");
     // Later keywords win, so what the connection string says comes last.
     std::vector<const char*> keywords;
     std::vector<const char*> values;
@@ -123,26 +189,26 @@ PostgresConnection::PostgresConnection(const std::string& conninfo)
     values.push_back(conninfo.c_str());
     keywords.push_back(nullptr);
     values.push_back(nullptr);
-    connection = PQconnectdbParams(keywords.data(), values.data(), 1);
+    connection = pq().connectdbParams(keywords.data(), values.data(), 1);
     if (connection == nullptr) throw std::bad_alloc();
-    if (PQstatus(connection) != CONNECTION_OK) {
-        std::string reason = scrub(oneLine(PQerrorMessage(connection)));
-        PQfinish(connection);
+    if (pq().status(connection) != CONNECTION_OK) {
+        std::string reason = scrub(oneLine(pq().errorMessage(connection)));
+        pq().finish(connection);
         connection = nullptr;
         throw errors::serverUnreachable(reason);
     }
-    PQsetNoticeProcessor(connection, ignoreNotice, nullptr);
-    Result settings(PQexec(connection, kSessionSettings));
-    if (!settings || PQresultStatus(settings.get()) != PGRES_COMMAND_OK) {
-        std::string reason = scrub(oneLine(PQerrorMessage(connection)));
-        PQfinish(connection);
+    pq().setNoticeProcessor(connection, ignoreNotice, nullptr);
+    Result settings(pq().exec(connection, kSessionSettings));
+    if (!settings || pq().resultStatus(settings.get()) != PGRES_COMMAND_OK) {
+        std::string reason = scrub(oneLine(pq().errorMessage(connection)));
+        pq().finish(connection);
         connection = nullptr;
         throw errors::serverUnreachable(reason);
     }
 }
 
 PostgresConnection::~PostgresConnection() {
-    PQfinish(connection);
+    pq().finish(connection);
 }
 
 std::string PostgresConnection::scrub(std::string message) const {
@@ -164,47 +230,48 @@ int PostgresConnection::query(const std::string& sql, const std::vector<std::str
                               const RowHandler& row) {
     std::vector<const char*> values;
     for (const std::string& parameter : parameters) values.push_back(parameter.c_str());
-    if (PQsendQueryParams(connection, sql.c_str(), static_cast<int>(values.size()), nullptr,
-                          values.data(), nullptr, nullptr, 0) == 0)
-        failed(PQerrorMessage(connection));
+    if (pq().sendQueryParams(connection, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                             values.data(), nullptr, nullptr, 0) == 0)
+        failed(pq().errorMessage(connection));
     // Row by row, so that an answer of many rows is not held by libpq as a whole first.
-    PQsetSingleRowMode(connection);
+    pq().setSingleRowMode(connection);
     int columns = 0;
     std::string error;
     std::vector<const char*> fields;
     std::vector<int> lengths;
-    while (PGresult* raw = PQgetResult(connection)) {
+    while (PGresult* raw = pq().getResult(connection)) {
         Result result(raw);
-        ExecStatusType status = PQresultStatus(raw);
+        ExecStatusType status = pq().resultStatus(raw);
         if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
-            columns = PQnfields(raw);
+            columns = pq().nfields(raw);
             if (status == PGRES_TUPLES_OK || !error.empty()) continue;
             fields.assign(static_cast<std::size_t>(columns), nullptr);
             lengths.assign(static_cast<std::size_t>(columns), 0);
             for (int c = 0; c < columns; ++c) {
-                if (PQgetisnull(raw, 0, c)) continue;
-                fields[static_cast<std::size_t>(c)] = PQgetvalue(raw, 0, c);
-                lengths[static_cast<std::size_t>(c)] = PQgetlength(raw, 0, c);
+                if (pq().getisnull(raw, 0, c)) continue;
+                fields[static_cast<std::size_t>(c)] = pq().getvalue(raw, 0, c);
+                lengths[static_cast<std::size_t>(c)] = pq().getlength(raw, 0, c);
             }
             try {
                 row(fields, lengths);
             } catch (...) {
-                if (PGcancel* cancel = PQgetCancel(connection)) {
+                if (PGcancel* cancel = pq().getCancel(connection)) {
                     char ignored[256];
-                    PQcancel(cancel, ignored, sizeof ignored);
-                    PQfreeCancel(cancel);
+                    pq().cancel(cancel, ignored, sizeof ignored);
+                    pq().freeCancel(cancel);
                 }
                 result.reset();
-                while (PGresult* rest = PQgetResult(connection)) PQclear(rest);
+                while (PGresult* rest = pq().getResult(connection)) pq().clear(rest);
                 throw;
             }
         } else if (status != PGRES_COMMAND_OK && error.empty()) {
-            const char* primary = PQresultErrorField(raw, PG_DIAG_MESSAGE_PRIMARY);
-            error = primary != nullptr ? primary : PQresultErrorMessage(raw);
-            if (error.empty()) error = PQerrorMessage(connection);
+            const char* primary = pq().resultErrorField(raw, PG_DIAG_MESSAGE_PRIMARY);
+            error = primary != nullptr ? primary : pq().resultErrorMessage(raw);
+            if (error.empty()) error = pq().errorMessage(connection);
         }
     }
-    if (error.empty() && PQstatus(connection) != CONNECTION_OK) error = PQerrorMessage(connection);
+    if (error.empty() && pq().status(connection) != CONNECTION_OK)
+        error = pq().errorMessage(connection);
     if (!error.empty()) failed(error);
     return columns;
 }
