@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 using relam::Data;
 
@@ -107,5 +110,33 @@ TEST(DataTest, TextsOfEveryLengthKeepTheirBytesAndCompareExactly) {
         std::string rendered;
         value.appendTo(rendered);
         EXPECT_TRUE(rendered == text) << length;
+    }
+}
+
+// A value written over in place, as a reader fills row after row, holds the text it is given
+// whatever it held before. The text's bytes are read where they are and none after them: each
+// text ends its allocation (an overread shows under the sanitizers), and it equals the same
+// text cut from between other bytes.
+TEST(DataTest, AssignedTextReplacesWhateverTheValueHeld) {
+    const Data earlier[] = {Data(), Data::fromText("x"), Data::fromText("12345678"),
+                            Data::fromText("a text that the arena stores")};
+    for (std::size_t length = 0; length <= 17; ++length) {
+        std::unique_ptr<char[]> bytes(new char[length + 1]);
+        for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>('a' + i);
+        std::string_view text(bytes.get(), length);
+        std::string between = "ZZZZ" + std::string(text) + "ZZZZZZZZ";
+        const Data cut = Data::fromText(std::string_view(between).substr(4, length));
+        for (const Data& before : earlier) {
+            Data value = before;
+            value.assignText(text);
+            EXPECT_TRUE(value.isText()) << length;
+            EXPECT_EQ(value.textValue(), text) << length;
+            EXPECT_EQ(value, cut) << length;
+            EXPECT_EQ(value.hash(), cut.hash()) << length;
+            EXPECT_EQ(value.isShortText(), length <= Data::kInlineTextBytes) << length;
+            std::string rendered;
+            value.appendTo(rendered);
+            EXPECT_EQ(rendered, text) << length;
+        }
     }
 }

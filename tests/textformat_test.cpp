@@ -396,4 +396,123 @@ TEST(TextFormat, ReadsAnInputLargerThanOneReadChunk) {
     }
 }
 
+// A row line splits at every comma, wherever it falls: values of every length from empty to
+// longer than a value holds, first, inside and last. Each line ends its allocation (an overread
+// shows under the sanitizers), and the row is reused from line to line as a reader reuses it,
+// from wider and narrower rows and values of every storage.
+TEST(TextFormat, ARowLineSplitsAtEveryCommaWhereverItFalls) {
+    const std::size_t lengths[] = {0, 1, 3, 4, 7, 8, 9, 15, 16, 17};
+    std::vector<std::vector<std::size_t>> shapes;
+    for (std::size_t a : lengths) {
+        shapes.push_back({a});
+        for (std::size_t b : lengths) {
+            shapes.push_back({a, b});
+            for (std::size_t c : lengths) shapes.push_back({a, b, c});
+        }
+    }
+    std::vector<Data> row = {Data::fromText("left from a wider row"), Data::fromText("x"), Data(),
+                             Data::fromText("12345678")};
+    char next = 'a';
+    for (const std::vector<std::size_t>& shape : shapes) {
+        std::vector<std::string> values;
+        std::string line;
+        for (std::size_t length : shape) {
+            std::string value;
+            for (std::size_t i = 0; i < length; ++i) {
+                value.push_back(next);
+                next = next == 'z' ? 'a' : static_cast<char>(next + 1);
+            }
+            if (!values.empty()) line.push_back(',');
+            line += value;
+            values.push_back(value);
+        }
+        std::unique_ptr<char[]> bytes(new char[line.size() + 1]);
+        std::memcpy(bytes.get(), line.data(), line.size());
+        relam::readRow(std::string_view(bytes.get(), line.size()), row);
+        ASSERT_EQ(row.size(), values.size()) << show(line);
+        for (std::size_t c = 0; c < values.size(); ++c) {
+            EXPECT_EQ(row[c], Data::fromText(values[c])) << show(line) << ", value " << c;
+            EXPECT_EQ(row[c].textValue(), values[c]) << show(line) << ", value " << c;
+        }
+    }
+}
+
+// The size a regular file is said to have only sizes the first block: an input shorter or
+// longer than said (a file may change while it is read) is read and copied whole all the same.
+TEST(TextFormat, AWrongExpectedSizeStillReadsTheWholeInput) {
+    std::string input = "union(A,B)\n\nA(n int, pad string)\n";
+    for (int i = 0; i < 40; ++i) {
+        input += std::to_string(i) + (i % 3 == 0 ? ",a value longer than a value holds" : ",v");
+        input += "\n";
+    }
+    input += "\nB(n int, pad string)\nlast,row\n";
+    const std::size_t size = input.size();
+    for (std::size_t expected :
+         {std::size_t{0}, std::size_t{1}, size / 2, size - 1, size, size + 1, 10 * size}) {
+        for (std::size_t blockBytes : {std::size_t{7}, std::size_t{64}, TextCursor::kBlockBytes}) {
+            std::string what = "expected " + std::to_string(expected) + " of " +
+                               std::to_string(size) + ", blocks of " + std::to_string(blockBytes);
+            std::istringstream in(input);
+            std::ostringstream copy;
+            TextCursor cursor(in, copy, blockBytes);
+            cursor.expectBytes(expected);
+            Database db;
+            EXPECT_EQ(relam::readInput(cursor, db), "union(A,B)") << what;
+            EXPECT_EQ(cursor.drain(), size) << what;
+            EXPECT_EQ(show(copy.str()), show(input)) << what;
+            const Table& a = db.getTableNamed("A");
+            ASSERT_EQ(a.getRowNumber(), 40) << what;
+            EXPECT_EQ(a.getElementAt(39, "pad"), Data("a value longer than a value holds")) << what;
+            expectTable(
+                db.getTableNamed("B"),
+                {"B", {Attribute("int", "n"), Attribute("string", "pad")}, {{"last", "row"}}},
+                what);
+        }
+    }
+}
+
+// A block that no value uses is read into again, while values keep pointing into the blocks
+// they were cut from: every value must keep its text however many blocks are read after it.
+TEST(TextFormat, ValuesKeepTheirTextWhileLaterBlocksReuseTheFreeOnes) {
+    const int kRows = 3000;
+    auto valueOf = [](int i) {
+        return i % 37 == 0 ? "a long value of row " + std::to_string(i) : std::to_string(i % 100);
+    };
+    std::string input = "e\n\nA(n int, v string)\n";
+    for (int i = 0; i < kRows; ++i) input += std::to_string(i) + "," + valueOf(i) + "\n";
+    for (std::size_t blockBytes : {std::size_t{64}, std::size_t{100}, std::size_t{4096}}) {
+        Database db;
+        readTheWay(ReadWay{"blocks", blockBytes}, db, input);
+        const Table& a = db.getTableNamed("A");
+        ASSERT_EQ(a.getRowNumber(), kRows) << blockBytes;
+        for (int i = 0; i < kRows; ++i) {
+            ASSERT_EQ(a.rowValues(i)[0], Data(std::to_string(i))) << i << ", " << blockBytes;
+            ASSERT_EQ(a.rowValues(i)[1], Data(valueOf(i))) << i << ", " << blockBytes;
+        }
+    }
+}
+
+// A table is written as its header, the values of each row separated by ", ", and an empty
+// line, whatever the values: short texts, texts longer than a value holds or than the pieces
+// the rows are handed on in, empty ones and NULL.
+TEST(TextFormat, WritesEveryValueOfEveryRowWhateverItsLength) {
+    Table table("result",
+                Attributes({Attribute("t", "a"), Attribute("t", "b"), Attribute("t", "c")}));
+    std::string expected = "result(a t, b t, c t)\n";
+    for (int i = 0; i < 5000; ++i) {
+        std::string a = std::to_string(i);
+        std::string b = i % 10 == 0 ? "a text longer than eight bytes " + a : "";
+        std::string c = i % 2000 == 1 ? std::string(100000 + i, 'x') : a.substr(0, 1);
+        std::vector<Data> values = {Data(a), Data(b), Data(c)};
+        if (i % 7 == 3) values[1] = Data();
+        table.setRow(Row(values));
+        expected += a + ", " + (i % 7 == 3 ? "NULL" : b) + ", " + c + "\n";
+    }
+    expected += "\n";
+    std::ostringstream written;
+    relam::writeTable(written, table);
+    EXPECT_TRUE(written.str() == expected)
+        << written.str().size() << " bytes, not " << expected.size();
+}
+
 }  // namespace

@@ -10,10 +10,11 @@ namespace relam {
 // Returns false, with errno set, when the descriptor refuses (a full disk, a file size limit).
 bool writeAll(int fd, const char* data, std::size_t size);
 
-// An output stream buffer over an open descriptor, which it does not own, with a large buffer
-// of its own: results are written line by line, and a small buffer would make a system call
-// every few lines. Once a write fails every later one fails too, so a stream over it reports
-// the loss at its next flush at the latest.
+// An output stream buffer over an open descriptor, which it does not own, with a buffer of its
+// own: what is written in small pieces (a line, a header) is gathered into one system call,
+// and a piece as large as the buffer (a block of the input's copy, a batch of rows) goes
+// straight from the writer to the descriptor, without a copy. Once a write fails every later
+// one fails too, so a stream over it reports the loss at its next flush at the latest.
 class DescriptorBuffer : public std::streambuf {
   public:
     explicit DescriptorBuffer(int fd);
@@ -30,7 +31,9 @@ class DescriptorBuffer : public std::streambuf {
     // Writes out what the buffer holds; false once any write failed.
     bool drain();
 
-    static constexpr std::size_t kSize = 1 << 20;
+    // As large as the batches rows are written in, so that they pass without a copy, and no
+    // larger: fresh memory costs more to touch than a system call every 64 KiB.
+    static constexpr std::size_t kSize = 1 << 16;
     int fd;
     std::unique_ptr<char[]> buffer;
     bool failed = false;

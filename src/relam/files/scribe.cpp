@@ -87,15 +87,19 @@ void Scribe::load(std::string filename) {
         return;
     }
     std::error_code error;
-    if (fs::is_directory(filename, error)) throw errors::cantOpenInput(filename);
+    const fs::file_status status = fs::status(filename, error);
+    if (fs::is_directory(status)) throw errors::cantOpenInput(filename);
     std::ifstream file(filename);
     if (!file.is_open()) throw errors::cantOpenInput(filename);
+    std::uintmax_t size = fs::is_regular_file(status) ? fs::file_size(filename, error) : 0;
+    if (error) size = 0;
     if (started) {
         // The copy goes into the started file as the input is read, so the whole text is
         // never held.
         std::size_t copied = 0;
         try {
-            readCopying(file, started->out.stream(), TextCursor::kBlockBytes, copied);
+            readCopying(file, started->out.stream(), TextCursor::kBlockBytes,
+                        static_cast<std::size_t>(size), copied);
         } catch (...) {
             endCopy(copied);
             throw;
@@ -103,7 +107,7 @@ void Scribe::load(std::string filename) {
         endCopy(copied);
         return;
     }
-    if (!fs::is_regular_file(filename, error)) {
+    if (!fs::is_regular_file(status)) {
         // A pipe or a device may never end: it is read as it is parsed, so that an error stops
         // the read.
         auto text = std::make_shared<std::string>();
@@ -111,9 +115,8 @@ void Scribe::load(std::string filename) {
         inputtext = text;
         return;
     }
-    std::uintmax_t size = fs::file_size(filename, error);
     // One byte more than the file, so that the read that finds the end needs no more room.
-    read(file, error ? 0 : static_cast<std::size_t>(size) + 1);
+    read(file, size == 0 ? 0 : static_cast<std::size_t>(size) + 1);
 }
 
 void Scribe::read(std::istream& input, std::size_t expectedSize) {
@@ -139,8 +142,9 @@ void Scribe::readInBlocks(std::istream& input, std::string* copy) {
 }
 
 void Scribe::readCopying(std::istream& input, std::ostream& copy, std::size_t blockBytes,
-                         std::size_t& copied) {
+                         std::size_t expectedSize, std::size_t& copied) {
     TextCursor in(input, copy, blockBytes);
+    in.expectBytes(expectedSize);
     try {
         expression = readInput(in, database->getData());
     } catch (...) {

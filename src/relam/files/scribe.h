@@ -64,10 +64,11 @@ class Scribe {
     // is given; the input is read to its end only when parsing succeeds.
     void readInBlocks(std::istream& input, std::string* copy);
     // Reads and parses the input `blockBytes` at a time, writing every byte to `copy`; sets
-    // `copied` to the bytes read. A parsing error stops the read at once, so that an input
-    // that never ends is not read on.
+    // `copied` to the bytes read. `expectedSize` is the input's size when it is a regular file,
+    // else 0. A parsing error stops the read at once, so that an input that never ends is not
+    // read on.
     void readCopying(std::istream& input, std::ostream& copy, std::size_t blockBytes,
-                     std::size_t& copied);
+                     std::size_t expectedSize, std::size_t& copied);
     // Ends the copy in the started file with its line end. A copy that did not all reach the
     // file leaves its stream failed, which save() reports.
     void endCopy(std::size_t copied);

@@ -57,9 +57,9 @@ void addSqliteFile(const std::string& file, Database& db) {
 }
 
 // Opens `file` (standard input when `standardInput`) and hands `read` a stream of it that
-// shows the progress of the read.
+// shows the progress of the read, and its size when it is a regular file (else 0).
 void readFile(const std::string& file, bool standardInput, const TableFileOptions& options,
-              const std::function<void(std::istream&)>& read) {
+              const std::function<void(std::istream&, std::uint64_t size)>& read) {
     std::uint64_t size = 0;
     std::ifstream opened;
     std::streambuf* source = std::cin.rdbuf();
@@ -83,7 +83,7 @@ void readFile(const std::string& file, bool standardInput, const TableFileOption
     CountingStreamBuffer counted(*source, progress);
     std::istream in(&counted);
     try {
-        read(in);
+        read(in, size);
     } catch (const Exception& e) {
         // A person reading the report learns which FILE it is about.
         throw errors::whileReading(e, standardInput ? "standard input" : file);
@@ -109,7 +109,7 @@ void loadTableFile(const std::string& file, const TableFileOptions& options, Dat
     if (csv && tableName.empty()) throw errors::csvFileWithoutName(file);
 
     Database loaded;
-    readFile(file, standardInput, options, [&](std::istream& in) {
+    readFile(file, standardInput, options, [&](std::istream& in, std::uint64_t size) {
         if (csv) {
             CsvReading reading;
             reading.delimiter = options.csvDelimiter;
@@ -122,6 +122,7 @@ void loadTableFile(const std::string& file, const TableFileOptions& options, Dat
             loaded.addTable(readCsv(in, tableName, options.nullText, reading));
         } else {
             TextCursor cursor(in);
+            cursor.expectBytes(static_cast<std::size_t>(size));
             readInput(cursor, loaded, options.nullText);
         }
     });
@@ -134,10 +135,12 @@ void loadTableFile(const std::string& file, const TableFileOptions& options, Dat
 
 std::string loadInputFile(const std::string& file, const TableFileOptions& options, Database& db) {
     std::string program;
-    readFile(file, options.dashIsStandardInput && file == "-", options, [&](std::istream& in) {
-        TextCursor cursor(in);
-        program = readInput(cursor, db, options.nullText);
-    });
+    readFile(file, options.dashIsStandardInput && file == "-", options,
+             [&](std::istream& in, std::uint64_t size) {
+                 TextCursor cursor(in);
+                 cursor.expectBytes(static_cast<std::size_t>(size));
+                 program = readInput(cursor, db, options.nullText);
+             });
     return program;
 }
 

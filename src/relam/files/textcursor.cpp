@@ -1,17 +1,18 @@
 #include "relam/files/textcursor.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
-#include <vector>
 
 #include "errors.h"
+#include "relam/model/largeblocks.h"
 #include "relam/model/textarena.h"
 
 namespace relam {
 
-bool TextCursor::readUpTo(char delimiter, std::string_view& target) {
+bool TextCursor::readUpToAcrossBlocks(char delimiter, std::string_view& target) {
     if (done) return false;
-    std::shared_ptr<const std::string> atStart = current;
+    std::shared_ptr<Block> atStart = current;
     std::size_t from = position;
     bool found = false;
     for (;;) {
@@ -50,7 +51,7 @@ std::size_t TextCursor::linesBeforeEmptyLine() const {
 }
 
 bool TextCursor::skipLineEnds() {
-    std::shared_ptr<const std::string> atStart = current;
+    std::shared_ptr<Block> atStart = current;
     for (;;) {
         ensureUnread(2);
         if (position < text.size() && text[position] == '\n') {
@@ -67,7 +68,7 @@ bool TextCursor::skipLineEnds() {
 }
 
 bool TextCursor::skip(std::string_view prefix) {
-    std::shared_ptr<const std::string> atStart = current;
+    std::shared_ptr<Block> atStart = current;
     ensureUnread(prefix.size());
     bool found = text.compare(position, prefix.size(), prefix) == 0;
     if (found) position += prefix.size();
@@ -76,42 +77,63 @@ bool TextCursor::skip(std::string_view prefix) {
 }
 
 std::size_t TextCursor::drain() {
-    if (input == nullptr) return 0;
-    std::vector<char> buffer(blockBytes);
+    // A stream read to its end (the usual case) needs no buffer at all.
+    if (input == nullptr || !*input) return readSoFar;
+    std::shared_ptr<Block> buffer = storageFor(blockBytes);
     while (*input) {
-        input->read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        input->read(buffer->bytes, static_cast<std::streamsize>(blockBytes));
         std::size_t got = static_cast<std::size_t>(input->gcount());
-        if (copy != nullptr) copy->write(buffer.data(), static_cast<std::streamsize>(got));
+        if (copy != nullptr) copy->write(buffer->bytes, static_cast<std::streamsize>(got));
         readSoFar += got;
     }
     return readSoFar;
+}
+
+TextCursor::Block::Block(std::size_t capacity)
+    : bytes(static_cast<char*>(allocateLargeBlock(capacity))), capacity(capacity) {}
+
+TextCursor::Block::~Block() {
+    freeLargeBlock(bytes, capacity);
+}
+
+std::shared_ptr<TextCursor::Block> TextCursor::storageFor(std::size_t bytes) {
+    // Only the cursor holds the previous block once the arena has let go of it: no value and
+    // no piece that may still be used points into it.
+    if (previous && previous.use_count() == 1 && previous->capacity >= bytes) {
+        std::shared_ptr<Block> reused = std::move(previous);
+        reused->size = 0;
+        return reused;
+    }
+    return std::make_shared<Block>(bytes);
 }
 
 bool TextCursor::more() {
     if (input == nullptr || !*input) return false;
     std::size_t kept = text.size() - position;
     if (kept > longestLine) throw errors::lineTooLong(lineNumber(), longestLine);
-    // A line longer than a block doubles the next read, so that its bytes are moved a bounded
-    // number of times.
-    std::size_t want = std::max(blockBytes, kept);
-    auto block = std::make_shared<std::string>();
-    block->reserve(kept + want);
-    block->append(text.substr(position));
-    block->resize(kept + want);
-    input->read(&(*block)[kept], static_cast<std::streamsize>(want));
+    // A rest of up to half a block is moved to the start of a block of the usual size, so that
+    // the blocks can be read into again; a longer one (a long line) doubles the next read, so
+    // that its bytes are moved a bounded number of times.
+    std::size_t want = kept <= blockBytes / 2 ? blockBytes - kept : std::max(blockBytes, kept);
+    // A small file is read whole into a block of its size, one byte more so that the read
+    // finds its end.
+    if (readSoFar == 0 && expected > 0 && expected < want) want = expected + 1;
+    // The arena lets go of the blocks that no value took a piece of, which may then be reused.
+    TextArena::forgetUnused();
+    std::shared_ptr<Block> block = storageFor(kept + want);
+    if (kept > 0) std::memmove(block->bytes, text.data() + position, kept);
+    input->read(block->bytes + kept, static_cast<std::streamsize>(want));
     std::size_t got = static_cast<std::size_t>(input->gcount());
     if (got == 0) return false;
-    block->resize(kept + got);
-    if (copy != nullptr) copy->write(block->data() + kept, static_cast<std::streamsize>(got));
+    block->size = kept + got;
+    if (copy != nullptr) copy->write(block->bytes + kept, static_cast<std::streamsize>(got));
     readSoFar += got;
 
     // The block at hand stays alive until the read that needs more is over (see keepPrevious).
     current = std::move(block);
-    text = *current;
+    text = current->text();
     position = 0;
-    // The arena lets go of the blocks before that no value took a piece of.
-    TextArena::forgetUnused();
-    TextArena::adopt(current);
+    TextArena::adopt(current, text);
     return true;
 }
 

@@ -18,8 +18,10 @@ namespace relam {
 // The text is either held whole by the caller or read from a stream a block at a time, as the
 // reads need it. Read from a stream, every byte read is also written to a copy (when one is
 // given), and each block is adopted by the text arena, so that values cut from it point into it;
-// the arena keeps only the blocks that values use. A piece that a read returns stays valid across
-// the next read (or skipLineEnds()), however many blocks it moves on, but not across two.
+// the arena keeps only the blocks that values use, and a block that nothing uses any more is
+// read into again rather than freed (fresh memory costs more to touch than to fill). A piece that
+// a read returns stays valid across the next read (or skipLineEnds()), however many blocks it
+// moves on, but not across two.
 //
 // No line (nor any other delimited piece) may be longer than kLongestLine bytes: an input that
 // never ends, such as /dev/zero, must end in a report rather than fill the memory.
@@ -48,10 +50,22 @@ class TextCursor {
 
     // Returns whether the read stopped at the delimiter. Raises "Line N is longer than ..."
     // when the piece would be longer than the longest line.
-    bool readUpTo(char delimiter, std::string_view& target);
+    bool readUpTo(char delimiter, std::string_view& target) {
+        // Nearly every read ends within the block at hand.
+        std::size_t end = done ? std::string_view::npos : text.find(delimiter, position);
+        if (end == std::string_view::npos || end - position > longestLine)
+            return readUpToAcrossBlocks(delimiter, target);
+        target = text.substr(position, end - position);
+        position = end + 1;
+        return true;
+    }
 
     // Lowers the longest line, for tests.
     void setLongestLine(std::size_t bytes) { longestLine = bytes; }
+
+    // Tells the size of the stream, when it is a regular file: a smaller one is read in one
+    // block of its size rather than a whole usual block. A wrong size costs only speed.
+    void expectBytes(std::size_t bytes) { expected = bytes; }
 
     // A line up to its line feed, without the carriage return of a Windows line end.
     void readLine(std::string_view& target) {
@@ -78,12 +92,28 @@ class TextCursor {
     std::size_t bytesRead() const { return readSoFar; }
 
   private:
+    // The bytes of one block and the storage they are read into.
+    struct Block {
+        explicit Block(std::size_t capacity);
+        Block(const Block&) = delete;
+        Block& operator=(const Block&) = delete;
+        ~Block();
+        std::string_view text() const { return std::string_view(bytes, size); }
+        char* bytes;
+        std::size_t capacity;
+        std::size_t size = 0;
+    };
+
+    // readUpTo() for a piece that does not end in the block at hand (or is too long).
+    bool readUpToAcrossBlocks(char delimiter, std::string_view& target);
     // Reads the next block of the stream after the unread rest of the current one; returns
     // false, changing nothing, when the stream has nothing more.
     bool more();
+    // Storage for a block of `bytes`: the previous block when nothing uses it any more.
+    std::shared_ptr<Block> storageFor(std::size_t bytes);
     // Ends an operation that began with the block `atStart` at hand: when it moved on, that
     // block holds the pieces the read before returned, which must outlive this operation.
-    void keepPrevious(std::shared_ptr<const std::string> atStart) {
+    void keepPrevious(std::shared_ptr<Block> atStart) {
         if (atStart != current) previous = std::move(atStart);
     }
     // Reads blocks until `count` bytes are unread or the stream ends.
@@ -102,8 +132,9 @@ class TextCursor {
     std::size_t readSoFar = 0;
     std::size_t lineFeeds = 0;
     std::size_t longestLine = kLongestLine;
-    std::shared_ptr<const std::string> current;
-    std::shared_ptr<const std::string> previous;  // where the pieces read last may point
+    std::size_t expected = 0;  // the size of the stream, 0 when not known
+    std::shared_ptr<Block> current;
+    std::shared_ptr<Block> previous;  // where the pieces read last may point
 };
 
 }  // namespace relam

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "errors.h"
@@ -27,6 +29,30 @@ std::string_view trimBlanks(std::string_view text) {
     std::size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return std::string_view();
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The first comma in [at, end), or `end`. Eight bytes are looked at a time while eight are
+// left: the value between two commas is short, and so is the tail looked at byte by byte.
+const char* findComma(const char* at, const char* end) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    while (end - at >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        word ^= kOnes * static_cast<unsigned char>(',');
+        // The high bit of each byte that was a comma, and of no byte before the first one.
+        std::uint64_t commas = (word - kOnes) & ~word & kHighs;
+        if (commas != 0) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            return at + __builtin_ctzll(commas) / 8;
+#else
+            break;
+#endif
+        }
+        at += 8;
+    }
+    while (at != end && *at != ',') ++at;
+    return at;
 }
 
 // Makes NULL every value of `row` spelled `nullText`.
@@ -114,17 +140,20 @@ Table readHeader(std::string_view header, std::size_t lineNumber) {
 }
 
 void readRow(std::string_view line, std::vector<Data>& row) {
-    row.clear();
-    std::size_t start = 0;
+    // The values of the row before are written over in place, and the line is walked once: a
+    // library call for every short value would cost more than reading it.
+    std::size_t count = 0;
+    const char* at = line.data();
+    const char* const end = at + line.size();
     for (;;) {
-        std::size_t comma = line.find(',', start);
-        if (comma == std::string_view::npos) {
-            row.push_back(Data::fromText(line.substr(start)));
-            return;
-        }
-        row.push_back(Data::fromText(line.substr(start, comma - start)));
-        start = comma + 1;
+        const char* start = at;
+        at = findComma(at, end);
+        if (count == row.size()) row.emplace_back();
+        row[count++].assignText(std::string_view(start, static_cast<std::size_t>(at - start)));
+        if (at == end) break;
+        ++at;
     }
+    row.resize(count);
 }
 
 void writeTable(std::ostream& out, const Table& table) {

@@ -9,32 +9,26 @@
 
 namespace relam {
 
-Data Data::fromText(std::string_view s) {
+void Data::assignStoredText(std::string_view s) {
     if (s.size() > std::numeric_limits<std::uint32_t>::max()) {
         throw std::length_error("A value is longer than 4 GiB!");
     }
-    Data d;
-    d.tag = s_type;
-    if (s.size() <= kInlineText) {
-        if (!s.empty()) std::memcpy(d.head.s_inline, s.data(), s.size());
-        d.tag |= static_cast<std::uint32_t>(s.size()) << kLengthShift;
-        return d;
-    }
     const char* text;
+    std::uint32_t length;
     if (s.size() < kLongText) {
         text = TextArena::store(s);
-        d.tag |= static_cast<std::uint32_t>(s.size()) << kLengthShift;
+        length = static_cast<std::uint32_t>(s.size());
     } else {
         // The length goes to the arena, in front of the bytes.
-        std::uint64_t length = s.size();
-        std::string kept(sizeof length, '\0');
-        std::memcpy(&kept[0], &length, sizeof length);
-        kept.append(s.data(), s.size());
-        text = TextArena::store(kept) + sizeof length;
-        d.tag |= kLongText << kLengthShift;
+        std::uint64_t kept = s.size();
+        std::string stored(sizeof kept, '\0');
+        std::memcpy(&stored[0], &kept, sizeof kept);
+        stored.append(s.data(), s.size());
+        text = TextArena::store(stored) + sizeof kept;
+        length = kLongText;
     }
-    std::memcpy(d.head.s_inline, &text, sizeof text);
-    return d;
+    std::memcpy(head.s_inline, &text, sizeof text);
+    tag = s_type | length << kLengthShift;
 }
 
 std::size_t Data::hash() const {

@@ -27,7 +27,19 @@ class Data {
     Data() : head{}, tag(0) { TextArena::valueCreated(); }
     explicit Data(std::string s) : Data(fromText(s)) {}
     // A text value made straight from a piece of a larger text.
-    static Data fromText(std::string_view s);
+    static Data fromText(std::string_view s) {
+        Data d;
+        d.assignText(s);
+        return d;
+    }
+    // Makes this value the text `s`, as fromText(s) would, in place: the way a reader fills
+    // the values of row after row.
+    void assignText(std::string_view s) {
+        if (s.size() > kInlineText) return assignStoredText(s);
+        std::uint64_t word = shortTextWord(s.data(), s.size());
+        std::memcpy(head.s_inline, &word, sizeof word);
+        tag = s_type | static_cast<std::uint32_t>(s.size()) << kLengthShift;
+    }
 
     Data(const Data& d) : head(d.head), tag(d.tag) { TextArena::valueCreated(); }
     Data& operator=(const Data& d) = default;
@@ -80,6 +92,16 @@ class Data {
         return std::string_view(text, storedLength(text));
     }
     bool isText() const { return (tag & s_type) != 0; }
+    // A text held in the value itself (at most kInlineText bytes), the kind nearly every value
+    // of a result file is.
+    bool isShortText() const { return (tag & s_type) && !isStored(); }
+    // Writes the bytes of a short text at `out`, which must have room for kInlineTextBytes, and
+    // returns its length: the bytes after it are filler for the caller to write over.
+    std::size_t writeShortText(char* out) const {
+        std::memcpy(out, head.s_inline, kInlineText);
+        return tag >> kLengthShift;
+    }
+    static constexpr std::size_t kInlineTextBytes = 8;
     // Appends the rendering of the value to `out`.
     void appendTo(std::string& out) const {
         // Result files are nearly all text values; they take the short way.
@@ -96,18 +118,47 @@ class Data {
   private:
     // appendTo() for a value that is not a text.
     void appendOtherTo(std::string& out) const;
+    // assignText() for a text too long to be held in the value.
+    void assignStoredText(std::string_view s);
+    // The `length` (at most kInlineText) bytes at `bytes` as the inline bytes of a value hold
+    // them, zero-padded; reads no byte outside them, and calls no library function, which would
+    // cost more than the copy of a few bytes.
+    static std::uint64_t shortTextWord(const char* bytes, std::size_t length) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        if (length >= 4) {
+            // Two overlapping words: the first four bytes and the last four.
+            std::uint32_t low;
+            std::uint32_t high;
+            std::memcpy(&low, bytes, 4);
+            std::memcpy(&high, bytes + length - 4, 4);
+            return low | static_cast<std::uint64_t>(high) << (8 * (length - 4));
+        }
+        if (length == 0) return 0;
+        // The first, middle and last bytes cover lengths 1 to 3.
+        auto byte = [bytes](std::size_t at) {
+            return static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at])) << (8 * at);
+        };
+        return byte(0) | byte(length / 2) | byte(length - 1);
+#else
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes, length);
+        return word;
+#endif
+    }
     // hashInput() for a value that is not a short text.
     HashInput otherHashInput() const;
 
     // The kind flags and the boolean value, as bits of the low byte of `tag`.
     enum Flag : std::uint8_t { s_type = 1, b_type = 2, i_type = 4, f_type = 8, b_val = 16 };
-    static constexpr std::uint32_t kInlineText = 8;
+    static constexpr std::uint32_t kInlineText = kInlineTextBytes;
     // Above the flags, `tag` holds a text's length; a text too long for those 24 bits holds
     // kLongText there, and its length is kept in the arena just before its bytes.
     static constexpr unsigned kLengthShift = 8;
     static constexpr std::uint32_t kLongText = 0xFFFFFFu;
 
-    bool isStored() const { return (tag >> kLengthShift) > kInlineText; }
+    bool isStored() const {
+        return (tag >> kLengthShift) > kInlineText;
+    }
     const char* storedText() const {
         const char* text;
         std::memcpy(&text, head.s_inline, sizeof text);

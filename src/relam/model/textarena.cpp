@@ -40,7 +40,8 @@ class Block {
 struct Blocks {
     std::vector<Block> blocks;
     struct Adopted {
-        std::shared_ptr<const std::string> text;
+        std::shared_ptr<const void> owner;
+        std::string_view text;
         bool used;  // a piece of it was stored
     };
     std::vector<Adopted> adopted;
@@ -56,7 +57,7 @@ Blocks& arena() {
     return *instance;
 }
 
-bool within(std::string_view piece, const std::string& text) {
+bool within(std::string_view piece, std::string_view text) {
     auto at = reinterpret_cast<std::uintptr_t>(piece.data());
     auto begin = reinterpret_cast<std::uintptr_t>(text.data());
     return at >= begin && at - begin <= text.size() && piece.size() <= text.size() - (at - begin);
@@ -67,7 +68,11 @@ bool within(std::string_view piece, const std::string& text) {
 std::size_t TextArena::liveValues = 0;
 
 void TextArena::adopt(std::shared_ptr<const std::string> text) {
-    if (text && !text->empty()) arena().adopted.push_back({std::move(text), false});
+    if (text) adopt(text, *text);
+}
+
+void TextArena::adopt(std::shared_ptr<const void> owner, std::string_view text) {
+    if (owner && !text.empty()) arena().adopted.push_back({std::move(owner), text, false});
 }
 
 void TextArena::forgetUnused() {
@@ -82,7 +87,7 @@ const char* TextArena::store(std::string_view text) {
     Blocks& a = arena();
     // The latest text first: values are cut from it in turn.
     for (auto whole = a.adopted.rbegin(); whole != a.adopted.rend(); ++whole) {
-        if (within(text, *whole->text)) {
+        if (within(text, whole->text)) {
             whole->used = true;
             return text.data();
         }

@@ -25,6 +25,8 @@ class TextArena {
     // lets go of it with its blocks, when the last value is gone; pieces stored after that are
     // copied again.
     static void adopt(std::shared_ptr<const std::string> text);
+    // The same for `text`, which `owner` keeps alive.
+    static void adopt(std::shared_ptr<const void> owner, std::string_view text);
     // Lets go of the adopted texts that no piece was taken from: no value points into them, so
     // their owners may free them. A piece of one stored later is copied.
     static void forgetUnused();
