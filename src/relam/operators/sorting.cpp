@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
 #include "errors.h"
 #include "relam/model/decimal.h"
+#include "relam/model/prefetch.h"
+#include "relam/operators/keyorder.h"
 #include "relam/operators/nullvalue.h"
 #include "relam/operators/parameterlist.h"
 #include "relam/operators/tableaction.h"
@@ -168,6 +171,155 @@ void stableSort(std::vector<T>& items, Less less) {
     }
 }
 
+// The order of rows whose key columns mix numbers and texts: today's comparisons, on
+// SortValues, by the merge sort above that survives a circular "less". Warns of each such
+// column.
+std::vector<std::uint32_t> orderComparingValues(const Table& t,
+                                                const std::vector<std::pair<int, bool>>& keys) {
+    std::vector<KeyColumn> columns;
+    for (const auto& [position, descending] : keys) {
+        columns.push_back(readKeyColumn(t, position, descending));
+        warnOfTextOrdering(t, columns.back());
+    }
+    int n = t.getRowNumber();
+    std::vector<SortItem> items(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        items[static_cast<std::size_t>(i)] = {columns[0].values[static_cast<std::size_t>(i)], i};
+    stableSort(items, [&](const SortItem& a, const SortItem& b) {
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            const KeyColumn& key = columns[k];
+            const SortValue& x = k == 0 ? a.first : key.values[static_cast<std::size_t>(a.row)];
+            const SortValue& y = k == 0 ? b.first : key.values[static_cast<std::size_t>(b.row)];
+            int c = compareValues(t, key, x, y, a.row, b.row);
+            if (c != 0) return key.descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    std::vector<std::uint32_t> order;
+    order.reserve(items.size());
+    for (const SortItem& item : items) order.push_back(static_cast<std::uint32_t>(item.row));
+    return order;
+}
+
+// Normalized keys: one unsigned number per row whose order is the column's order, direction
+// included, so that rows are sorted without a comparison of values (see keyorder.h).
+using NormalizedKeys = std::vector<std::uint64_t>;
+
+// Where NULL goes among the keys of rows: below every value ascending; the complement of every
+// key turns the order around.
+constexpr std::uint64_t kNullKey = 0;
+
+void turnAround(NormalizedKeys& keys, bool descending) {
+    if (!descending) return;
+    for (std::uint64_t& key : keys) key = ~key;
+}
+
+// The dense ranks of the values of the rows in `ranked` (NULL rows left out) as keys: 1 for the
+// least, the same rank for values that `compare` finds equal. `compare` must be an order.
+template <typename Compare>
+NormalizedKeys ranksOf(int n, std::vector<std::uint32_t> ranked, Compare compare) {
+    std::sort(ranked.begin(), ranked.end(),
+              [&](std::uint32_t i, std::uint32_t j) { return compare(i, j) < 0; });
+    NormalizedKeys keys(static_cast<std::size_t>(n), kNullKey);
+    std::uint64_t rank = 0;
+    for (std::size_t k = 0; k < ranked.size(); ++k) {
+        if (k == 0 || compare(ranked[k - 1], ranked[k]) != 0) ++rank;
+        keys[ranked[k]] = rank;
+    }
+    return keys;
+}
+
+// The keys of a column of NULLs and texts (a value that is not a text is the empty text): the
+// texts ranked by their bytes, through their first eight bytes wherever those differ.
+NormalizedKeys textKeys(const Table& t, int position) {
+    int n = t.getRowNumber();
+    std::vector<std::uint64_t> prefixes(static_cast<std::size_t>(n));
+    std::vector<std::uint32_t> ranked;
+    for (int i = 0; i < n; ++i) {
+        const Data& v = t.rowValues(i)[position];
+        if (isNull(v)) continue;
+        prefixes[static_cast<std::size_t>(i)] = prefixOf(v.textValue());
+        ranked.push_back(static_cast<std::uint32_t>(i));
+    }
+    return ranksOf(n, std::move(ranked), [&](std::uint32_t i, std::uint32_t j) {
+        if (prefixes[i] != prefixes[j]) return prefixes[i] < prefixes[j] ? -1 : 1;
+        return sign(t.rowValues(static_cast<int>(i))[position].textValue().compare(
+            t.rowValues(static_cast<int>(j))[position].textValue()));
+    });
+}
+
+// The keys of a column of NULLs and numbers too long to be scaled into 64 bits: the numbers
+// ranked by their exact values.
+NormalizedKeys longNumberKeys(const Table& t, int position) {
+    int n = t.getRowNumber();
+    std::vector<Decimal> numbers(static_cast<std::size_t>(n));
+    std::vector<std::uint32_t> ranked;
+    for (int i = 0; i < n; ++i) {
+        const Data& v = t.rowValues(i)[position];
+        if (isNull(v)) continue;
+        numbers[static_cast<std::size_t>(i)] = *readDecimal(v.textValue());
+        ranked.push_back(static_cast<std::uint32_t>(i));
+    }
+    return ranksOf(n, std::move(ranked), [&](std::uint32_t i, std::uint32_t j) {
+        return compareDecimals(numbers[i], numbers[j]);
+    });
+}
+
+// The keys of one key column, or nothing when it holds both numbers and texts, which no keys
+// can order (see stableSort).
+std::optional<NormalizedKeys> normalizedKeys(const Table& t, int position, bool descending) {
+    int n = t.getRowNumber();
+    // Each number is read once: as its digits without the point, while they fit 18 digits
+    // (which always fit an int64), with the count of digits after the point; the column's
+    // numbers are brought to one scale once the longest fraction is known.
+    constexpr std::uint8_t kNotANumber = std::numeric_limits<std::uint8_t>::max();
+    NormalizedKeys keys(static_cast<std::size_t>(n), kNullKey);
+    std::vector<std::uint8_t> fractionDigits(static_cast<std::size_t>(n), kNotANumber);
+    bool numbers = false;
+    bool texts = false;
+    std::size_t integerDigits = 0;
+    std::size_t scale = 0;
+    for (int i = 0; i < n; ++i) {
+        const Data& v = t.rowValues(i)[position];
+        if (isNull(v)) continue;
+        std::optional<Decimal> d = v.isText() ? readDecimal(v.textValue()) : std::nullopt;
+        if (!d) {
+            texts = true;
+            if (numbers) return std::nullopt;
+            continue;
+        }
+        numbers = true;
+        if (texts) return std::nullopt;
+        integerDigits = std::max(integerDigits, d->integer.size());
+        scale = std::max(scale, d->fraction.size());
+        if (d->integer.size() + d->fraction.size() > 18) continue;
+        std::int64_t digits = 0;
+        for (char c : d->integer) digits = digits * 10 + (c - '0');
+        for (char c : d->fraction) digits = digits * 10 + (c - '0');
+        keys[static_cast<std::size_t>(i)] =
+            static_cast<std::uint64_t>(d->negative ? -digits : digits);
+        fractionDigits[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(d->fraction.size());
+    }
+    if (texts) {
+        keys = textKeys(t, position);
+    } else if (integerDigits + scale > 18) {
+        keys = longNumberKeys(t, position);
+    } else {
+        std::int64_t powers[19] = {1};
+        for (std::size_t k = 1; k < 19; ++k) powers[k] = powers[k - 1] * 10;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (fractionDigits[i] == kNotANumber) continue;
+            std::int64_t scaled =
+                static_cast<std::int64_t>(keys[i]) * powers[scale - fractionDigits[i]];
+            // The sign bit flipped orders two's complement numbers as unsigned ones; every
+            // number stays above kNullKey, since |scaled| < 10^18 < 2^63.
+            keys[i] = static_cast<std::uint64_t>(scaled) ^ (std::uint64_t{1} << 63);
+        }
+    }
+    turnAround(keys, descending);
+    return keys;
+}
+
 }  // namespace
 
 std::vector<SortKey> readSortKeys(const std::string& parameter) {
@@ -207,34 +359,36 @@ Table sort(const Table& t, const SortKeys& sortKeys, bool) {
         positions.push_back(attributePosition(names, key.name, errors::signatures::kSort, key.at));
     // A key on an attribute that an earlier key sorts by never decides: rows it could tell
     // apart are already apart. Dropping it bounds the keys read by the table's width.
-    std::vector<KeyColumn> columns;
+    std::vector<std::pair<int, bool>> columns;
     std::vector<bool> keyed(static_cast<std::size_t>(t.getColumnNumber()), false);
     for (std::size_t k = 0; k < keys.size(); ++k) {
         if (keyed[static_cast<std::size_t>(positions[k])]) continue;
         keyed[static_cast<std::size_t>(positions[k])] = true;
-        columns.push_back(readKeyColumn(t, positions[k], keys[k].descending));
-        warnOfTextOrdering(t, columns.back());
+        columns.emplace_back(positions[k], keys[k].descending);
     }
 
+    std::vector<std::vector<std::uint64_t>> normalized;
+    for (const auto& [position, descending] : columns) {
+        std::optional<NormalizedKeys> column = normalizedKeys(t, position, descending);
+        if (!column) break;
+        normalized.push_back(std::move(*column));
+    }
     int n = t.getRowNumber();
-    std::vector<SortItem> items(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        items[static_cast<std::size_t>(i)] = {columns[0].values[static_cast<std::size_t>(i)], i};
-    stableSort(items, [&](const SortItem& a, const SortItem& b) {
-        for (std::size_t k = 0; k < columns.size(); ++k) {
-            const KeyColumn& key = columns[k];
-            const SortValue& x = k == 0 ? a.first : key.values[static_cast<std::size_t>(a.row)];
-            const SortValue& y = k == 0 ? b.first : key.values[static_cast<std::size_t>(b.row)];
-            int c = compareValues(t, key, x, y, a.row, b.row);
-            if (c != 0) return key.descending ? c > 0 : c < 0;
-        }
-        return false;
-    });
+    std::vector<std::uint32_t> order =
+        normalized.size() == columns.size()
+            ? orderByKeys(std::move(normalized), static_cast<std::uint32_t>(n))
+            : orderComparingValues(t, columns);
 
     // The rows are t's, so they are distinct already.
     Table result(t.getName(), t.schema());
     result.reserveRows(n);
-    for (const SortItem& item : items) result.addDistinctRow(t.rowValues(item.row));
+    constexpr std::size_t kAhead = 8;
+    std::size_t rowBytes = sizeof(Data) * static_cast<std::size_t>(t.getColumnNumber());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k + kAhead < order.size())
+            prefetch(t.rowValues(static_cast<int>(order[k + kAhead])), rowBytes);
+        result.addDistinctRow(t.rowValues(static_cast<int>(order[k])));
+    }
     return result;
 }
 

@@ -1,0 +1,124 @@
+#include "relam/operators/keyorder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <numeric>
+
+namespace relam {
+
+namespace {
+
+// What a key column contributes to a packed word: its keys less the least of them, in `bits`
+// bits (0 when every key is the same, and the column cannot tell positions apart).
+struct Span {
+    std::uint64_t least = 0;
+    unsigned bits = 0;
+};
+
+Span spanOf(const std::vector<std::uint64_t>& keys) {
+    Span span;
+    if (keys.empty()) return span;
+    auto [least, most] = std::minmax_element(keys.begin(), keys.end());
+    span.least = *least;
+    for (std::uint64_t range = *most - *least; range != 0; range >>= 1) ++span.bits;
+    return span;
+}
+
+// The columns [first, last) packed into one word: each column's span shifted in below the
+// earlier ones, so that the words order as the columns do, the first column first.
+struct Word {
+    std::size_t first;
+    std::size_t last;
+    unsigned bits;
+};
+
+// Sorts `keys` by their low `bytes` bytes, stably, moving `order` along: one counting pass per
+// byte, lowest first, skipping the bytes that are the same in every key.
+class RadixSorter {
+  public:
+    explicit RadixSorter(std::size_t count) : count(count) {}
+
+    void sort(std::vector<std::uint64_t>& keys, std::vector<std::uint32_t>& order, unsigned bytes) {
+        // All the counts in one read of the keys.
+        std::vector<std::array<std::uint32_t, 256>> counts(bytes);
+        for (std::array<std::uint32_t, 256>& c : counts) c.fill(0);
+        for (std::uint64_t key : keys) {
+            for (unsigned b = 0; b < bytes; ++b) ++counts[b][(key >> (8 * b)) & 0xFF];
+        }
+        for (unsigned b = 0; b < bytes; ++b) {
+            std::array<std::uint32_t, 256>& at = counts[b];
+            unsigned shift = 8 * b;
+            if (at[(keys[0] >> shift) & 0xFF] == count) continue;
+            std::uint32_t next = 0;
+            for (std::uint32_t& c : at) {
+                std::uint32_t here = c;
+                c = next;
+                next += here;
+            }
+            // The buffers are made only once a pass needs them: by then the columns already
+            // packed are freed.
+            spareKeys.resize(count);
+            spareOrder.resize(count);
+            for (std::size_t j = 0; j < count; ++j) {
+                std::uint64_t key = keys[j];
+                std::uint32_t to = at[(key >> shift) & 0xFF]++;
+                spareKeys[to] = key;
+                spareOrder[to] = order[j];
+            }
+            keys.swap(spareKeys);
+            order.swap(spareOrder);
+        }
+    }
+
+  private:
+    std::size_t count;
+    std::vector<std::uint64_t> spareKeys;
+    std::vector<std::uint32_t> spareOrder;
+};
+
+}  // namespace
+
+std::vector<std::uint32_t> orderByKeys(std::vector<std::vector<std::uint64_t>> columns,
+                                       std::uint32_t count) {
+    std::vector<std::uint32_t> order(count);
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
+    if (count < 2) return order;
+
+    std::vector<Span> spans;
+    std::vector<Word> words;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        spans.push_back(spanOf(columns[c]));
+        unsigned bits = spans.back().bits;
+        if (words.empty() || words.back().bits + bits > 64) {
+            words.push_back({c, c + 1, bits});
+        } else {
+            words.back().last = c + 1;
+            words.back().bits += bits;
+        }
+    }
+
+    // Least significant word first; each pass is stable, so the earlier words decide last.
+    RadixSorter sorter(count);
+    std::vector<std::uint64_t> keys(count);
+    for (auto word = words.rbegin(); word != words.rend(); ++word) {
+        if (word->bits == 0) continue;
+        for (std::size_t j = 0; j < count; ++j) {
+            std::uint32_t row = order[j];
+            std::uint64_t packed = 0;
+            for (std::size_t c = word->first; c < word->last; ++c) {
+                unsigned bits = spans[c].bits;
+                if (bits == 0) continue;
+                std::uint64_t part = columns[c][row] - spans[c].least;
+                packed = bits == 64 ? part : (packed << bits) | part;
+            }
+            keys[j] = packed;
+        }
+        for (std::size_t c = word->first; c < word->last; ++c)
+            std::vector<std::uint64_t>().swap(columns[c]);
+        sorter.sort(keys, order, (word->bits + 7) / 8);
+    }
+    return order;
+}
+
+}  // namespace relam
