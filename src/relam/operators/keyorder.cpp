@@ -81,8 +81,9 @@ class RadixSorter {
 
 std::vector<std::uint32_t> orderByKeys(std::vector<std::vector<std::uint64_t>> columns,
                                        std::uint32_t count) {
-    std::vector<std::uint32_t> order(count);
-    std::iota(order.begin(), order.end(), std::uint32_t{0});
+    std::vector<std::uint32_t> order;
+    order.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) order.push_back(i);
     if (count < 2) return order;
 
     std::vector<Span> spans;
@@ -100,16 +101,22 @@ std::vector<std::uint32_t> orderByKeys(std::vector<std::vector<std::uint64_t>> c
 
     // Least significant word first; each pass is stable, so the earlier words decide last.
     RadixSorter sorter(count);
-    std::vector<std::uint64_t> keys(count);
+    std::vector<std::uint64_t> keys;
     for (auto word = words.rbegin(); word != words.rend(); ++word) {
         if (word->bits == 0) continue;
+        // The first word sorted is read in the rows' order, so it is packed in place into its
+        // first column; each later one goes where the keys of the word before were.
+        // (There a column's keys are read just before the packed word overwrites them.)
+        if (keys.empty()) keys.swap(columns[word->first]);
         for (std::size_t j = 0; j < count; ++j) {
             std::uint32_t row = order[j];
             std::uint64_t packed = 0;
             for (std::size_t c = word->first; c < word->last; ++c) {
                 unsigned bits = spans[c].bits;
                 if (bits == 0) continue;
-                std::uint64_t part = columns[c][row] - spans[c].least;
+                // Only the column packed in place is empty.
+                const std::vector<std::uint64_t>& column = columns[c].empty() ? keys : columns[c];
+                std::uint64_t part = column[row] - spans[c].least;
                 packed = bits == 64 ? part : (packed << bits) | part;
             }
             keys[j] = packed;

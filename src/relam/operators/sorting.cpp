@@ -269,54 +269,62 @@ NormalizedKeys longNumberKeys(const Table& t, int position) {
 // can order (see stableSort).
 std::optional<NormalizedKeys> normalizedKeys(const Table& t, int position, bool descending) {
     int n = t.getRowNumber();
-    // Each number is read once: as its digits without the point, while they fit 18 digits
-    // (which always fit an int64), with the count of digits after the point; the column's
-    // numbers are brought to one scale once the longest fraction is known.
-    constexpr std::uint8_t kNotANumber = std::numeric_limits<std::uint8_t>::max();
-    NormalizedKeys keys(static_cast<std::size_t>(n), kNullKey);
-    std::vector<std::uint8_t> fractionDigits(static_cast<std::size_t>(n), kNotANumber);
+    // A number's key: the sign bit flipped orders two's complement numbers as unsigned ones,
+    // and keeps every number above the NULL key, since |number| < 10^18 < 2^63.
+    const std::uint64_t direction = descending ? ~std::uint64_t{0} : 0;
+    const std::uint64_t nullKey = kNullKey ^ direction;
+    const std::uint64_t flip = (std::uint64_t{1} << 63) ^ direction;
+    // Each number is read once, as its digits without the point while they fit 18 digits
+    // (which always fit an int64), and brought to the column's scale once the longest fraction
+    // is known. The digits after the point are counted only in columns that have some.
+    NormalizedKeys keys;
+    keys.reserve(static_cast<std::size_t>(n));
+    std::vector<std::uint8_t> fractionDigits;
     bool numbers = false;
     bool texts = false;
     std::size_t integerDigits = 0;
     std::size_t scale = 0;
     for (int i = 0; i < n; ++i) {
         const Data& v = t.rowValues(i)[position];
-        if (isNull(v)) continue;
-        std::optional<Decimal> d = v.isText() ? readDecimal(v.textValue()) : std::nullopt;
+        std::optional<Decimal> d =
+            v.isText() ? readDecimal(v.textValue()) : std::optional<Decimal>();
+        keys.push_back(nullKey);
         if (!d) {
+            if (isNull(v)) continue;
             texts = true;
             if (numbers) return std::nullopt;
             continue;
         }
         numbers = true;
         if (texts) return std::nullopt;
+        std::size_t fraction = d->fraction.size();
         integerDigits = std::max(integerDigits, d->integer.size());
-        scale = std::max(scale, d->fraction.size());
-        if (d->integer.size() + d->fraction.size() > 18) continue;
+        scale = std::max(scale, fraction);
+        if (d->integer.size() + fraction > 18) continue;
         std::int64_t digits = 0;
         for (char c : d->integer) digits = digits * 10 + (c - '0');
         for (char c : d->fraction) digits = digits * 10 + (c - '0');
-        keys[static_cast<std::size_t>(i)] =
-            static_cast<std::uint64_t>(d->negative ? -digits : digits);
-        fractionDigits[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(d->fraction.size());
+        keys.back() = static_cast<std::uint64_t>(d->negative ? -digits : digits) ^ flip;
+        if (fraction > 0) {
+            fractionDigits.resize(static_cast<std::size_t>(n));
+            fractionDigits[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(fraction);
+        }
     }
     if (texts) {
         keys = textKeys(t, position);
+        turnAround(keys, descending);
     } else if (integerDigits + scale > 18) {
         keys = longNumberKeys(t, position);
-    } else {
+        turnAround(keys, descending);
+    } else if (scale > 0) {
         std::int64_t powers[19] = {1};
         for (std::size_t k = 1; k < 19; ++k) powers[k] = powers[k - 1] * 10;
         for (std::size_t i = 0; i < keys.size(); ++i) {
-            if (fractionDigits[i] == kNotANumber) continue;
-            std::int64_t scaled =
-                static_cast<std::int64_t>(keys[i]) * powers[scale - fractionDigits[i]];
-            // The sign bit flipped orders two's complement numbers as unsigned ones; every
-            // number stays above kNullKey, since |scaled| < 10^18 < 2^63.
-            keys[i] = static_cast<std::uint64_t>(scaled) ^ (std::uint64_t{1} << 63);
+            if (keys[i] == nullKey) continue;
+            std::int64_t digits = static_cast<std::int64_t>(keys[i] ^ flip);
+            keys[i] = static_cast<std::uint64_t>(digits * powers[scale - fractionDigits[i]]) ^ flip;
         }
     }
-    turnAround(keys, descending);
     return keys;
 }
 
