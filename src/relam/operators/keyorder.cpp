@@ -16,7 +16,7 @@ struct Span {
     unsigned bits = 0;
 };
 
-Span spanOf(const std::vector<std::uint64_t>& keys) {
+Span spanOf(const KeyBuffer<std::uint64_t>& keys) {
     Span span;
     if (keys.empty()) return span;
     auto [least, most] = std::minmax_element(keys.begin(), keys.end());
@@ -39,7 +39,7 @@ class RadixSorter {
   public:
     explicit RadixSorter(std::size_t count) : count(count) {}
 
-    void sort(std::vector<std::uint64_t>& keys, std::vector<std::uint32_t>& order, unsigned bytes) {
+    void sort(KeyBuffer<std::uint64_t>& keys, KeyBuffer<std::uint32_t>& order, unsigned bytes) {
         // All the counts in one read of the keys.
         std::vector<std::array<std::uint32_t, 256>> counts(bytes);
         for (std::array<std::uint32_t, 256>& c : counts) c.fill(0);
@@ -73,17 +73,16 @@ class RadixSorter {
 
   private:
     std::size_t count;
-    std::vector<std::uint64_t> spareKeys;
-    std::vector<std::uint32_t> spareOrder;
+    KeyBuffer<std::uint64_t> spareKeys;
+    KeyBuffer<std::uint32_t> spareOrder;
 };
 
 }  // namespace
 
-std::vector<std::uint32_t> orderByKeys(std::vector<std::vector<std::uint64_t>> columns,
-                                       std::uint32_t count) {
-    std::vector<std::uint32_t> order;
-    order.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i) order.push_back(i);
+KeyBuffer<std::uint32_t> orderByKeys(std::vector<KeyBuffer<std::uint64_t>> columns,
+                                     std::uint32_t count) {
+    KeyBuffer<std::uint32_t> order(count);
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
     if (count < 2) return order;
 
     std::vector<Span> spans;
@@ -101,7 +100,7 @@ std::vector<std::uint32_t> orderByKeys(std::vector<std::vector<std::uint64_t>> c
 
     // Least significant word first; each pass is stable, so the earlier words decide last.
     RadixSorter sorter(count);
-    std::vector<std::uint64_t> keys;
+    KeyBuffer<std::uint64_t> keys;
     for (auto word = words.rbegin(); word != words.rend(); ++word) {
         if (word->bits == 0) continue;
         // The first word sorted is read in the rows' order, so it is packed in place into its
@@ -115,14 +114,14 @@ std::vector<std::uint32_t> orderByKeys(std::vector<std::vector<std::uint64_t>> c
                 unsigned bits = spans[c].bits;
                 if (bits == 0) continue;
                 // Only the column packed in place is empty.
-                const std::vector<std::uint64_t>& column = columns[c].empty() ? keys : columns[c];
+                const KeyBuffer<std::uint64_t>& column = columns[c].empty() ? keys : columns[c];
                 std::uint64_t part = column[row] - spans[c].least;
                 packed = bits == 64 ? part : (packed << bits) | part;
             }
             keys[j] = packed;
         }
         for (std::size_t c = word->first; c < word->last; ++c)
-            std::vector<std::uint64_t>().swap(columns[c]);
+            KeyBuffer<std::uint64_t>().swap(columns[c]);
         sorter.sort(keys, order, (word->bits + 7) / 8);
     }
     return order;

@@ -174,8 +174,8 @@ void stableSort(std::vector<T>& items, Less less) {
 // The order of rows whose key columns mix numbers and texts: today's comparisons, on
 // SortValues, by the merge sort above that survives a circular "less". Warns of each such
 // column.
-std::vector<std::uint32_t> orderComparingValues(const Table& t,
-                                                const std::vector<std::pair<int, bool>>& keys) {
+KeyBuffer<std::uint32_t> orderComparingValues(const Table& t,
+                                              const std::vector<std::pair<int, bool>>& keys) {
     std::vector<KeyColumn> columns;
     for (const auto& [position, descending] : keys) {
         columns.push_back(readKeyColumn(t, position, descending));
@@ -195,7 +195,7 @@ std::vector<std::uint32_t> orderComparingValues(const Table& t,
         }
         return false;
     });
-    std::vector<std::uint32_t> order;
+    KeyBuffer<std::uint32_t> order;
     order.reserve(items.size());
     for (const SortItem& item : items) order.push_back(static_cast<std::uint32_t>(item.row));
     return order;
@@ -203,7 +203,7 @@ std::vector<std::uint32_t> orderComparingValues(const Table& t,
 
 // Normalized keys: one unsigned number per row whose order is the column's order, direction
 // included, so that rows are sorted without a comparison of values (see keyorder.h).
-using NormalizedKeys = std::vector<std::uint64_t>;
+using NormalizedKeys = KeyBuffer<std::uint64_t>;
 
 // Where NULL goes among the keys of rows: below every value ascending; the complement of every
 // key turns the order around.
@@ -217,7 +217,7 @@ void turnAround(NormalizedKeys& keys, bool descending) {
 // The dense ranks of the values of the rows in `ranked` (NULL rows left out) as keys: 1 for the
 // least, the same rank for values that `compare` finds equal. `compare` must be an order.
 template <typename Compare>
-NormalizedKeys ranksOf(int n, std::vector<std::uint32_t> ranked, Compare compare) {
+NormalizedKeys ranksOf(int n, KeyBuffer<std::uint32_t> ranked, Compare compare) {
     std::sort(ranked.begin(), ranked.end(),
               [&](std::uint32_t i, std::uint32_t j) { return compare(i, j) < 0; });
     NormalizedKeys keys(static_cast<std::size_t>(n), kNullKey);
@@ -233,8 +233,8 @@ NormalizedKeys ranksOf(int n, std::vector<std::uint32_t> ranked, Compare compare
 // texts ranked by their bytes, through their first eight bytes wherever those differ.
 NormalizedKeys textKeys(const Table& t, int position) {
     int n = t.getRowNumber();
-    std::vector<std::uint64_t> prefixes(static_cast<std::size_t>(n));
-    std::vector<std::uint32_t> ranked;
+    KeyBuffer<std::uint64_t> prefixes(static_cast<std::size_t>(n));
+    KeyBuffer<std::uint32_t> ranked;
     for (int i = 0; i < n; ++i) {
         const Data& v = t.rowValues(i)[position];
         if (isNull(v)) continue;
@@ -253,7 +253,7 @@ NormalizedKeys textKeys(const Table& t, int position) {
 NormalizedKeys longNumberKeys(const Table& t, int position) {
     int n = t.getRowNumber();
     std::vector<Decimal> numbers(static_cast<std::size_t>(n));
-    std::vector<std::uint32_t> ranked;
+    KeyBuffer<std::uint32_t> ranked;
     for (int i = 0; i < n; ++i) {
         const Data& v = t.rowValues(i)[position];
         if (isNull(v)) continue;
@@ -277,8 +277,7 @@ std::optional<NormalizedKeys> normalizedKeys(const Table& t, int position, bool 
     // Each number is read once, as its digits without the point while they fit 18 digits
     // (which always fit an int64), and brought to the column's scale once the longest fraction
     // is known. The digits after the point are counted only in columns that have some.
-    NormalizedKeys keys;
-    keys.reserve(static_cast<std::size_t>(n));
+    NormalizedKeys keys(static_cast<std::size_t>(n));
     std::vector<std::uint8_t> fractionDigits;
     bool numbers = false;
     bool texts = false;
@@ -288,7 +287,7 @@ std::optional<NormalizedKeys> normalizedKeys(const Table& t, int position, bool 
         const Data& v = t.rowValues(i)[position];
         std::optional<Decimal> d =
             v.isText() ? readDecimal(v.textValue()) : std::optional<Decimal>();
-        keys.push_back(nullKey);
+        keys[static_cast<std::size_t>(i)] = nullKey;
         if (!d) {
             if (isNull(v)) continue;
             texts = true;
@@ -304,7 +303,8 @@ std::optional<NormalizedKeys> normalizedKeys(const Table& t, int position, bool 
         std::int64_t digits = 0;
         for (char c : d->integer) digits = digits * 10 + (c - '0');
         for (char c : d->fraction) digits = digits * 10 + (c - '0');
-        keys.back() = static_cast<std::uint64_t>(d->negative ? -digits : digits) ^ flip;
+        keys[static_cast<std::size_t>(i)] =
+            static_cast<std::uint64_t>(d->negative ? -digits : digits) ^ flip;
         if (fraction > 0) {
             fractionDigits.resize(static_cast<std::size_t>(n));
             fractionDigits[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(fraction);
@@ -375,14 +375,14 @@ Table sort(const Table& t, const SortKeys& sortKeys, bool) {
         columns.emplace_back(positions[k], keys[k].descending);
     }
 
-    std::vector<std::vector<std::uint64_t>> normalized;
+    std::vector<NormalizedKeys> normalized;
     for (const auto& [position, descending] : columns) {
         std::optional<NormalizedKeys> column = normalizedKeys(t, position, descending);
         if (!column) break;
         normalized.push_back(std::move(*column));
     }
     int n = t.getRowNumber();
-    std::vector<std::uint32_t> order =
+    KeyBuffer<std::uint32_t> order =
         normalized.size() == columns.size()
             ? orderByKeys(std::move(normalized), static_cast<std::uint32_t>(n))
             : orderComparingValues(t, columns);
