@@ -33,23 +33,30 @@ struct Word {
     unsigned bits;
 };
 
-// Sorts `keys` by their low `bytes` bytes, stably, moving `order` along: one counting pass per
-// byte, lowest first, skipping the bytes that are the same in every key.
+// Sorts `keys` by their low `bits` bits, stably, moving `order` along: one counting pass per
+// digit of kDigitBits bits, lowest first, skipping the digits that are the same in every key.
+// (Digits of 11 bits, fewer passes over more buckets, measured slower on random keys.)
 class RadixSorter {
   public:
+    static constexpr unsigned kDigitBits = 8;
+    static constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
+    static constexpr std::uint64_t kDigitMask = kDigits - 1;
+
     explicit RadixSorter(std::size_t count) : count(count) {}
 
-    void sort(KeyBuffer<std::uint64_t>& keys, KeyBuffer<std::uint32_t>& order, unsigned bytes) {
+    void sort(KeyBuffer<std::uint64_t>& keys, KeyBuffer<std::uint32_t>& order, unsigned bits) {
+        unsigned digits = (bits + kDigitBits - 1) / kDigitBits;
         // All the counts in one read of the keys.
-        std::vector<std::array<std::uint32_t, 256>> counts(bytes);
-        for (std::array<std::uint32_t, 256>& c : counts) c.fill(0);
+        std::vector<std::array<std::uint32_t, kDigits>> counts(digits);
+        for (std::array<std::uint32_t, kDigits>& c : counts) c.fill(0);
         for (std::uint64_t key : keys) {
-            for (unsigned b = 0; b < bytes; ++b) ++counts[b][(key >> (8 * b)) & 0xFF];
+            for (unsigned d = 0; d < digits; ++d)
+                ++counts[d][(key >> (kDigitBits * d)) & kDigitMask];
         }
-        for (unsigned b = 0; b < bytes; ++b) {
-            std::array<std::uint32_t, 256>& at = counts[b];
-            unsigned shift = 8 * b;
-            if (at[(keys[0] >> shift) & 0xFF] == count) continue;
+        for (unsigned d = 0; d < digits; ++d) {
+            std::array<std::uint32_t, kDigits>& at = counts[d];
+            unsigned shift = kDigitBits * d;
+            if (at[(keys[0] >> shift) & kDigitMask] == count) continue;
             std::uint32_t next = 0;
             for (std::uint32_t& c : at) {
                 std::uint32_t here = c;
@@ -62,7 +69,7 @@ class RadixSorter {
             spareOrder.resize(count);
             for (std::size_t j = 0; j < count; ++j) {
                 std::uint64_t key = keys[j];
-                std::uint32_t to = at[(key >> shift) & 0xFF]++;
+                std::uint32_t to = at[(key >> shift) & kDigitMask]++;
                 spareKeys[to] = key;
                 spareOrder[to] = order[j];
             }
@@ -122,7 +129,7 @@ KeyBuffer<std::uint32_t> orderByKeys(std::vector<KeyBuffer<std::uint64_t>> colum
         }
         for (std::size_t c = word->first; c < word->last; ++c)
             KeyBuffer<std::uint64_t>().swap(columns[c]);
-        sorter.sort(keys, order, (word->bits + 7) / 8);
+        sorter.sort(keys, order, word->bits);
     }
     return order;
 }

@@ -390,7 +390,7 @@ Table sort(const Table& t, const SortKeys& sortKeys, bool) {
     // The rows are t's, so they are distinct already.
     Table result(t.getName(), t.schema());
     result.reserveRows(n);
-    constexpr std::size_t kAhead = 8;
+    constexpr std::size_t kAhead = 16;
     std::size_t rowBytes = sizeof(Data) * static_cast<std::size_t>(t.getColumnNumber());
     for (std::size_t k = 0; k < order.size(); ++k) {
         if (k + kAhead < order.size())
