@@ -230,22 +230,52 @@ NormalizedKeys ranksOf(int n, KeyBuffer<std::uint32_t> ranked, Compare compare) 
 }
 
 // The keys of a column of NULLs and texts (a value that is not a text is the empty text): the
-// texts ranked by their bytes, through their first eight bytes wherever those differ.
+// texts ranked by their bytes. Texts of up to eight bytes are ordered by their first eight
+// bytes, zero-padded, and then their length (where the padded bytes are alike, the shorter is
+// the start of the longer), so they are radix sorted as such pairs; only longer texts that are
+// alike in their first eight bytes are compared whole.
 NormalizedKeys textKeys(const Table& t, int position) {
     int n = t.getRowNumber();
-    KeyBuffer<std::uint64_t> prefixes(static_cast<std::size_t>(n));
-    KeyBuffer<std::uint32_t> ranked;
+    constexpr std::uint64_t kLong = 9;
+    KeyBuffer<std::uint32_t> rows;
+    std::vector<NormalizedKeys> pairs(2);
     for (int i = 0; i < n; ++i) {
         const Data& v = t.rowValues(i)[position];
         if (isNull(v)) continue;
-        prefixes[static_cast<std::size_t>(i)] = prefixOf(v.textValue());
-        ranked.push_back(static_cast<std::uint32_t>(i));
+        std::string_view text = v.textValue();
+        rows.push_back(static_cast<std::uint32_t>(i));
+        pairs[0].push_back(prefixOf(text));
+        pairs[1].push_back(std::min<std::uint64_t>(text.size(), kLong));
     }
-    return ranksOf(n, std::move(ranked), [&](std::uint32_t i, std::uint32_t j) {
-        if (prefixes[i] != prefixes[j]) return prefixes[i] < prefixes[j] ? -1 : 1;
-        return sign(t.rowValues(static_cast<int>(i))[position].textValue().compare(
-            t.rowValues(static_cast<int>(j))[position].textValue()));
-    });
+    // The pairs in the rows' order, for the walk below: orderByKeys takes its columns.
+    std::vector<NormalizedKeys> columns = pairs;
+    KeyBuffer<std::uint32_t> sorted =
+        orderByKeys(std::move(columns), static_cast<std::uint32_t>(rows.size()));
+
+    auto text = [&](std::uint32_t at) {
+        return t.rowValues(static_cast<int>(rows[at]))[position].textValue();
+    };
+    auto sameStart = [&](std::uint32_t a, std::uint32_t b) {
+        return pairs[0][a] == pairs[0][b] && pairs[1][a] == pairs[1][b];
+    };
+    NormalizedKeys keys(static_cast<std::size_t>(n), kNullKey);
+    std::uint64_t rank = 0;
+    for (std::size_t first = 0; first < sorted.size();) {
+        std::size_t last = first + 1;
+        while (last < sorted.size() && sameStart(sorted[first], sorted[last])) ++last;
+        bool whole = pairs[1][sorted[first]] == kLong;
+        if (whole && last - first > 1) {
+            std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(first),
+                      sorted.begin() + static_cast<std::ptrdiff_t>(last),
+                      [&](std::uint32_t a, std::uint32_t b) { return text(a) < text(b); });
+        }
+        for (std::size_t k = first; k < last; ++k) {
+            if (k == first || (whole && text(sorted[k - 1]) != text(sorted[k]))) ++rank;
+            keys[rows[sorted[k]]] = rank;
+        }
+        first = last;
+    }
+    return keys;
 }
 
 // The keys of a column of NULLs and numbers too long to be scaled into 64 bits: the numbers
