@@ -196,9 +196,23 @@ std::string randomValue(ColumnKind kind, std::mt19937& random) {
             // Each fits 18 digits, but not all at one scale.
             return pick(2) == 0 ? "-" + digits(1 + pick(12)) : "0." + digits(1 + pick(8));
         case ColumnKind::Texts: {
-            static const char* const kTexts[] = {
-                "",        "abcdefgh", "abcdefgh1", "abcdefgh10",   "abcdefgh2",
-                "abcdefg", "abcdefgi", "B",         "abcdefgh\x7f", "x y"};
+            // Alike in their first eight bytes, and short texts that a zero byte tells
+            // apart only by their length.
+            static const std::string kTexts[] = {"",
+                                                 "abcdefgh",
+                                                 "abcdefgh1",
+                                                 "abcdefgh10",
+                                                 "abcdefgh2",
+                                                 "abcdefg",
+                                                 "abcdefgi",
+                                                 "B",
+                                                 "abcdefgh\x7f",
+                                                 "x y",
+                                                 "ab",
+                                                 std::string("ab\0", 3),
+                                                 std::string("ab\0\0", 4),
+                                                 std::string("abcdefg\0", 8),
+                                                 std::string("abcdefg\0\x01", 9)};
             return kTexts[pick(sizeof kTexts / sizeof *kTexts)];
         }
     }
