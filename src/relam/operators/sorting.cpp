@@ -1,10 +1,11 @@
 #include "relam/operators/sorting.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "errors.h"
 #include "relam/model/decimal.h"
@@ -171,8 +172,8 @@ void stableSort(std::vector<T>& items, Less less) {
     }
 }
 
-// The order of rows whose key columns mix numbers and texts: today's comparisons, on
-// SortValues, by the merge sort above that survives a circular "less". Warns of each such
+// The order of rows when a key column mixes numbers and texts: values compared pair by pair,
+// as SortValues, by the merge sort above that survives a circular "less". Warns of each such
 // column.
 KeyBuffer<std::uint32_t> orderComparingValues(const Table& t,
                                               const std::vector<std::pair<int, bool>>& keys) {
@@ -295,66 +296,105 @@ NormalizedKeys longNumberKeys(const Table& t, int position) {
     });
 }
 
-// The keys of one key column, or nothing when it holds both numbers and texts, which no keys
-// can order (see stableSort).
-std::optional<NormalizedKeys> normalizedKeys(const Table& t, int position, bool descending) {
-    int n = t.getRowNumber();
+// Reads the normalized keys of one key column, a row at a time, so that every key column is
+// read in one walk over the rows.
+class KeyReader {
+  public:
+    KeyReader(int position, bool descending, int rows)
+        : position(position),
+          descending(descending),
+          rows(rows),
+          nullKey(kNullKey ^ direction()),
+          flip((std::uint64_t{1} << 63) ^ direction()),
+          keys(static_cast<std::size_t>(rows)) {}
+
+    // Reads the value of the row `i`; returns false once the column has shown both numbers and
+    // texts, which no keys can order (see stableSort).
+    bool read(int i, const Data* row) {
+        const Data& v = row[position];
+        std::size_t at = static_cast<std::size_t>(i);
+        std::optional<Decimal> d =
+            v.isText() ? readDecimal(v.textValue()) : std::optional<Decimal>();
+        keys[at] = nullKey;
+        if (!d) {
+            if (isNull(v)) return true;
+            texts = true;
+            return !numbers;
+        }
+        numbers = true;
+        std::size_t fraction = d->fraction.size();
+        integerDigits = std::max(integerDigits, d->integer.size());
+        scale = std::max(scale, fraction);
+        if (d->integer.size() + fraction > 18) return !texts;
+        std::int64_t digits = 0;
+        for (char c : d->integer) digits = digits * 10 + (c - '0');
+        for (char c : d->fraction) digits = digits * 10 + (c - '0');
+        keys[at] = static_cast<std::uint64_t>(d->negative ? -digits : digits) ^ flip;
+        if (fraction > 0) {
+            fractionDigits.resize(static_cast<std::size_t>(rows));
+            fractionDigits[at] = static_cast<std::uint8_t>(fraction);
+        }
+        return !texts;
+    }
+
+    // The keys, once every row is read.
+    NormalizedKeys finish(const Table& t) {
+        if (texts) {
+            keys = textKeys(t, position);
+            turnAround(keys, descending);
+        } else if (integerDigits + scale > 18) {
+            keys = longNumberKeys(t, position);
+            turnAround(keys, descending);
+        } else if (scale > 0) {
+            std::int64_t powers[19] = {1};
+            for (std::size_t k = 1; k < 19; ++k) powers[k] = powers[k - 1] * 10;
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                if (keys[i] == nullKey) continue;
+                std::int64_t digits = static_cast<std::int64_t>(keys[i] ^ flip);
+                keys[i] =
+                    static_cast<std::uint64_t>(digits * powers[scale - fractionDigits[i]]) ^ flip;
+            }
+        }
+        return std::move(keys);
+    }
+
+  private:
+    std::uint64_t direction() const { return descending ? ~std::uint64_t{0} : 0; }
+
+    int position;
+    bool descending;
+    int rows;
     // A number's key: the sign bit flipped orders two's complement numbers as unsigned ones,
-    // and keeps every number above the NULL key, since |number| < 10^18 < 2^63.
-    const std::uint64_t direction = descending ? ~std::uint64_t{0} : 0;
-    const std::uint64_t nullKey = kNullKey ^ direction;
-    const std::uint64_t flip = (std::uint64_t{1} << 63) ^ direction;
+    // and keeps every number above the NULL key, since |number| < 10^18 < 2^63; the
+    // complement turns both around.
+    std::uint64_t nullKey;
+    std::uint64_t flip;
     // Each number is read once, as its digits without the point while they fit 18 digits
     // (which always fit an int64), and brought to the column's scale once the longest fraction
     // is known. The digits after the point are counted only in columns that have some.
-    NormalizedKeys keys(static_cast<std::size_t>(n));
+    NormalizedKeys keys;
     std::vector<std::uint8_t> fractionDigits;
     bool numbers = false;
     bool texts = false;
     std::size_t integerDigits = 0;
     std::size_t scale = 0;
+};
+
+// The keys of the key columns, or nothing when one of them mixes numbers and texts.
+std::optional<std::vector<NormalizedKeys>> normalizedKeys(
+    const Table& t, const std::vector<std::pair<int, bool>>& columns) {
+    int n = t.getRowNumber();
+    std::vector<KeyReader> readers;
+    for (const auto& [position, descending] : columns)
+        readers.emplace_back(position, descending, n);
     for (int i = 0; i < n; ++i) {
-        const Data& v = t.rowValues(i)[position];
-        std::optional<Decimal> d =
-            v.isText() ? readDecimal(v.textValue()) : std::optional<Decimal>();
-        keys[static_cast<std::size_t>(i)] = nullKey;
-        if (!d) {
-            if (isNull(v)) continue;
-            texts = true;
-            if (numbers) return std::nullopt;
-            continue;
-        }
-        numbers = true;
-        if (texts) return std::nullopt;
-        std::size_t fraction = d->fraction.size();
-        integerDigits = std::max(integerDigits, d->integer.size());
-        scale = std::max(scale, fraction);
-        if (d->integer.size() + fraction > 18) continue;
-        std::int64_t digits = 0;
-        for (char c : d->integer) digits = digits * 10 + (c - '0');
-        for (char c : d->fraction) digits = digits * 10 + (c - '0');
-        keys[static_cast<std::size_t>(i)] =
-            static_cast<std::uint64_t>(d->negative ? -digits : digits) ^ flip;
-        if (fraction > 0) {
-            fractionDigits.resize(static_cast<std::size_t>(n));
-            fractionDigits[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(fraction);
+        const Data* row = t.rowValues(i);
+        for (KeyReader& reader : readers) {
+            if (!reader.read(i, row)) return std::nullopt;
         }
     }
-    if (texts) {
-        keys = textKeys(t, position);
-        turnAround(keys, descending);
-    } else if (integerDigits + scale > 18) {
-        keys = longNumberKeys(t, position);
-        turnAround(keys, descending);
-    } else if (scale > 0) {
-        std::int64_t powers[19] = {1};
-        for (std::size_t k = 1; k < 19; ++k) powers[k] = powers[k - 1] * 10;
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            if (keys[i] == nullKey) continue;
-            std::int64_t digits = static_cast<std::int64_t>(keys[i] ^ flip);
-            keys[i] = static_cast<std::uint64_t>(digits * powers[scale - fractionDigits[i]]) ^ flip;
-        }
-    }
+    std::vector<NormalizedKeys> keys;
+    for (KeyReader& reader : readers) keys.push_back(reader.finish(t));
     return keys;
 }
 
@@ -405,27 +445,25 @@ Table sort(const Table& t, const SortKeys& sortKeys, bool) {
         columns.emplace_back(positions[k], keys[k].descending);
     }
 
-    std::vector<NormalizedKeys> normalized;
-    for (const auto& [position, descending] : columns) {
-        std::optional<NormalizedKeys> column = normalizedKeys(t, position, descending);
-        if (!column) break;
-        normalized.push_back(std::move(*column));
-    }
     int n = t.getRowNumber();
+    std::optional<std::vector<NormalizedKeys>> normalized = normalizedKeys(t, columns);
     KeyBuffer<std::uint32_t> order =
-        normalized.size() == columns.size()
-            ? orderByKeys(std::move(normalized), static_cast<std::uint32_t>(n))
-            : orderComparingValues(t, columns);
+        normalized ? orderByKeys(std::move(*normalized), static_cast<std::uint32_t>(n))
+                   : orderComparingValues(t, columns);
 
     // The rows are t's, so they are distinct already.
     Table result(t.getName(), t.schema());
     result.reserveRows(n);
+    // Each row is asked for kAhead rows before it is copied, and its address kept till then.
     constexpr std::size_t kAhead = 16;
+    const Data* ahead[kAhead];
     std::size_t rowBytes = sizeof(Data) * static_cast<std::size_t>(t.getColumnNumber());
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        if (k + kAhead < order.size())
-            prefetch(t.rowValues(static_cast<int>(order[k + kAhead])), rowBytes);
-        result.addDistinctRow(t.rowValues(static_cast<int>(order[k])));
+    for (std::size_t k = 0; k < order.size() + kAhead; ++k) {
+        if (k >= kAhead) result.addDistinctRow(ahead[k % kAhead]);
+        if (k < order.size()) {
+            ahead[k % kAhead] = t.rowValues(static_cast<int>(order[k]));
+            prefetch(ahead[k % kAhead], rowBytes);
+        }
     }
     return result;
 }
