@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "nulltables.h"
+#include "relam/model/decimal.h"
 #include "relam/operators/tableaction.h"
 #include "tablemaker.h"
 
@@ -160,6 +165,116 @@ TEST(Sort, KeepsEveryRowWhenTheValuesAdmitNoOrder) {
     std::sort(before.begin(), before.end());
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, before);
+}
+
+// The values of one random column. No column mixes numbers and texts, so every column has an
+// order and a plain stable sort is the oracle.
+enum class ColumnKind { ShortNumbers, LongNumbers, WideDecimals, Texts };
+
+std::string randomValue(ColumnKind kind, std::mt19937& random) {
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto digits = [&](int n) {
+        std::string d;
+        for (int k = 0; k < n; ++k) d += static_cast<char>('0' + pick(10));
+        return d;
+    };
+    if (pick(8) == 0) return N;
+    switch (kind) {
+        case ColumnKind::ShortNumbers: {
+            // Few values, so that ties are many; written in several ways.
+            static const char* const kNumbers[] = {"0",  "-0", "7",    "007", "+7.", "-3.25",
+                                                   "-3", ".5", "0.50", "12",  "-12", "99999"};
+            return kNumbers[pick(sizeof kNumbers / sizeof *kNumbers)];
+        }
+        case ColumnKind::LongNumbers: {
+            std::string sign = pick(2) == 0 ? "-" : "";
+            if (pick(3) == 0) return sign + digits(1 + pick(3));
+            std::string number = sign + "1234567890123456789" + digits(pick(3));
+            return pick(2) == 0 ? number : number + "." + digits(1 + pick(3));
+        }
+        case ColumnKind::WideDecimals:
+            // Each fits 18 digits, but not all at one scale.
+            return pick(2) == 0 ? "-" + digits(1 + pick(12)) : "0." + digits(1 + pick(8));
+        case ColumnKind::Texts: {
+            // Alike in their first eight bytes, and short texts that a zero byte tells
+            // apart only by their length.
+            static const std::string kTexts[] = {"",
+                                                 "abcdefgh",
+                                                 "abcdefgh1",
+                                                 "abcdefgh10",
+                                                 "abcdefgh2",
+                                                 "abcdefg",
+                                                 "abcdefgi",
+                                                 "B",
+                                                 "abcdefgh\x7f",
+                                                 "x y",
+                                                 "ab",
+                                                 std::string("ab\0", 3),
+                                                 std::string("ab\0\0", 4),
+                                                 std::string("abcdefg\0", 8),
+                                                 std::string("abcdefg\0\x01", 9)};
+            return kTexts[pick(sizeof kTexts / sizeof *kTexts)];
+        }
+    }
+    return N;
+}
+
+// The order of two values of a column: NULL first, numbers by their exact values, texts by
+// their bytes.
+int plainCompare(const Data& a, const Data& b) {
+    if (isNull(a) || isNull(b)) return isNull(b) - isNull(a);
+    std::optional<Decimal> x = readDecimal(a.textValue());
+    std::optional<Decimal> y = readDecimal(b.textValue());
+    if (x && y) return compareDecimals(*x, *y);
+    return a.textValue().compare(b.textValue());
+}
+
+TEST(Sort, AgreesWithAPlainStableSortOnRandomTables) {
+    static const ColumnKind kKinds[] = {ColumnKind::ShortNumbers, ColumnKind::LongNumbers,
+                                        ColumnKind::WideDecimals, ColumnKind::Texts};
+    for (unsigned seed = 1; seed <= 150; ++seed) {
+        std::mt19937 random(seed);
+        int width = 1 + static_cast<int>(random() % 4);
+        std::vector<ColumnKind> kinds;
+        std::vector<std::string> schema{"id int"};
+        for (int c = 0; c < width; ++c) {
+            kinds.push_back(kKinds[random() % 4]);
+            schema.push_back("c" + std::to_string(c) + " string");
+        }
+        // The first column keeps the rows distinct and shows where equal keys come out.
+        int rows = static_cast<int>(random() % (seed % 10 == 0 ? 2000 : 60));
+        test::Rows cells;
+        for (int i = 0; i < rows; ++i) {
+            std::vector<std::string> row{std::to_string(i)};
+            for (ColumnKind kind : kinds) row.push_back(randomValue(kind, random));
+            cells.push_back(row);
+        }
+        Table t = makeTableWithNulls("T", schema, cells);
+
+        std::vector<std::pair<int, bool>> keys;
+        std::string parameter;
+        for (int k = 0, count = 1 + static_cast<int>(random() % 3); k < count; ++k) {
+            int column = 1 + static_cast<int>(random() % static_cast<unsigned>(width));
+            bool descending = random() % 2 == 0;
+            keys.emplace_back(column, descending);
+            parameter += (k > 0 ? ", c" : "c") + std::to_string(column - 1) +
+                         (descending ? " desc" : (random() % 2 == 0 ? " asc" : ""));
+        }
+        std::vector<int> order(static_cast<std::size_t>(t.getRowNumber()));
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+        std::stable_sort(order.begin(), order.end(), [&](int i, int j) {
+            for (const auto& [column, descending] : keys) {
+                int c = plainCompare(t.rowValues(i)[column], t.rowValues(j)[column]);
+                if (c != 0) return descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+        test::Rows all = cellsOf(t);
+        test::Rows expected;
+        for (int i : order) expected.push_back(all[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(cellsOf(sort(t, parameter, true)), expected)
+            << "seed " << seed << ": " << parameter;
+    }
 }
 
 TEST(Sort, ReportsUnknownAttributes) {
