@@ -68,4 +68,38 @@ TEST(LargeBlocksTest, BlocksTakenAndReturnedInAnyOrderNeverOverlap) {
     relam::freeLargeBlock(again, 3 << 20);
 }
 
+// A zeroed block is all zeros whether its memory is fresh from the system, was used and given
+// back, or is partly each (a block larger than the memory given back, which then takes fresh
+// memory beyond it); blocks of every size class, taken while others are held, so that the pool
+// does not start afresh between them.
+TEST(LargeBlocksTest, ZeroedBlocksAreZeroOverUsedAndFreshMemoryAlike) {
+    const std::size_t held = 1 << 20;
+    void* keep = relam::allocateLargeBlock(held);
+    const std::size_t sizes[] = {100, (1 << 17) - 1, 1 << 17, 3 << 20, 5 << 20, 200000};
+    for (std::size_t size : sizes) {
+        for (int round = 0; round < 3; ++round) {
+            // Round 0 may take fresh memory; later rounds take back what the round before
+            // dirtied, and then some more.
+            std::size_t bytes = size + static_cast<std::size_t>(round) * 4096;
+            auto* block = static_cast<unsigned char*>(relam::allocateZeroedLargeBlock(bytes));
+            std::size_t nonzero = 0;
+            for (std::size_t i = 0; i < bytes; ++i) nonzero += block[i] != 0;
+            EXPECT_EQ(nonzero, 0u) << size << " round " << round;
+            std::memset(block, 0xa5, bytes);
+            relam::freeLargeBlock(block, bytes);
+        }
+    }
+    // An array over such blocks starts with every value zero, also over memory an array before
+    // it wrote.
+    for (int round = 0; round < 2; ++round) {
+        relam::ZeroedArray<std::uint64_t> values(100000);
+        ASSERT_EQ(values.size(), 100000u);
+        std::size_t nonzero = 0;
+        for (std::uint64_t v : values) nonzero += v != 0;
+        EXPECT_EQ(nonzero, 0u) << "round " << round;
+        for (std::uint64_t& v : values) v = ~std::uint64_t{0};
+    }
+    relam::freeLargeBlock(keep, held);
+}
+
 }  // namespace

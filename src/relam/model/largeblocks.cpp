@@ -2,7 +2,9 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <new>
@@ -60,11 +62,14 @@ void* mapRegion(std::size_t length) {
 // process that runs many inputs one after another does not keep its largest run's memory.
 //
 // Invariants: `spans` holds the free parts of the mappings, by address, none adjacent to
-// another; `inUse` counts the blocks given out and not yet returned. Not thread-safe: the
-// whole system runs on one thread.
+// another; `inUse` counts the blocks given out and not yet returned; the bytes of a region from
+// its `fresh` address on were never given out, so they still hold the zeros the system mapped. Not
+// thread-safe: the whole system runs on one thread.
 class Pool {
   public:
-    void* take(std::size_t length) {
+    // A block of `length` bytes; all zero when `zeroed`, which costs writing zeros only over
+    // the part that was given out before.
+    void* take(std::size_t length, bool zeroed) {
         auto best = spans.end();
         for (auto span = spans.begin(); span != spans.end(); ++span) {
             if (span->second >= length && (best == spans.end() || span->second < best->second)) {
@@ -81,6 +86,14 @@ class Pool {
             spans.insert(std::move(node));
         }
         ++inUse;
+        for (Region& region : regions) {
+            auto begin = reinterpret_cast<std::uintptr_t>(region.begin);
+            if (at < begin || at >= begin + region.size) continue;
+            std::uintptr_t used = std::min(at + length, region.fresh);
+            if (zeroed && used > at) std::memset(reinterpret_cast<void*>(at), 0, used - at);
+            region.fresh = std::max(region.fresh, at + length);
+            break;
+        }
         return reinterpret_cast<void*>(at);
     }
 
@@ -121,7 +134,7 @@ class Pool {
             region = mapRegion(size);
         }
         if (region == nullptr) throw std::bad_alloc();
-        regions.emplace_back(region, size);
+        regions.push_back(Region{region, size, reinterpret_cast<std::uintptr_t>(region)});
         try {
             return spans.emplace(reinterpret_cast<std::uintptr_t>(region), size).first;
         } catch (...) {
@@ -132,13 +145,18 @@ class Pool {
     }
 
     void releaseRegions() {
-        for (const auto& region : regions) munmap(region.first, region.second);
+        for (const Region& region : regions) munmap(region.begin, region.size);
         regions.clear();
         spans.clear();
     }
 
     std::map<std::uintptr_t, std::size_t> spans;
-    std::vector<std::pair<void*, std::size_t>> regions;
+    struct Region {
+        void* begin;
+        std::size_t size;
+        std::uintptr_t fresh;  // where the bytes never given out start
+    };
+    std::vector<Region> regions;
     std::size_t inUse = 0;
 };
 
@@ -153,7 +171,16 @@ Pool& pool() {
 
 void* allocateLargeBlock(std::size_t bytes) {
     if (bytes < kPooled) return ::operator new(bytes);
-    return pool().take(pageRounded(bytes));
+    return pool().take(pageRounded(bytes), false);
+}
+
+void* allocateZeroedLargeBlock(std::size_t bytes) {
+    if (bytes < kPooled) {
+        void* block = ::operator new(bytes);
+        std::memset(block, 0, bytes);
+        return block;
+    }
+    return pool().take(pageRounded(bytes), true);
 }
 
 void freeLargeBlock(void* block, std::size_t bytes) noexcept {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
+#include <utility>
 
 // Memory for the large blocks relam owns (row chunks, index arrays, text blocks). A run fills
 // hundreds of megabytes quickly, and on a virtual machine every first touch of an ordinary
@@ -15,7 +17,11 @@ namespace relam {
 // At least `bytes` bytes, suitably aligned for any type; raises std::bad_alloc when the system
 // has no memory for them.
 void* allocateLargeBlock(std::size_t bytes);
-// Returns a block that allocateLargeBlock(bytes) gave, with the same `bytes`.
+// allocateLargeBlock(), the block all zero bytes. Memory the system has just mapped is zero
+// already: only the parts of the block that were in use before are written.
+void* allocateZeroedLargeBlock(std::size_t bytes);
+// Returns a block that allocateLargeBlock(bytes) or allocateZeroedLargeBlock(bytes) gave, with
+// the same `bytes`.
 void freeLargeBlock(void* block, std::size_t bytes) noexcept;
 
 // A standard allocator over allocateLargeBlock, for containers that grow large.
@@ -43,6 +49,46 @@ class LargeBlockAllocator {
     bool operator!=(const LargeBlockAllocator<U>&) const {
         return false;
     }
+};
+
+// A fixed number of values of a plain type whose all-zero bytes are its empty state (the slots
+// of a hash index), made all empty: an index made over memory the system has just mapped
+// writes no zero of its own, and the pages are touched first by the index's own writes.
+template <typename T>
+class ZeroedArray {
+    static_assert(std::is_trivially_copyable<T>::value && std::is_trivially_destructible<T>::value,
+                  "zero bytes make a value only of a plain type");
+
+  public:
+    ZeroedArray() = default;
+    explicit ZeroedArray(std::size_t count)
+        : values(count > 0 ? static_cast<T*>(allocateZeroedLargeBlock(count * sizeof(T)))
+                           : nullptr),
+          count(count) {}
+    ZeroedArray(ZeroedArray&& other) noexcept { swap(other); }
+    ZeroedArray& operator=(ZeroedArray&& other) noexcept {
+        ZeroedArray(std::move(other)).swap(*this);
+        return *this;
+    }
+    ZeroedArray(const ZeroedArray&) = delete;
+    ZeroedArray& operator=(const ZeroedArray&) = delete;
+    ~ZeroedArray() { freeLargeBlock(values, count * sizeof(T)); }
+
+    void swap(ZeroedArray& other) noexcept {
+        std::swap(values, other.values);
+        std::swap(count, other.count);
+    }
+    std::size_t size() const { return count; }
+    T& operator[](std::size_t i) { return values[i]; }
+    const T& operator[](std::size_t i) const { return values[i]; }
+    T* begin() { return values; }
+    T* end() { return values + count; }
+    const T* begin() const { return values; }
+    const T* end() const { return values + count; }
+
+  private:
+    T* values = nullptr;
+    std::size_t count = 0;
 };
 
 }  // namespace relam

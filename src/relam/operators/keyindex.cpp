@@ -16,7 +16,7 @@ KeyIndex::KeyIndex(const Table& table, std::vector<int> positions)
     std::size_t capacity = 16;
     // Keep the load under one half even if every row has its own key.
     while (capacity < count * 2) capacity *= 2;
-    slots.assign(capacity, Slot{0, 0});
+    SlotArray(capacity).swap(slots);
     mask = capacity - 1;
     // The last row of each key, needed only while the chains are built: it is freed before the
     // index is used.
@@ -72,7 +72,7 @@ std::size_t KeyIndex::slotFor(const Data* values, const std::vector<int>& at,
 
 void KeyIndex::rehashUnderKey() const {
     indexHash.switchToKeyed();
-    std::vector<Slot, LargeBlockAllocator<Slot>> old(mask + 1, Slot{0, 0});
+    SlotArray old(mask + 1);
     old.swap(slots);
     for (const Slot& slot : old) {
         if (slot.key == 0) continue;

@@ -89,7 +89,8 @@ class KeyIndex {
     Numbers rowNext;
     Numbers keyFirst;
     // A lookup may turn the index to the keyed hash, so the slots may change under const.
-    mutable std::vector<Slot, LargeBlockAllocator<Slot>> slots;
+    using SlotArray = ZeroedArray<Slot>;
+    mutable SlotArray slots;
     std::size_t mask = 0;
     mutable IndexHash indexHash;
 };
