@@ -9,8 +9,9 @@
 
 namespace {
 
-// Rows like the benchmark's set workloads: a number, a short word and a distinct key.
-std::vector<relam::Data> makeRows(int count) {
+// Rows like the benchmark's set workloads: a number, a short word and a distinct key; with
+// `longWords`, words of 9 to 40 letters, too long to be held in a value.
+std::vector<relam::Data> makeRows(int count, bool longWords) {
     std::vector<relam::Data> cells;
     std::uint64_t state = 7;
     auto next = [&state] {
@@ -19,7 +20,7 @@ std::vector<relam::Data> makeRows(int count) {
     };
     for (int i = 0; i < count; ++i) {
         cells.emplace_back(std::to_string(next() % 100000000));
-        std::string word(1 + next() % 8, 'a');
+        std::string word(longWords ? 9 + next() % 32 : 1 + next() % 8, 'a');
         for (char& c : word) c = static_cast<char>('a' + next() % 26);
         cells.emplace_back(std::move(word));
         cells.emplace_back(std::to_string(i));
@@ -27,11 +28,12 @@ std::vector<relam::Data> makeRows(int count) {
     return cells;
 }
 
-// The hash an index gives a row of three short values: the fast seeded hash (Arg 0) or the
-// keyed one (Arg 1), which indexes turn to only for crafted rows.
+// The hash an index gives a row of three values: the fast seeded hash (first Arg 0) or the
+// keyed one (1), which indexes turn to only for crafted rows; the word short (second Arg 0) or
+// longer than a value holds (1).
 void BM_HashRow(benchmark::State& state) {
     const int count = 1 << 16;
-    const std::vector<relam::Data> cells = makeRows(count);
+    const std::vector<relam::Data> cells = makeRows(count, state.range(1) == 1);
     const bool keyed = state.range(0) == 1;
     for (auto _ : state) {
         std::uint64_t sum = 0;
@@ -43,8 +45,9 @@ void BM_HashRow(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * count);
-    state.SetLabel(keyed ? "keyed" : "fast");
+    state.SetLabel(std::string(keyed ? "keyed" : "fast") +
+                   (state.range(1) == 1 ? ", long words" : ", short words"));
 }
-BENCHMARK(BM_HashRow)->Arg(0)->Arg(1);
+BENCHMARK(BM_HashRow)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1});
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "relam/model/data.h"
 #include "relam/model/keyedhash.h"
@@ -55,18 +57,51 @@ inline std::uint64_t foldedProduct(std::uint64_t a, std::uint64_t b) {
 #endif
 }
 
+// The fast seeded hash of a text longer than a word: one folded multiplication per 8 bytes, the
+// last 8 bytes read whole (they overlap the word before when the length is no multiple of 8;
+// the length, mixed in first, keeps such texts apart).
+inline std::uint64_t fastHashText(std::string_view text, const HashKey& key) {
+    std::uint64_t h = key.k0 ^ (static_cast<std::uint64_t>(text.size()) * 0x9e3779b97f4a7c15ULL);
+    const std::uint64_t factor = key.k1 ^ 0xbf58476d1ce4e5b9ULL;
+    const char* bytes = text.data();
+    std::size_t size = text.size();
+    std::uint64_t word;
+    for (std::size_t at = 0; at + 8 < size; at += 8) {
+        std::memcpy(&word, bytes + at, sizeof word);
+        h = foldedProduct(h ^ word, factor);
+    }
+    std::memcpy(&word, bytes + size - sizeof word, sizeof word);
+    return foldedProduct(h ^ word, factor ^ 0x94d049bb133111ebULL);
+}
+
+// What the fast hash takes of a value: hashInput(), but a text longer than a word gives the
+// fast hash of its bytes in place of their keyed hash, under the code the keyed hash gives long
+// texts (an input only has to be equal for equal values: rows are compared whenever their
+// hashes agree).
+inline Data::HashInput fastHashInput(const Data& value, const HashKey& key) {
+    if (value.isText()) {
+        std::string_view text = value.textValue();
+        if (text.size() > sizeof(std::uint64_t)) {
+            constexpr std::uint8_t kLongTextCode = sizeof(std::uint64_t) + 2;
+            return Data::HashInput{fastHashText(text, key), kLongTextCode};
+        }
+    }
+    return value.hashInput();
+}
+
 // The fast hash of a row, seeded with the process's key: one folded multiplication per value
 // (of its word, and of its code mixed into the other factor) and one to finish, about a third
-// of the keyed hash's cost. Its seed keeps the hashes of an input unknown before the run, but
-// it is not built to resist someone who studies it: the indexes that use it count how far
-// their probes walk and turn to the keyed hash when the walks grow longer than random hashes
-// make them (IndexHash below).
+// of the keyed hash's cost; a long text costs one more multiplication per 8 bytes. Its seed keeps
+// the hashes of an input unknown before the run, but it is not built to resist someone who studies
+// it: the indexes that use it count how far their probes walk and turn to the keyed hash when the
+// walks grow longer than random hashes make them (IndexHash below).
 template <typename ValueAt>
 std::uint64_t fastHashRow(int count, ValueAt valueAt) {
-    const HashKey& key = hashKey();
+    // The key in locals, so that it stays in registers across the values.
+    const HashKey key = hashKey();
     std::uint64_t h = key.k0 ^ static_cast<std::uint64_t>(count);
     for (int i = 0; i < count; ++i) {
-        Data::HashInput input = valueAt(i).hashInput();
+        Data::HashInput input = fastHashInput(valueAt(i), key);
         // Odd constants from the golden ratio and splitmix64: each code gets a multiplier of
         // its own, so that values whose words agree but whose kinds or lengths differ part.
         std::uint64_t factor =
