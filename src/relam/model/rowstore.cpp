@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <iterator>
 #include <utility>
 
 namespace relam {
@@ -117,11 +116,18 @@ RowStore::Chunk& RowStore::chunkForNextRow() {
     return *chunks.back();
 }
 
-void RowStore::appendDistinct(const Data* values) {
-    if (columns > 0) {
-        Chunk& chunk = chunkForNextRow();
+void RowStore::appendValues(Chunk& chunk, const Data* values) const {
+    // A value after another: the generic range insert costs several times as much for the few
+    // values of a row.
+    if (chunk.capacity() - chunk.size() < static_cast<std::size_t>(columns)) {
         chunk.insert(chunk.end(), values, values + columns);
+        return;
     }
+    for (int c = 0; c < columns; ++c) chunk.push_back(values[c]);
+}
+
+void RowStore::appendDistinct(const Data* values) {
+    if (columns > 0) appendValues(chunkForNextRow(), values);
     if (!dead.empty()) dead.push_back(false);
     ++stored;
     indexCurrent = false;
@@ -169,7 +175,7 @@ bool RowStore::addHashed(const Data* values, std::uint32_t hash, Append append) 
 }
 
 bool RowStore::insert(const Data* values) {
-    return add(values, [&](Chunk& chunk) { chunk.insert(chunk.end(), values, values + columns); });
+    return add(values, [&](Chunk& chunk) { appendValues(chunk, values); });
 }
 
 bool RowStore::insertMoving(Data* values) {
@@ -178,18 +184,12 @@ bool RowStore::insertMoving(Data* values) {
 }
 
 bool RowStore::insertMovingHashed(Data* values, std::uint32_t hash) {
-    return addHashed(values, hash, [&](Chunk& chunk) {
-        chunk.insert(chunk.end(), std::make_move_iterator(values),
-                     std::make_move_iterator(values + columns));
-    });
+    return addHashed(values, hash, [&](Chunk& chunk) { appendValues(chunk, values); });
 }
 
 void RowStore::appendMoving(Data* values) {
-    if (columns > 0) {
-        Chunk& chunk = chunkForNextRow();
-        chunk.insert(chunk.end(), std::make_move_iterator(values),
-                     std::make_move_iterator(values + columns));
-    }
+    // A value's copy is its move: it owns nothing.
+    if (columns > 0) appendValues(chunkForNextRow(), values);
     if (!dead.empty()) dead.push_back(false);
     ++stored;
     indexCurrent = false;

@@ -151,6 +151,8 @@ class RowStore {
     void dropIndex() const;
     // The chunk the next row goes to, made this store's own.
     Chunk& chunkForNextRow();
+    // Appends a copy of the width() values at `values` to `chunk`.
+    void appendValues(Chunk& chunk, const Data* values) const;
     void resizeIndex(std::size_t capacity) const;
     // Rebuilds the index when rows were appended without it.
     void ensureIndex() const;
