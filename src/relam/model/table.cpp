@@ -35,12 +35,6 @@ bool Table::addRowMoving(Data* values) {
     return ownRows().insertMoving(values);
 }
 
-const Data* Table::rowValues(int i) const {
-    // Compacting keeps the rows and their order, so copies sharing the store may see it.
-    if (rows->hasGaps()) rows->compact();
-    return rows->row(i);
-}
-
 Row Table::getRow(int i) const {
     if (i < 0 || i >= getRowNumber()) {
         throw errors::noSuchRow();

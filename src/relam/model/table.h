@@ -57,7 +57,11 @@ class Table {
     }
     // The values of row i, in schema order; requires 0 <= i < getRowNumber(). Valid until the
     // table's rows change.
-    const Data* rowValues(int i) const;
+    const Data* rowValues(int i) const {
+        // Compacting keeps the rows and their order, so copies sharing the store may see it.
+        if (rows->hasGaps()) rows->compact();
+        return rows->row(i);
+    }
     // Makes this table's rows those of `source` at the ascending positions `kept`, in that
     // order, sharing their storage with `source` instead of copying them. `source` must be as
     // wide as this table.
