@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "nulltables.h"
 #include "relam/operators/tableaction.h"
@@ -235,6 +236,52 @@ TEST(Group, KeepsTheSumsOfManyGroupsApart) {
     for (int g = 0; g < 500; ++g) {
         EXPECT_EQ(result.rowValues(g)[0].textValue(), std::to_string(g));
         EXPECT_EQ(result.rowValues(g)[1].textValue(), "300000000000000000000.3");
+    }
+}
+
+// Whole numbers of up to 18 digits are compared and summed as machine integers; every mix of
+// them with decimals, longer numbers and texts must give what exact decimals give.
+TEST(Group, WholeNumbersGiveWhatExactDecimalsGive) {
+    struct Case {
+        std::vector<const char*> values;  // one group's, in row order
+        const char* min;
+        const char* max;
+        const char* sum;  // nullptr where a text makes the sum fail
+    };
+    const std::string nines(18, '9');
+    const std::string tenTo18 = "1" + std::string(18, '0');
+    const Case kCases[] = {
+        // Signs and leading zeros; the first of equal numbers keeps its spelling.
+        {{"5", "007", "-0", "+9", "7"}, "-0", "+9", "28"},
+        {{"7", "007", "7.0"}, "7", "7", "21"},
+        {{"0", "-0", "+0"}, "0", "0", "0"},
+        // A decimal candidate met by whole numbers, and the other way round.
+        {{"7.5", "7", "8"}, "7", "8", "22.5"},
+        {{"8", "8.5", "-1"}, "-1", "8.5", "15.5"},
+        {{"1", "0.25", "3"}, "0.25", "3", "4.25"},
+        // 18 digits and 19, which no longer take the short way.
+        {{nines.c_str(), tenTo18.c_str(), "-1"}, "-1", tenTo18.c_str(), "1999999999999999998"},
+        // A sum past the machine integer, and whole numbers at a scale that overflows it.
+        {{"900000000000000000", "900000000000000001", "900000000000000002", "900000000000000003",
+          "900000000000000004", "900000000000000005", "900000000000000006", "900000000000000007",
+          "900000000000000008", "900000000000000009", "900000000000000010"},
+         "900000000000000000",
+         "900000000000000010",
+         "9900000000000000055"},
+        {{"0.000000000000000001", "100"}, "0.000000000000000001", "100", "100.000000000000000001"},
+        // A text makes the extremes compare bytes.
+        {{"10", "9", "x"}, "10", "x", nullptr},
+    };
+    for (const Case& c : kCases) {
+        Table t = makeTable("T", {"g string", "x real"});
+        for (const char* v : c.values) t.setRow(test::makeRow({"a", v}));
+        std::string shown;
+        for (const char* v : c.values) shown += std::string(v) + " ";
+        Table extremes = group(t, "g; min(x) -> lo, max(x) -> hi", false);
+        EXPECT_EQ(cellsOf(extremes), (Rows{{"a", c.min, c.max}})) << shown;
+        if (c.sum == nullptr) continue;
+        Table sum = group(t, "g; sum(x) -> s", false);
+        EXPECT_EQ(cellsOf(sum), (Rows{{"a", c.sum}})) << shown;
     }
 }
 

@@ -46,6 +46,24 @@ std::optional<Decimal> readDecimal(std::string_view text) {
     return d;
 }
 
+bool readWholeNumber(std::string_view text, std::int64_t& value) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        i = 1;
+    }
+    std::size_t digits = text.size() - i;
+    if (digits == 0 || digits > 18) return false;
+    std::int64_t read = 0;
+    for (; i < text.size(); ++i) {
+        if (!isDigit(text[i])) return false;
+        read = read * 10 + (text[i] - '0');
+    }
+    value = negative ? -read : read;
+    return true;
+}
+
 int compareDecimals(const Decimal& a, const Decimal& b) {
     // Zero has no sign: "-0" and "+0.0" are the same number.
     bool a_negative = a.negative && !a.isZero();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -18,6 +19,11 @@ struct Decimal {
 
 // The decimal number that `text` spells, or nothing when it is not wholly one.
 std::optional<Decimal> readDecimal(std::string_view text);
+
+// The common case of readDecimal, read without a Decimal: `text` is an optional sign and 1 to
+// 18 digits (leading zeros allowed), nothing else; then `value` is its number and the answer
+// true. Every text it reads, readDecimal reads as the same number.
+bool readWholeNumber(std::string_view text, std::int64_t& value);
 
 // Compares the exact values (no rounding, any number of digits): negative when a < b, zero
 // when equal ("1.50" = "01.5", "-0" = "0"), positive when a > b.

@@ -65,6 +65,16 @@ void DecimalSum::add(const Decimal& d) {
     addToSlots(d);
 }
 
+bool DecimalSum::addWhole(std::int64_t value) {
+    for (int k = 0; k < scale; ++k) {
+        if (__builtin_mul_overflow(value, 10, &value)) return false;
+    }
+    std::int64_t total;
+    if (__builtin_add_overflow(whole, value, &total)) return false;
+    whole = total;
+    return true;
+}
+
 void DecimalSum::addToSlots(const Decimal& d) {
     if (!slots) slots = std::make_unique<Slots>();
     std::vector<std::int32_t>& integer = slots->integer;

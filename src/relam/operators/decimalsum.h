@@ -23,6 +23,9 @@ class DecimalSum {
         : addsBetweenCarries(addsBetweenCarries) {}
 
     void add(const Decimal& d);
+    // Adds the whole number `value` when the sum's machine integer takes it at its scale, and
+    // returns whether it did; otherwise changes nothing (add the number's Decimal instead).
+    bool addWhole(std::int64_t value);
 
     // The sum: a "-" for a negative sum, the integer digits without leading zeros ("0" when
     // none), and a "." with the fraction only when the fraction is not zero, without trailing

@@ -158,6 +158,13 @@ class SumAccumulator : public Accumulator {
     void add(int g, const Data& v, int) override {
         if (isNull(v)) return;
         std::string_view text = v.textValue();
+        // Nearly every value is a short whole number, which the sum takes without a Decimal.
+        std::int64_t whole;
+        if (v.isText() && readWholeNumber(text, whole) &&
+            sums[static_cast<std::size_t>(g)].addWhole(whole)) {
+            ++counts[static_cast<std::size_t>(g)];
+            return;
+        }
         std::optional<Decimal> d = v.isText() ? readDecimal(text) : std::nullopt;
         if (!d) {
             std::string shown;
@@ -212,20 +219,31 @@ class ExtremeAccumulator : public Accumulator {
         if (isNull(v)) return;
         Group& group = groups[static_cast<std::size_t>(g)];
         std::string_view text = v.textValue();
-        if (group.allNumbers) {
-            std::optional<Decimal> d = v.isText() ? readDecimal(text) : std::nullopt;
-            if (!d) {
-                group.allNumbers = false;
-                if (firstTextRow < 0) firstTextRow = row;
-            } else {
-                if (firstNumberRow < 0) firstNumberRow = row;
-                if (group.numberRow < 0 || better(compareDecimals(*d, group.number))) {
-                    group.numberRow = row;
-                    group.number = *d;
-                }
+        std::int64_t whole;
+        if (!group.allNumbers) {
+            if (watching && firstNumberRow < 0 && v.isText() && readDecimal(text))
+                firstNumberRow = row;
+        } else if (v.isText() && readWholeNumber(text, whole)) {
+            // The common case: compared as machine integers while the candidate is one too.
+            if (firstNumberRow < 0) firstNumberRow = row;
+            int order = group.numberRow < 0 ? 1
+                        : group.wholeKnown
+                            ? (whole < group.whole ? -1 : (whole > group.whole ? 1 : 0))
+                            : compareDecimals(*readDecimal(text), numberOf(group));
+            if (group.numberRow < 0 || better(order)) {
+                group.numberRow = row;
+                group.whole = whole;
+                group.wholeKnown = true;
             }
-        } else if (watching && firstNumberRow < 0 && v.isText() && readDecimal(text)) {
-            firstNumberRow = row;
+        } else if (std::optional<Decimal> d = v.isText() ? readDecimal(text) : std::nullopt) {
+            if (firstNumberRow < 0) firstNumberRow = row;
+            if (group.numberRow < 0 || better(compareDecimals(*d, numberOf(group)))) {
+                group.numberRow = row;
+                group.wholeKnown = false;
+            }
+        } else {
+            group.allNumbers = false;
+            if (firstTextRow < 0) firstTextRow = row;
         }
         if (group.bytesRow < 0 || better(text.compare(group.bytes.textValue()))) {
             group.bytesRow = row;
@@ -251,14 +269,21 @@ class ExtremeAccumulator : public Accumulator {
   private:
     struct Group {
         bool allNumbers = true;
+        // Whether `whole` holds the value of numberRow; else it is read again from the row.
+        bool wholeKnown = false;
         int numberRow = -1;
         int bytesRow = -1;
-        Decimal number;  // the value of numberRow, read in place
+        std::int64_t whole = 0;
         // A copy of the value of bytesRow, which every row of the group is compared with: a
         // short text is held in the copy, so the comparison reads no row of the table, which
         // for a large table would be a wait for memory at every row.
         Data bytes;
     };
+    // The number of the group's candidate, read in place from its row, which stays where it is
+    // while the grouping runs.
+    Decimal numberOf(const Group& group) const {
+        return *readDecimal(table.rowValues(group.numberRow)[position].textValue());
+    }
     // Whether a value that compares `order` to the candidate replaces it: only a strictly
     // better one does, so ties keep the value met first.
     bool better(int order) const { return greatest ? order > 0 : order < 0; }
